@@ -1,0 +1,137 @@
+// Buffered console input and output for the interactive programs.
+//
+// `input` reads decimal integers the way the "%d" conversion of scanf does:
+// white space skipped, an optional sign, decimal digits, and reading stops at
+// the first character that cannot continue the number. `output` collects
+// bytes and writes them out in large blocks. An input tied to an output
+// flushes it before every blocking read, so a prompt is always visible before
+// the program waits for its answer, whether stdout is a terminal or a pipe.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// A rejected input, a failed read or a failed write: the message names what
+// was wrong, without the program's name.
+class failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class output {
+public:
+    explicit output(int fd);
+    explicit output(std::string& memory);
+    output(const output&) = delete;
+    output& operator=(const output&) = delete;
+    ~output() = default;
+
+    void write(std::string_view text);
+    void write_int(std::int64_t value)
+    {
+        char* end = reserve(max_int_chars);
+        commit(std::to_chars(end, end + max_int_chars, value).ptr);
+    }
+
+    // Room for `size` bytes (at most `block_size`) at the returned pointer;
+    // `commit` takes the end of what was written there.
+    char* reserve(std::size_t size)
+    {
+        if (buffer_.size() - used_ < size)
+            flush();
+        return buffer_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+    // Writes out everything buffered; throws `failure` when the write fails.
+    void flush();
+
+    static constexpr std::size_t max_int_chars = 20;
+    static constexpr std::size_t block_size = 1 << 16;
+
+private:
+    int fd_ = -1;
+    std::string* memory_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
+enum class scan { ok, end_of_input, not_a_number, out_of_range };
+
+// What went wrong with a scan that did not give a number, for a message.
+std::string_view describe(scan result);
+
+class input {
+public:
+    // Reads the file descriptor; `tie`, when given, is flushed before every
+    // read that may wait.
+    explicit input(int fd, output* tie = nullptr);
+    explicit input(std::string_view memory);
+    input(const input&) = delete;
+    input& operator=(const input&) = delete;
+    ~input() = default;
+
+    // Reads one signed 32-bit decimal integer. On `not_a_number` the
+    // offending character stays unread; a sign before it is consumed.
+    scan read_int(std::int32_t& value);
+
+private:
+    // -1 at end of input.
+    int peek()
+    {
+        if (next_ == end_ && !refill())
+            return -1;
+        return static_cast<unsigned char>(*next_);
+    }
+    bool refill();
+
+    int fd_ = -1;
+    output* tie_ = nullptr;
+    std::vector<char> buffer_;
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+// Runs one program's `body`; a `failure` or an exhausted heap becomes the
+// line "program: message" on `err` and status 1. Whatever `out` holds is
+// flushed in either case. Returns the exit status.
+template <class Body>
+int run_reporting(const char* program, output& out, output& err, Body&& body)
+{
+    std::string message;
+    try {
+        body();
+        out.flush();
+        return 0;
+    } catch (const failure& problem) {
+        message = problem.what();
+    } catch (const std::bad_alloc&) {
+        message = "out of memory";
+    }
+    try {
+        out.flush();
+    } catch (const failure&) {
+        // Already failing; the message below is what matters.
+    }
+    try {
+        err.write(program);
+        err.write(": ");
+        err.write(message);
+        err.write("\n");
+        err.flush();
+    } catch (const failure&) {
+        // Nowhere left to report to.
+    }
+    return 1;
+}
+
+} // namespace console

@@ -1,0 +1,6 @@
+#include "sched/fcfs.h"
+
+int main()
+{
+    return sched::run_program("fcfs", fcfs::schedule);
+}

@@ -1,0 +1,164 @@
+#include "sched/proc_table.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using console::failure;
+using console::scan;
+
+[[noreturn]] void reject(const std::string& what, std::string_view why)
+{
+    throw failure(what + ": " + std::string(why));
+}
+
+// A number that must be at least 0.
+std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
+{
+    std::int32_t value = 0;
+    const scan result = in.read_int(value);
+    if (result == scan::ok && value >= 0)
+        return value;
+    const std::string where = id < 0 ? what : "process " + std::to_string(id) + ": " + what;
+    if (result != scan::ok)
+        reject(where, console::describe(result));
+    reject(where, std::to_string(value) + " is negative");
+}
+
+// The records are added as their pairs are read, so the memory taken
+// follows the input actually given, not the count it announced.
+std::vector<proc> read_batch(console::input& in, console::output& out)
+{
+    out.write("Number of processes: ");
+    const std::int32_t count = read_non_negative(in, "number of processes");
+    out.write("Arrival time and Burst time:\n");
+    std::vector<proc> table;
+    for (std::int32_t id = 0; id < count; ++id) {
+        const std::int32_t at = read_non_negative(in, "arrival time", id);
+        const std::int32_t bt = read_non_negative(in, "burst time", id);
+        table.push_back({id, at, bt, 0, 0, 0});
+    }
+    return table;
+}
+
+void write_row(console::output& out, const proc& p)
+{
+    const std::array<std::int32_t, 6> fields{p.id, p.at, p.bt, p.et, p.tat, p.wt};
+    constexpr std::size_t field_chars = 11; // "-2147483648"
+    char* const start = out.reserve(fields.size() * (field_chars + 1));
+    char* end = start;
+    for (const std::int32_t field : fields) {
+        end = std::to_chars(end, end + field_chars, field).ptr;
+        *end++ = '\t';
+    }
+    end[-1] = '\n';
+    out.commit(end);
+}
+
+void write_report(console::output& out, std::span<const proc> table, const sched::running_sums& sums)
+{
+    out.write("ID\tAT\tBT\tET\tTAT\tWT\n");
+    for (const proc& p : table)
+        write_row(out, p);
+    // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
+    const auto count = static_cast<double>(table.size());
+    std::array<char, 128> averages{};
+    const int size = std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n",
+                                   sums.tat / count, sums.wt / count);
+    out.write(std::string_view(averages.data(), static_cast<std::size_t>(size)));
+}
+
+} // namespace
+
+int proc_cmp_id(const void* a, const void* b)
+{
+    return static_cast<const proc*>(a)->id - static_cast<const proc*>(b)->id;
+}
+
+namespace sched {
+
+std::int64_t complete(proc& p, std::int64_t et, running_sums& sums)
+{
+    if (et > std::numeric_limits<std::int32_t>::max())
+        reject("process " + std::to_string(p.id), "completion time exceeds 2147483647");
+    p.et = static_cast<std::int32_t>(et);
+    p.tat = p.et - p.at;
+    p.wt = p.tat - p.bt;
+    sums.tat += static_cast<double>(p.tat);
+    sums.wt += static_cast<double>(p.wt);
+    return et;
+}
+
+// A least-significant-digit radix sort of (key, position) pairs on the key
+// half. Each pass is stable, so equal keys keep their positions' order.
+std::vector<std::uint32_t> order_by(std::span<const proc> table, std::int32_t proc::*key)
+{
+    constexpr int digit_bits = 11;
+    constexpr int passes = 3; // 33 bits cover the 32 of the key
+    constexpr std::size_t radix = std::size_t{1} << digit_bits;
+    const std::size_t size = table.size();
+
+    std::vector<std::uint64_t> items(size);
+    std::array<std::array<std::size_t, radix>, passes> counts{};
+    const auto digit = [](std::uint64_t item, int pass) {
+        return static_cast<std::size_t>(item >> (32 + pass * digit_bits)) & (radix - 1);
+    };
+    for (std::size_t i = 0; i < size; ++i) {
+        // Flipping the sign bit makes unsigned order agree with signed order.
+        const std::uint32_t k = static_cast<std::uint32_t>(table[i].*key) ^ 0x8000'0000U;
+        items[i] = (std::uint64_t{k} << 32) | i;
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][digit(items[i], pass)];
+    }
+    {
+        std::vector<std::uint64_t> spare(size);
+        for (int pass = 0; pass < passes; ++pass) {
+            auto& count = counts[pass];
+            if (size == 0 || count[digit(items[0], pass)] == size)
+                continue; // every item has the same digit here
+            std::size_t offset = 0;
+            for (std::size_t& c : count)
+                offset += std::exchange(c, offset);
+            for (const std::uint64_t item : items)
+                spare[count[digit(item, pass)]++] = item;
+            items.swap(spare);
+        }
+    }
+    std::vector<std::uint32_t> order(size);
+    for (std::size_t i = 0; i < size; ++i)
+        order[i] = static_cast<std::uint32_t>(items[i]);
+    return order;
+}
+
+void run_batch(console::input& in, console::output& out, scheduler schedule)
+{
+    std::vector<proc> table = read_batch(in, out);
+    running_sums sums;
+    schedule(table, sums);
+    write_report(out, table, sums);
+}
+
+int run_program(const char* name, scheduler schedule)
+{
+    console::output out(STDOUT_FILENO);
+    console::output err(STDERR_FILENO);
+    console::input in(STDIN_FILENO, &out);
+    return console::run_reporting(name, out, err, [&] { run_batch(in, out, schedule); });
+}
+
+int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out,
+                std::string& err)
+{
+    console::output out_stream(out);
+    console::output err_stream(err);
+    console::input in_stream(in);
+    return console::run_reporting(name, out_stream, err_stream,
+                                  [&] { run_batch(in_stream, out_stream, schedule); });
+}
+
+} // namespace sched

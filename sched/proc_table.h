@@ -1,0 +1,58 @@
+// The process record and the parts both schedulers share: the console
+// dialogue that reads a batch, the ordering helpers, and the report.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+// One process of the batch. The table holds the records in input order,
+// so a record's position in it is its `id`.
+struct proc {
+    std::int32_t id;  // position in the input, from 0
+    std::int32_t at;  // arrival time
+    std::int32_t bt;  // burst time
+    std::int32_t et;  // completion time
+    std::int32_t tat; // turnaround time, et - at
+    std::int32_t wt;  // waiting time, tat - bt
+};
+
+// qsort comparator: input order, by `id`.
+int proc_cmp_id(const void* a, const void* b);
+
+namespace sched {
+
+struct running_sums {
+    double tat = 0.0;
+    double wt = 0.0;
+};
+
+// Fills in the completion of `p` at time `et` and adds its turnaround and
+// waiting times to `sums`; returns `et`. Throws `console::failure` when `et`
+// does not fit in a signed 32-bit time.
+std::int64_t complete(proc& p, std::int64_t et, running_sums& sums);
+
+// Table positions in ascending order of `key`; equal keys keep input order.
+std::vector<std::uint32_t> order_by(std::span<const proc> table, std::int32_t proc::*key);
+
+// A scheduling policy: computes `et`, `tat` and `wt` of every record of the
+// table (kept in input order), adding to the sums in order of completion.
+using scheduler = void (*)(std::span<proc> table, running_sums& sums);
+
+// The whole dialogue: prompts, reads and checks the batch, schedules it and
+// writes the table of results with the averages.
+void run_batch(console::input& in, console::output& out, scheduler schedule);
+
+// `run_batch` on the standard streams, as program `name`; returns the exit
+// status.
+int run_program(const char* name, scheduler schedule);
+
+// `run_batch` on bytes in memory, for tests and fuzzing.
+int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out,
+                std::string& err);
+
+} // namespace sched

@@ -1,0 +1,18 @@
+// Non-preemptive shortest-job-first: whenever the processor is free, the
+// shortest of the processes that have arrived runs to completion; equal
+// bursts run in input order. With none arrived, the processor idles until
+// the next arrival.
+#pragma once
+
+#include <span>
+
+#include "sched/proc_table.h"
+
+namespace sjf {
+
+// qsort comparator: ascending burst time.
+int proc_cmp(const void* a, const void* b);
+
+void schedule(std::span<proc> table, sched::running_sums& sums);
+
+} // namespace sjf

@@ -1,0 +1,6 @@
+#include "sched/sjf.h"
+
+int main()
+{
+    return sched::run_program("sjf", sjf::schedule);
+}

@@ -1,0 +1,228 @@
+#include "tests/child.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace testing_child {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr auto run_deadline = std::chrono::seconds(60);
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int decode(int wait_status)
+{
+    if (WIFEXITED(wait_status))
+        return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status))
+        return 128 + WTERMSIG(wait_status);
+    return -1;
+}
+
+int wait_for(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    return decode(status);
+}
+
+[[noreturn]] void exec(const std::string& program)
+{
+    signal(SIGPIPE, SIG_DFL);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Appends what is readable on `fd`; false once it is at its end.
+bool drain(int fd, std::string& into)
+{
+    std::array<char, 1 << 16> chunk{};
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+        into.append(chunk.data(), static_cast<std::size_t>(got));
+        return true;
+    }
+    return got < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+} // namespace
+
+outcome run(const std::string& program, std::string_view input, const options& how)
+{
+    // A program that stops reading early must not take the test down with it.
+    signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    int err[2];
+    if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
+        fail("pipe");
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        if (how.stdout_is_full) {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, STDOUT_FILENO);
+        } else {
+            dup2(out[1], STDOUT_FILENO);
+        }
+        dup2(err[1], STDERR_FILENO);
+        if (how.address_space != 0) {
+            const rlimit limit{how.address_space, how.address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        exec(program);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    outcome result;
+    std::size_t sent = 0;
+    bool out_open = true;
+    bool err_open = true;
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    const auto deadline = clock_type::now() + run_deadline;
+    while (out_open || err_open) {
+        if (clock_type::now() > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        std::array<pollfd, 3> fds{{{out_open ? out[0] : -1, POLLIN, 0},
+                                   {err_open ? err[0] : -1, POLLIN, 0},
+                                   {in[1], POLLOUT, 0}}};
+        if (poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR)
+            fail("poll");
+        if ((fds[0].revents & (POLLIN | POLLHUP)) != 0)
+            out_open = drain(out[0], result.out);
+        if ((fds[1].revents & (POLLIN | POLLHUP)) != 0)
+            err_open = drain(err[0], result.err);
+        if (in[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR)) != 0) {
+            const ssize_t put = write(in[1], input.data() + sent, input.size() - sent);
+            if (put > 0)
+                sent += static_cast<std::size_t>(put);
+            if ((put < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    if (in[1] >= 0)
+        close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    result.status = wait_for(pid);
+    return result;
+}
+
+session::session(const std::string& program, over channel)
+{
+    signal(SIGPIPE, SIG_IGN);
+    if (channel == over::terminal) {
+        int master = -1;
+        pid_ = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid_ < 0)
+            fail("forkpty");
+        if (pid_ == 0) {
+            termios raw{};
+            tcgetattr(STDIN_FILENO, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            exec(program);
+        }
+        to_child_ = master;
+        from_child_ = dup(master);
+        return;
+    }
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0)
+        fail("pipe");
+    pid_ = fork();
+    if (pid_ < 0)
+        fail("fork");
+    if (pid_ == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        exec(program);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_child_ = in[1];
+    from_child_ = out[0];
+}
+
+session::~session()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        wait_for(pid_);
+    }
+    close(to_child_);
+    close(from_child_);
+}
+
+void session::send(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t put = write(to_child_, text.data(), text.size());
+        if (put < 0 && errno != EINTR)
+            fail("write to child");
+        if (put > 0)
+            text.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+std::string session::read_until(std::string_view tail, std::chrono::milliseconds deadline)
+{
+    const auto until = clock_type::now() + deadline;
+    while (!std::string_view(seen_).ends_with(tail)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+        if (left.count() <= 0)
+            break;
+        pollfd fd{from_child_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        if (!drain(from_child_, seen_))
+            break; // the program closed its output (a terminal reads EIO then)
+    }
+    return seen_;
+}
+
+int session::wait(std::chrono::milliseconds deadline)
+{
+    const auto until = clock_type::now() + deadline;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (clock_type::now() > until)
+            return -1; // still running; the destructor ends it
+        usleep(1000);
+    }
+    pid_ = -1;
+    return decode(status);
+}
+
+} // namespace testing_child

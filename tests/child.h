@@ -1,0 +1,51 @@
+// Runs the built programs as child processes for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace testing_child {
+
+struct outcome {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status, or 128 + signal number
+};
+
+struct options {
+    bool stdout_is_full = false;     // stdout is /dev/full
+    unsigned long address_space = 0; // RLIMIT_AS in bytes when non-zero
+};
+
+// Feeds `input` to the program's stdin, then closes it, and collects both
+// output streams until the program exits.
+outcome run(const std::string& program, std::string_view input, const options& how = {});
+
+// An interactive session: the test answers the prompts as they appear,
+// through pipes or through a pseudo-terminal in raw mode.
+class session {
+public:
+    enum class over { pipes, terminal };
+    session(const std::string& program, over channel);
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+    ~session();
+
+    void send(std::string_view text);
+    // Everything the program has written so far, once it ends with `tail`;
+    // what was written until the deadline otherwise.
+    std::string read_until(std::string_view tail, std::chrono::milliseconds deadline);
+    // Waits for the exit without closing the program's input; -1 when the
+    // program is still running at the deadline.
+    int wait(std::chrono::milliseconds deadline);
+
+private:
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    std::string seen_;
+};
+
+} // namespace testing_child

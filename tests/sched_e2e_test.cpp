@@ -1,0 +1,142 @@
+// fcfs and sjf run as built, their output compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+#include "tests/oracle.h"
+
+namespace {
+
+using row = std::array<int, 6>;
+
+const std::string dialogue = "Number of processes: Arrival time and Burst time:\n";
+
+std::string table(const std::vector<row>& rows, const std::string& averages)
+{
+    std::string text = dialogue + "ID\tAT\tBT\tET\tTAT\tWT\n";
+    for (const row& r : rows) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            text += std::to_string(r[i]) + (i + 1 < r.size() ? "\t" : "\n");
+    }
+    return text + "avg:\t\t\t\t" + averages + "\n";
+}
+
+struct e2e_case {
+    const char* name;
+    const char* program; // "fcfs", "sjf" or "both"
+    std::string input;
+    std::string out;
+    int status;
+    std::string err; // without the "program: " in front
+};
+
+std::string path_of(const std::string& program)
+{
+    return program == "fcfs" ? FCFS_PATH : SJF_PATH;
+}
+
+void check(const e2e_case& c, const std::string& program)
+{
+    const auto got = testing_child::run(path_of(program), c.input);
+    EXPECT_EQ(got.out, c.out) << c.name << " (" << program << ")";
+    EXPECT_EQ(got.status, c.status) << c.name << " (" << program << ")";
+    EXPECT_EQ(got.err, c.err.empty() ? "" : program + ": " + c.err + "\n") << c.name << " (" << program << ")";
+}
+
+const std::string three = table({{0, 0, 5, 5, 5, 0}, {1, 1, 3, 8, 7, 4}, {2, 2, 8, 16, 14, 6}}, "8.66667\t3.33333");
+const std::string prompts_only = "Number of processes: ";
+
+const std::vector<e2e_case> cases = {
+    // Worked batches.
+    {"three_in_order", "both", "3\n0 5\n1 3\n2 8\n", three, 0, ""},
+    {"idle_gap", "both", "2\n0 2\n5 1\n", table({{0, 0, 2, 2, 2, 0}, {1, 5, 1, 6, 1, 0}}, "1.5\t0"), 0, ""},
+    {"fcfs_arrivals_out_of_order", "fcfs", "2\n5 3\n0 2\n",
+     table({{0, 5, 3, 8, 3, 0}, {1, 0, 2, 2, 2, 0}}, "2.5\t0"), 0, ""},
+    {"fcfs_zero_burst", "fcfs", "2\n0 4\n1 0\n", table({{0, 0, 4, 4, 4, 0}, {1, 1, 0, 4, 3, 3}}, "3.5\t1.5"), 0, ""},
+    {"sjf_first_arrival_not_shortest", "sjf", "4\n0 8\n1 4\n2 9\n3 5\n",
+     table({{0, 0, 8, 8, 8, 0}, {1, 1, 4, 12, 11, 7}, {2, 2, 9, 26, 24, 15}, {3, 3, 5, 17, 14, 9}}, "14.25\t7.75"),
+     0, ""},
+    {"sjf_late_start", "sjf", "2\n5 3\n6 1\n", table({{0, 5, 3, 8, 3, 0}, {1, 6, 1, 9, 3, 2}}, "3\t1"), 0, ""},
+    {"sjf_arrivals_at_the_jump", "sjf", "3\n3 5\n3 2\n0 1\n",
+     table({{0, 3, 5, 10, 7, 2}, {1, 3, 2, 5, 2, 0}, {2, 0, 1, 1, 1, 0}}, "3.33333\t0.666667"), 0, ""},
+    {"sjf_all_at_zero", "sjf", "3\n0 6\n0 2\n0 4\n",
+     table({{0, 0, 6, 12, 12, 6}, {1, 0, 2, 2, 2, 0}, {2, 0, 4, 6, 6, 2}}, "6.66667\t2.66667"), 0, ""},
+    // Equal keys run in input order.
+    {"fcfs_equal_arrivals", "fcfs", "3\n0 3\n0 1\n0 2\n",
+     table({{0, 0, 3, 3, 3, 0}, {1, 0, 1, 4, 4, 3}, {2, 0, 2, 6, 6, 4}}, "4.33333\t2.33333"), 0, ""},
+    {"sjf_equal_bursts", "sjf", "3\n0 2\n0 2\n0 1\n",
+     table({{0, 0, 2, 3, 3, 1}, {1, 0, 2, 5, 5, 3}, {2, 0, 1, 1, 1, 0}}, "3\t1.33333"), 0, ""},
+    {"empty_batch", "both", "0\n", table({}, "-nan\t-nan"), 0, ""},
+    {"one_process", "both", "1\n4 7\n", table({{0, 4, 7, 11, 7, 0}}, "7\t0"), 0, ""},
+    {"largest_completion_time", "both", "1\n2147483647 0\n",
+     table({{0, 2147483647, 0, 2147483647, 0, 0}}, "0\t0"), 0, ""},
+    // Any layout of white space reads the same.
+    {"one_line", "both", "3 0 5 1 3 2 8", three, 0, ""},
+    {"one_number_a_line", "both", "3\n0\n5\n1\n3\n2\n8\n", three, 0, ""},
+    {"tabs_and_crlf", "both", "\t3\r\n0\t5\r\n1\t\t3\r\n  2 8\r\n", three, 0, ""},
+    {"signs", "both", "+3\n+0 +5\n1 3\n2 8\n", three, 0, ""},
+    {"input_after_the_batch_is_not_read", "both", "3\n0 5\n1 3\n2 8\nnot read -1 99999999999\n", three, 0, ""},
+    // Rejected input.
+    {"no_input", "both", "", prompts_only, 1, "number of processes: missing (end of input)"},
+    {"blank_input", "both", " \n\t\n", prompts_only, 1, "number of processes: missing (end of input)"},
+    {"count_not_a_number", "both", "three\n", prompts_only, 1, "number of processes: not a number"},
+    {"count_negative", "both", "-1\n", prompts_only, 1, "number of processes: -1 is negative"},
+    {"count_too_large", "both", "2147483648\n", prompts_only, 1,
+     "number of processes: out of range (-2147483648 to 2147483647)"},
+    {"pair_cut_short", "both", "3\n0 5\n1\n", dialogue, 1, "process 1: burst time: missing (end of input)"},
+    {"huge_count_few_pairs", "both", "2000000000\n0 5\n", dialogue, 1,
+     "process 1: arrival time: missing (end of input)"},
+    {"time_not_a_number", "both", "2\n0 5\n1 x\n", dialogue, 1, "process 1: burst time: not a number"},
+    {"time_with_a_fraction", "both", "2\n0.5 1\n", dialogue, 1, "process 0: burst time: not a number"},
+    {"negative_arrival", "both", "1\n-1 5\n", dialogue, 1, "process 0: arrival time: -1 is negative"},
+    {"negative_burst", "both", "2\n0 1\n3 -2\n", dialogue, 1, "process 1: burst time: -2 is negative"},
+    {"time_too_large", "both", "1\n0 2147483648\n", dialogue, 1,
+     "process 0: burst time: out of range (-2147483648 to 2147483647)"},
+    {"completion_overflows", "both", "2\n0 2147483647\n1 1\n", dialogue, 1,
+     "process 1: completion time exceeds 2147483647"},
+    {"completion_overflows_at_arrival", "both", "1\n2147483647 1\n", dialogue, 1,
+     "process 0: completion time exceeds 2147483647"},
+};
+
+TEST(sched_e2e, cases)
+{
+    for (const e2e_case& c : cases) {
+        const std::string program = c.program;
+        if (program == "both") {
+            check(c, "fcfs");
+            check(c, "sjf");
+        } else {
+            check(c, program);
+        }
+    }
+}
+
+TEST(sched_e2e, failed_write_is_reported)
+{
+    for (const char* program : {"fcfs", "sjf"}) {
+        const auto got = testing_child::run(path_of(program), "3\n0 5\n1 3\n2 8\n", {.stdout_is_full = true});
+        EXPECT_EQ(got.status, 1) << program;
+        EXPECT_EQ(got.err, std::string(program) + ": write error: No space left on device\n");
+    }
+}
+
+TEST(sched_e2e, large_random_batches_match_the_literal_loops)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> at(0, 20000);
+    std::uniform_int_distribution<int> bt(0, 20);
+    for (int round = 0; round < 5; ++round) {
+        std::vector<oracle::arrival> batch(3000);
+        for (oracle::arrival& a : batch)
+            a = {at(random), bt(random)};
+        const std::string input = oracle::batch_text(batch);
+        EXPECT_EQ(testing_child::run(FCFS_PATH, input).out, oracle::fcfs_output(batch));
+        EXPECT_EQ(testing_child::run(SJF_PATH, input).out, oracle::sjf_output(batch));
+    }
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The schedulers against the literal loops, over many random batches.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sched/fcfs.h"
+#include "sched/sjf.h"
+#include "tests/oracle.h"
+
+namespace {
+
+using oracle::arrival;
+
+struct shape {
+    const char* name;
+    int max_count;
+    int max_arrival;
+    int max_burst;
+};
+
+// Narrow ranges give ties and simultaneous arrivals, wide ones idle gaps;
+// bursts from 0 give zero-length jobs.
+constexpr shape shapes[] = {
+    {"ties", 12, 3, 3},
+    {"gaps", 30, 1000, 10},
+    {"all_at_zero", 30, 0, 20},
+    {"busy", 60, 50, 30},
+    {"wide_times", 40, 2'000'000'000, 100},
+};
+
+std::vector<arrival> random_batch(std::mt19937& random, const shape& s)
+{
+    std::uniform_int_distribution<int> count(0, s.max_count);
+    std::uniform_int_distribution<int> at(0, s.max_arrival);
+    std::uniform_int_distribution<int> bt(0, s.max_burst);
+    std::vector<arrival> batch(static_cast<std::size_t>(count(random)));
+    for (arrival& a : batch)
+        a = {at(random), bt(random)};
+    return batch;
+}
+
+struct policy {
+    const char* name;
+    sched::scheduler schedule;
+    std::string (*expected)(std::span<const arrival>);
+};
+
+constexpr policy policies[] = {
+    {"fcfs", fcfs::schedule, oracle::fcfs_output},
+    {"sjf", sjf::schedule, oracle::sjf_output},
+};
+
+TEST(schedulers, match_the_literal_loops_on_random_batches)
+{
+    std::mt19937 random(20261222);
+    for (const shape& s : shapes) {
+        for (int round = 0; round < 2000; ++round) {
+            const std::vector<arrival> batch = random_batch(random, s);
+            const std::string input = oracle::batch_text(batch);
+            for (const policy& p : policies) {
+                std::string out;
+                std::string err;
+                const int status = sched::run_program(p.name, p.schedule, input, out, err);
+                ASSERT_EQ(status, 0) << p.name << " " << s.name << ":\n" << input << err;
+                ASSERT_EQ(out, p.expected(batch)) << p.name << " " << s.name << ":\n" << input;
+            }
+        }
+    }
+}
+
+} // namespace
