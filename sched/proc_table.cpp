@@ -82,57 +82,68 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
-std::int64_t complete(proc& p, std::int64_t et, running_sums& sums)
+void reject_late_completion(std::int32_t id)
 {
-    if (et > std::numeric_limits<std::int32_t>::max())
-        reject("process " + std::to_string(p.id), "completion time exceeds 2147483647");
-    p.et = static_cast<std::int32_t>(et);
+    reject("process " + std::to_string(id), "completion time exceeds 2147483647");
+}
+
+void complete(proc& p, std::int32_t et, running_sums& sums)
+{
+    p.et = et;
     p.tat = p.et - p.at;
     p.wt = p.tat - p.bt;
     sums.tat += static_cast<double>(p.tat);
     sums.wt += static_cast<double>(p.wt);
-    return et;
 }
 
-// A least-significant-digit radix sort of (key, position) pairs on the key
-// half. Each pass is stable, so equal keys keep their positions' order.
-std::vector<std::uint32_t> order_by(std::span<const proc> table, std::int32_t proc::*key)
+// A least-significant-digit radix sort of the pairs (field, position). Each
+// pass is stable, and so is the whole sort. The first pass that is needed
+// reads the table itself, and a pass over a digit that every key shares is
+// skipped, so narrow keys cost a single pass.
+std::vector<keyed> sort_by(std::span<const proc> table, std::int32_t proc::*field)
 {
     constexpr int digit_bits = 11;
     constexpr int passes = 3; // 33 bits cover the 32 of the key
     constexpr std::size_t radix = std::size_t{1} << digit_bits;
+    // Flipping the sign bit makes unsigned order agree with signed order.
+    const auto digit = [](std::int32_t key, int pass) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(key) ^ 0x8000'0000U;
+        return static_cast<std::size_t>(bits >> (pass * digit_bits)) & (radix - 1);
+    };
     const std::size_t size = table.size();
 
-    std::vector<std::uint64_t> items(size);
     std::array<std::array<std::size_t, radix>, passes> counts{};
-    const auto digit = [](std::uint64_t item, int pass) {
-        return static_cast<std::size_t>(item >> (32 + pass * digit_bits)) & (radix - 1);
-    };
-    for (std::size_t i = 0; i < size; ++i) {
-        // Flipping the sign bit makes unsigned order agree with signed order.
-        const std::uint32_t k = static_cast<std::uint32_t>(table[i].*key) ^ 0x8000'0000U;
-        items[i] = (std::uint64_t{k} << 32) | i;
+    for (const proc& p : table)
         for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass][digit(items[i], pass)];
-    }
-    {
-        std::vector<std::uint64_t> spare(size);
-        for (int pass = 0; pass < passes; ++pass) {
-            auto& count = counts[pass];
-            if (size == 0 || count[digit(items[0], pass)] == size)
-                continue; // every item has the same digit here
-            std::size_t offset = 0;
-            for (std::size_t& c : count)
-                offset += std::exchange(c, offset);
-            for (const std::uint64_t item : items)
-                spare[count[digit(item, pass)]++] = item;
-            items.swap(spare);
+            ++counts[pass][digit(p.*field, pass)];
+
+    std::vector<keyed> items;
+    std::vector<keyed> spare;
+    for (int pass = 0; pass < passes; ++pass) {
+        auto& count = counts[pass];
+        if (size == 0 || count[digit(table[0].*field, pass)] == size)
+            continue; // every key has the same digit here
+        std::size_t offset = 0;
+        for (std::size_t& c : count)
+            offset += std::exchange(c, offset);
+        spare.resize(size);
+        if (items.empty()) {
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::int32_t key = table[i].*field;
+                spare[count[digit(key, pass)]++] = {key, static_cast<std::uint32_t>(i)};
+            }
+        } else {
+            for (const keyed& item : items)
+                spare[count[digit(item.key, pass)]++] = item;
         }
+        items.swap(spare);
     }
-    std::vector<std::uint32_t> order(size);
-    for (std::size_t i = 0; i < size; ++i)
-        order[i] = static_cast<std::uint32_t>(items[i]);
-    return order;
+    if (items.empty()) { // all keys equal: table order
+        items.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            items[i] = {table[i].*field, static_cast<std::uint32_t>(i)};
+    }
+    return items;
 }
 
 void run_batch(console::input& in, console::output& out, scheduler schedule)

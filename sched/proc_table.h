@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,13 +32,31 @@ struct running_sums {
     double wt = 0.0;
 };
 
-// Fills in the completion of `p` at time `et` and adds its turnaround and
-// waiting times to `sums`; returns `et`. Throws `console::failure` when `et`
-// does not fit in a signed 32-bit time.
-std::int64_t complete(proc& p, std::int64_t et, running_sums& sums);
+// Throws `console::failure`: process `id` would complete after 2147483647.
+[[noreturn]] void reject_late_completion(std::int32_t id);
 
-// Table positions in ascending order of `key`; equal keys keep input order.
-std::vector<std::uint32_t> order_by(std::span<const proc> table, std::int32_t proc::*key);
+// `et` as the completion time of process `id`; rejected when it does not fit
+// in a signed 32-bit time.
+inline std::int32_t completion_time(std::int64_t et, std::int32_t id)
+{
+    if (et > std::numeric_limits<std::int32_t>::max()) [[unlikely]]
+        reject_late_completion(id);
+    return static_cast<std::int32_t>(et);
+}
+
+// Fills in the completion of `p` at time `et` and adds its turnaround and
+// waiting times to `sums`.
+void complete(proc& p, std::int32_t et, running_sums& sums);
+
+// A table position with the value of the field it is ordered by.
+struct keyed {
+    std::int32_t key;
+    std::uint32_t index;
+};
+
+// The table's positions in ascending order of `field`, each with its value
+// of it; equal values keep input order.
+std::vector<keyed> sort_by(std::span<const proc> table, std::int32_t proc::*field);
 
 // A scheduling policy: computes `et`, `tat` and `wt` of every record of the
 // table (kept in input order), adding to the sums in order of completion.
