@@ -44,6 +44,18 @@ TEST_P(interactive, schedulers_answer_prompt_by_prompt)
     }
 }
 
+TEST_P(interactive, resize_answers_prompt_by_prompt)
+{
+    session s(RESIZE_PATH, GetParam().channel);
+    EXPECT_EQ(s.read_until("size:", patience), "Enter original array size:");
+    s.send("2\n");
+    const std::string shown = "Enter original array size:100 100 \nEnter new array size: ";
+    EXPECT_EQ(s.read_until("size: ", patience), shown);
+    s.send("3\n");
+    EXPECT_EQ(s.read_until("0 \n", patience), shown + "100 100 0 \n");
+    EXPECT_EQ(s.wait(patience), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(channels, interactive,
                          ::testing::Values(channel_case{"pipes", session::over::pipes},
                                            channel_case{"terminal", session::over::terminal}),

@@ -1,0 +1,101 @@
+#include "resize/resize.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "resize/myrealloc.h"
+
+namespace resize {
+
+namespace {
+
+struct free_block {
+    void operator()(void* block) const { std::free(block); }
+};
+
+// The array's block, freed on every way out.
+using array = std::unique_ptr<std::int32_t[], free_block>;
+
+// A count that cannot be read (end of input, or no number there) stays 0;
+// a number outside the 32-bit range or a negative one is rejected.
+std::int32_t read_count(console::input& in, const char* what)
+{
+    std::int32_t count = 0;
+    switch (in.read_int(count)) {
+    case console::scan::ok:
+        if (count < 0)
+            throw console::failure(std::string(what) + ": " + std::to_string(count) + " is negative");
+        return count;
+    case console::scan::out_of_range:
+        throw console::failure(std::string(what) + ": " +
+                               std::string(console::describe(console::scan::out_of_range)));
+    case console::scan::end_of_input:
+    case console::scan::not_a_number:
+        break;
+    }
+    return 0;
+}
+
+std::uint64_t bytes_of(std::int32_t count)
+{
+    return static_cast<std::uint64_t>(count) * sizeof(std::int32_t);
+}
+
+[[noreturn]] void cannot_allocate(const char* what, std::uint64_t bytes)
+{
+    throw console::failure(std::string(what) + ": cannot allocate " + std::to_string(bytes) + " bytes");
+}
+
+void write_elements(console::output& out, const std::int32_t* elements, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.write_int(elements[i]);
+        out.write(" ");
+    }
+}
+
+} // namespace
+
+void run_dialogue(console::input& in, console::output& out)
+{
+    out.write("Enter original array size:");
+    const std::int32_t original = read_count(in, "original array size");
+    array elements(static_cast<std::int32_t*>(std::malloc(bytes_of(original))));
+    if (!elements && original > 0)
+        cannot_allocate("original array", bytes_of(original));
+    for (std::int32_t i = 0; i < original; ++i)
+        elements[i] = 100;
+    write_elements(out, elements.get(), original);
+
+    out.write("\nEnter new array size: ");
+    const std::int32_t wanted = read_count(in, "new array size");
+    void* moved = myrealloc(elements.get(), bytes_of(original), bytes_of(wanted));
+    if (moved == nullptr && wanted > 0)
+        cannot_allocate("new array", bytes_of(wanted)); // the old block is still ours
+    static_cast<void>(elements.release()); // myrealloc has freed it
+    elements.reset(static_cast<std::int32_t*>(moved));
+    for (std::int32_t j = original; j < wanted; ++j)
+        elements[j] = 0;
+    write_elements(out, elements.get(), wanted);
+    out.write("\n");
+}
+
+int run_program()
+{
+    console::output out(STDOUT_FILENO);
+    console::output err(STDERR_FILENO);
+    console::input in(STDIN_FILENO, &out);
+    return console::run_reporting("resize", out, err, [&] { run_dialogue(in, out); });
+}
+
+int run_program(std::string_view in, std::string& out, std::string& err)
+{
+    console::output out_stream(out);
+    console::output err_stream(err);
+    console::input in_stream(in);
+    return console::run_reporting("resize", out_stream, err_stream, [&] { run_dialogue(in_stream, out_stream); });
+}
+
+} // namespace resize

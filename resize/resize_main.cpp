@@ -1,0 +1,6 @@
+#include "resize/resize.h"
+
+int main()
+{
+    return resize::run_program();
+}

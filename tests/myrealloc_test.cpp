@@ -1,0 +1,82 @@
+// myrealloc called directly: what it keeps, what it hands back, and how it
+// fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "resize/myrealloc.h"
+
+// Lets an impossible allocation return null under AddressSanitizer too.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+struct move_case {
+    const char* name;
+    std::size_t old_size;
+    std::size_t new_size;
+};
+
+void PrintTo(const move_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class moves : public ::testing::TestWithParam<move_case> {};
+
+// The old block holds the bytes 1, 2, 3, … ; the new one starts with as many
+// of them as fit, and is a block of its own.
+TEST_P(moves, keep_the_leading_bytes_in_a_fresh_block)
+{
+    const move_case c = GetParam();
+    auto* old_block = static_cast<unsigned char*>(std::malloc(c.old_size == 0 ? 1 : c.old_size));
+    ASSERT_NE(old_block, nullptr);
+    std::vector<unsigned char> expected(c.old_size);
+    for (std::size_t i = 0; i < c.old_size; ++i)
+        old_block[i] = expected[i] = static_cast<unsigned char>(i + 1);
+
+    void* moved = myrealloc(old_block, c.old_size, c.new_size);
+    if (c.new_size > 0) {
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NE(moved, old_block); // allocated while the old block was live
+    }
+    const std::size_t kept = std::min(c.old_size, c.new_size);
+    EXPECT_EQ(std::memcmp(moved, expected.data(), kept), 0);
+    std::free(moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(myrealloc, moves,
+                         ::testing::Values(move_case{"growing", 12, 40}, move_case{"shrinking", 40, 12},
+                                           move_case{"equal_sizes", 16, 16}, move_case{"to_size_0", 16, 0},
+                                           move_case{"from_size_0", 0, 8}, move_case{"one_byte", 1, 1},
+                                           move_case{"large", 1 << 20, (1 << 20) + 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(myrealloc, null_block_counts_as_empty)
+{
+    // The old size is ignored: nothing is read through a null pointer.
+    void* block = myrealloc(nullptr, 1000, 8);
+    ASSERT_NE(block, nullptr);
+    std::free(block);
+    std::free(myrealloc(nullptr, 1000, 0));
+}
+
+TEST(myrealloc, failed_allocation_keeps_the_old_block)
+{
+    auto* old_block = static_cast<unsigned char*>(std::malloc(4));
+    ASSERT_NE(old_block, nullptr);
+    std::memcpy(old_block, "abcd", 4);
+    for (const std::uint64_t impossible : {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max()}) {
+        EXPECT_EQ(myrealloc(old_block, 4, impossible), nullptr);
+        EXPECT_EQ(std::memcmp(old_block, "abcd", 4), 0); // still ours, and intact
+    }
+    std::free(old_block);
+}
+
+} // namespace
