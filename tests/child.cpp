@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testing_child {
 
@@ -44,10 +46,27 @@ int wait_for(pid_t pid)
     return decode(status);
 }
 
-[[noreturn]] void exec(const std::string& program)
+// The wrapper's words, then the program.
+std::vector<std::string> command_for(const std::string& program)
+{
+    std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("TEST_WRAPPER")) {
+        std::istringstream split(wrapper);
+        for (std::string word; split >> word;)
+            words.push_back(word);
+    }
+    words.push_back(program);
+    return words;
+}
+
+[[noreturn]] void exec(const std::vector<std::string>& command)
 {
     signal(SIGPIPE, SIG_DFL);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -74,6 +93,7 @@ outcome run(const std::string& program, std::string_view input, const options& h
     int err[2];
     if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
         fail("pipe");
+    const std::vector<std::string> command = command_for(program);
     const pid_t pid = fork();
     if (pid < 0)
         fail("fork");
@@ -90,7 +110,7 @@ outcome run(const std::string& program, std::string_view input, const options& h
             const rlimit limit{how.address_space, how.address_space};
             setrlimit(RLIMIT_AS, &limit);
         }
-        exec(program);
+        exec(command);
     }
     close(in[0]);
     close(out[1]);
@@ -140,6 +160,7 @@ outcome run(const std::string& program, std::string_view input, const options& h
 
 session::session(const std::string& program, over channel)
 {
+    const std::vector<std::string> command = command_for(program);
     signal(SIGPIPE, SIG_IGN);
     if (channel == over::terminal) {
         int master = -1;
@@ -151,7 +172,7 @@ session::session(const std::string& program, over channel)
             tcgetattr(STDIN_FILENO, &raw);
             cfmakeraw(&raw);
             tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-            exec(program);
+            exec(command);
         }
         to_child_ = master;
         from_child_ = dup(master);
@@ -167,7 +188,7 @@ session::session(const std::string& program, over channel)
     if (pid_ == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        exec(program);
+        exec(command);
     }
     close(in[0]);
     close(out[1]);

@@ -19,6 +19,8 @@ struct options {
     unsigned long address_space = 0; // RLIMIT_AS in bytes when non-zero
 };
 
+// Each program runs under the command that the environment variable
+// TEST_WRAPPER holds, when it is set (a memory checker, say).
 // Feeds `input` to the program's stdin, then closes it, and collects both
 // output streams until the program exits.
 outcome run(const std::string& program, std::string_view input, const options& how = {});

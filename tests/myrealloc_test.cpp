@@ -47,7 +47,9 @@ TEST_P(moves, keep_the_leading_bytes_in_a_fresh_block)
         EXPECT_NE(moved, old_block); // allocated while the old block was live
     }
     const std::size_t kept = std::min(c.old_size, c.new_size);
-    EXPECT_EQ(std::memcmp(moved, expected.data(), kept), 0);
+    if (kept > 0) {
+        EXPECT_EQ(std::memcmp(moved, expected.data(), kept), 0);
+    }
     std::free(moved);
 }
 
