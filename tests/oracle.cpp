@@ -25,9 +25,23 @@ void stable_sort(std::vector<proc>& table, int (*cmp)(const void*, const void*))
                      [cmp](const proc& a, const proc& b) { return cmp(&a, &b) < 0; });
 }
 
-std::string report(std::vector<proc> table, double tat_sum, double wt_sum)
+const std::string dialogue = "Number of processes: Arrival time and Burst time:\n";
+
+// The loops keep the clock in 64 bits so that they can tell when the
+// programs must give up.
+bool too_late(std::int64_t et)
 {
-    std::string text = "Number of processes: Arrival time and Burst time:\nID\tAT\tBT\tET\tTAT\tWT\n";
+    return et > 2147483647;
+}
+
+outcome overflow(const proc& p)
+{
+    return {dialogue, "process " + std::to_string(p.id) + ": completion time exceeds 2147483647", 1};
+}
+
+outcome report(std::vector<proc> table, double tat_sum, double wt_sum)
+{
+    std::string text = dialogue + "ID\tAT\tBT\tET\tTAT\tWT\n";
     stable_sort(table, proc_cmp_id);
     char line[256];
     for (const proc& p : table) {
@@ -36,7 +50,7 @@ std::string report(std::vector<proc> table, double tat_sum, double wt_sum)
     }
     const auto count = static_cast<double>(table.size());
     std::snprintf(line, sizeof line, "avg:\t\t\t\t%lg\t%lg\n", tat_sum / count, wt_sum / count);
-    return text + line;
+    return {text + line, "", 0};
 }
 
 } // namespace
@@ -49,15 +63,18 @@ std::string batch_text(std::span<const arrival> batch)
     return text;
 }
 
-std::string fcfs_output(std::span<const arrival> batch)
+outcome fcfs_run(std::span<const arrival> batch)
 {
     std::vector<proc> table = read_table(batch, 0);
     stable_sort(table, fcfs::proc_cmp);
-    int clock = 0;
+    std::int64_t clock = 0;
     double tat_sum = 0.0;
     double wt_sum = 0.0;
     for (proc& p : table) {
-        p.et = std::max(clock, p.at) + p.bt;
+        const std::int64_t et = std::max<std::int64_t>(clock, p.at) + p.bt;
+        if (too_late(et))
+            return overflow(p);
+        p.et = static_cast<std::int32_t>(et);
         clock = p.et;
         p.tat = p.et - p.at;
         p.wt = p.tat - p.bt;
@@ -67,23 +84,26 @@ std::string fcfs_output(std::span<const arrival> batch)
     return report(table, tat_sum, wt_sum);
 }
 
-std::string sjf_output(std::span<const arrival> batch)
+outcome sjf_run(std::span<const arrival> batch)
 {
     std::vector<proc> table = read_table(batch, -1);
     stable_sort(table, sjf::proc_cmp);
     const int count = static_cast<int>(table.size());
-    int clock = 0;
+    std::int64_t clock = 0;
     int finished = 0;
     double tat_sum = 0.0;
     double wt_sum = 0.0;
     while (finished < count) {
-        int earliest = 2147483647;
+        std::int64_t earliest = 2147483647;
         for (proc& p : table) {
             if (p.et == -1)
-                earliest = std::min(earliest, p.at);
+                earliest = std::min<std::int64_t>(earliest, p.at);
             if (p.et == -1 && p.at <= clock) {
                 ++finished;
-                p.et = std::max(clock, p.at) + p.bt;
+                const std::int64_t et = std::max<std::int64_t>(clock, p.at) + p.bt;
+                if (too_late(et))
+                    return overflow(p);
+                p.et = static_cast<std::int32_t>(et);
                 clock = p.et;
                 p.tat = p.et - p.at;
                 p.wt = p.tat - p.bt;

@@ -18,8 +18,26 @@ struct arrival {
 // The batch as a user types it: the count, then one pair a line.
 std::string batch_text(std::span<const arrival> batch);
 
-// The whole stdout of a run on `batch_text(batch)`.
-std::string fcfs_output(std::span<const arrival> batch);
-std::string sjf_output(std::span<const arrival> batch);
+// What a run on `batch_text(batch)` gives: stdout, and for a batch whose
+// clock would pass 2147483647 the rejection on stderr (without the
+// program's name) with status 1.
+struct outcome {
+    std::string out;
+    std::string err;
+    int status = 0;
+};
+
+outcome fcfs_run(std::span<const arrival> batch);
+outcome sjf_run(std::span<const arrival> batch);
+
+// The stdout alone.
+inline std::string fcfs_output(std::span<const arrival> batch)
+{
+    return fcfs_run(batch).out;
+}
+inline std::string sjf_output(std::span<const arrival> batch)
+{
+    return sjf_run(batch).out;
+}
 
 } // namespace oracle

@@ -1,0 +1,26 @@
+// The console's number reading against a reader written apart from it: the
+// same results and values, number after number.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/console.h"
+#include "tests/dialogue_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    console::input in(text);
+    model::numbers expected(text);
+    for (;;) {
+        std::int32_t value = 0;
+        const console::scan got = in.read_int(value);
+        const model::number want = expected.next();
+        if (got != want.result || (got == console::scan::ok && value != want.value))
+            std::abort();
+        // Past a character that is no number, every read stops at it.
+        if (got == console::scan::end_of_input || got == console::scan::not_a_number)
+            return 0;
+    }
+}
