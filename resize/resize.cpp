@@ -29,8 +29,7 @@ std::int32_t read_count(console::input& in, const char* what)
             throw console::failure(std::string(what) + ": " + std::to_string(count) + " is negative");
         return count;
     case console::scan::out_of_range:
-        throw console::failure(std::string(what) + ": " +
-                               std::string(console::describe(console::scan::out_of_range)));
+        throw console::failure(std::string(what) + ": " + std::string(console::describe(console::scan::out_of_range)));
     case console::scan::end_of_input:
     case console::scan::not_a_number:
         break;

@@ -68,8 +68,8 @@ void write_report(console::output& out, std::span<const proc> table, const sched
     // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
     const auto count = static_cast<double>(table.size());
     std::array<char, 128> averages{};
-    const int size = std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n",
-                                   sums.tat / count, sums.wt / count);
+    const int size =
+        std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", sums.tat / count, sums.wt / count);
     out.write(std::string_view(averages.data(), static_cast<std::size_t>(size)));
 }
 
@@ -162,14 +162,12 @@ int run_program(const char* name, scheduler schedule)
     return console::run_reporting(name, out, err, [&] { run_batch(in, out, schedule); });
 }
 
-int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out,
-                std::string& err)
+int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out, std::string& err)
 {
     console::output out_stream(out);
     console::output err_stream(err);
     console::input in_stream(in);
-    return console::run_reporting(name, out_stream, err_stream,
-                                  [&] { run_batch(in_stream, out_stream, schedule); });
+    return console::run_reporting(name, out_stream, err_stream, [&] { run_batch(in_stream, out_stream, schedule); });
 }
 
 } // namespace sched

@@ -14,12 +14,12 @@
 // One process of the batch. The table holds the records in input order,
 // so a record's position in it is its `id`.
 struct proc {
-    std::int32_t id;  // position in the input, from 0
-    std::int32_t at;  // arrival time
-    std::int32_t bt;  // burst time
-    std::int32_t et;  // completion time
+    std::int32_t id; // position in the input, from 0
+    std::int32_t at; // arrival time
+    std::int32_t bt; // burst time
+    std::int32_t et; // completion time
     std::int32_t tat; // turnaround time, et - at
-    std::int32_t wt;  // waiting time, tat - bt
+    std::int32_t wt; // waiting time, tat - bt
 };
 
 // qsort comparator: input order, by `id`.
@@ -71,7 +71,6 @@ void run_batch(console::input& in, console::output& out, scheduler schedule);
 int run_program(const char* name, scheduler schedule);
 
 // `run_batch` on bytes in memory, for tests and fuzzing.
-int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out,
-                std::string& err);
+int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out, std::string& err);
 
 } // namespace sched

@@ -1,7 +1,3 @@
-#include <chrono>
-#include <cstdio>
-#define T(n) auto n = std::chrono::steady_clock::now();
-#define D(a,b) std::chrono::duration<double,std::milli>(b-a).count()
 #include "sched/sjf.h"
 
 #include <algorithm>

@@ -63,6 +63,7 @@ std::vector<std::string> command_for(const std::string& program)
 {
     signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -131,9 +132,8 @@ outcome run(const std::string& program, std::string_view input, const options& h
             kill(pid, SIGKILL);
             break;
         }
-        std::array<pollfd, 3> fds{{{out_open ? out[0] : -1, POLLIN, 0},
-                                   {err_open ? err[0] : -1, POLLIN, 0},
-                                   {in[1], POLLOUT, 0}}};
+        std::array<pollfd, 3> fds{
+            {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}, {in[1], POLLOUT, 0}}};
         if (poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR)
             fail("poll");
         if ((fds[0].revents & (POLLIN | POLLHUP)) != 0)
@@ -200,7 +200,7 @@ session::~session()
 {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        wait_for(pid_);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
     close(to_child_);
     close(from_child_);

@@ -15,7 +15,7 @@ struct outcome {
 };
 
 struct options {
-    bool stdout_is_full = false;     // stdout is /dev/full
+    bool stdout_is_full = false; // stdout is /dev/full
     unsigned long address_space = 0; // RLIMIT_AS in bytes when non-zero
 };
 

@@ -2,20 +2,34 @@
 // fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "resize/myrealloc.h"
 
 // Lets an impossible allocation return null under AddressSanitizer too.
-extern "C" const char* __asan_default_options()
+extern "C" const char* __asan_default_options() // NOLINT(bugprone-reserved-identifier): the runtime's hook
 {
     return "allocator_may_return_null=1";
 }
 
 namespace {
+
+struct free_block {
+    void operator()(void* block) const { std::free(block); }
+};
+
+using block = std::unique_ptr<unsigned char[], free_block>;
+
+block allocate(std::size_t size)
+{
+    return block(static_cast<unsigned char*>(std::malloc(size)));
+}
 
 struct move_case {
     const char* name;
@@ -35,22 +49,22 @@ class moves : public ::testing::TestWithParam<move_case> {};
 TEST_P(moves, keep_the_leading_bytes_in_a_fresh_block)
 {
     const move_case c = GetParam();
-    auto* old_block = static_cast<unsigned char*>(std::malloc(c.old_size == 0 ? 1 : c.old_size));
-    ASSERT_NE(old_block, nullptr);
+    block old_block = allocate(c.old_size == 0 ? 1 : c.old_size);
+    ASSERT_TRUE(old_block);
     std::vector<unsigned char> expected(c.old_size);
     for (std::size_t i = 0; i < c.old_size; ++i)
         old_block[i] = expected[i] = static_cast<unsigned char>(i + 1);
 
-    void* moved = myrealloc(old_block, c.old_size, c.new_size);
+    const void* old_address = old_block.get();
+    const block moved(static_cast<unsigned char*>(myrealloc(old_block.release(), c.old_size, c.new_size)));
     if (c.new_size > 0) {
-        ASSERT_NE(moved, nullptr);
-        EXPECT_NE(moved, old_block); // allocated while the old block was live
+        ASSERT_TRUE(moved);
+        EXPECT_NE(moved.get(), old_address); // allocated while the old block was live
     }
     const std::size_t kept = std::min(c.old_size, c.new_size);
     if (kept > 0) {
-        EXPECT_EQ(std::memcmp(moved, expected.data(), kept), 0);
+        EXPECT_EQ(std::memcmp(moved.get(), expected.data(), kept), 0);
     }
-    std::free(moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(myrealloc, moves,
@@ -63,22 +77,21 @@ INSTANTIATE_TEST_SUITE_P(myrealloc, moves,
 TEST(myrealloc, null_block_counts_as_empty)
 {
     // The old size is ignored: nothing is read through a null pointer.
-    void* block = myrealloc(nullptr, 1000, 8);
-    ASSERT_NE(block, nullptr);
-    std::free(block);
-    std::free(myrealloc(nullptr, 1000, 0));
+    EXPECT_TRUE(block(static_cast<unsigned char*>(myrealloc(nullptr, 1000, 8))));
+    block(static_cast<unsigned char*>(myrealloc(nullptr, 1000, 0)));
 }
 
 TEST(myrealloc, failed_allocation_keeps_the_old_block)
 {
-    auto* old_block = static_cast<unsigned char*>(std::malloc(4));
-    ASSERT_NE(old_block, nullptr);
-    std::memcpy(old_block, "abcd", 4);
+    const std::array<unsigned char, 4> data{1, 2, 3, 4};
+    const block old_block = allocate(data.size());
+    ASSERT_TRUE(old_block);
+    std::copy(data.begin(), data.end(), old_block.get());
     for (const std::uint64_t impossible : {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max()}) {
-        EXPECT_EQ(myrealloc(old_block, 4, impossible), nullptr);
-        EXPECT_EQ(std::memcmp(old_block, "abcd", 4), 0); // still ours, and intact
+        EXPECT_EQ(myrealloc(old_block.get(), data.size(), impossible), nullptr);
+        // Still ours, and intact.
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), old_block.get()));
     }
-    std::free(old_block);
 }
 
 } // namespace

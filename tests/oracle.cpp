@@ -21,8 +21,7 @@ std::vector<proc> read_table(std::span<const arrival> batch, std::int32_t et)
 // qsort promises no order among equal keys; the programs keep input order.
 void stable_sort(std::vector<proc>& table, int (*cmp)(const void*, const void*))
 {
-    std::stable_sort(table.begin(), table.end(),
-                     [cmp](const proc& a, const proc& b) { return cmp(&a, &b) < 0; });
+    std::stable_sort(table.begin(), table.end(), [cmp](const proc& a, const proc& b) { return cmp(&a, &b) < 0; });
 }
 
 const std::string dialogue = "Number of processes: Arrival time and Burst time:\n";
