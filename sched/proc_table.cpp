@@ -87,11 +87,16 @@ void reject_late_completion(std::int32_t id)
     reject("process " + std::to_string(id), "completion time exceeds 2147483647");
 }
 
-void complete(proc& p, std::int32_t et, running_sums& sums)
+void set_completion(proc& p, std::int32_t et)
 {
     p.et = et;
     p.tat = p.et - p.at;
     p.wt = p.tat - p.bt;
+}
+
+void complete(proc& p, std::int32_t et, running_sums& sums)
+{
+    set_completion(p, et);
     sums.tat += static_cast<double>(p.tat);
     sums.wt += static_cast<double>(p.wt);
 }

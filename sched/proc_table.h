@@ -44,8 +44,10 @@ inline std::int32_t completion_time(std::int64_t et, std::int32_t id)
     return static_cast<std::int32_t>(et);
 }
 
-// Fills in the completion of `p` at time `et` and adds its turnaround and
-// waiting times to `sums`.
+// Fills in the completion of `p` at time `et`: `et`, `tat` and `wt`.
+void set_completion(proc& p, std::int32_t et);
+
+// `set_completion`, and adds the turnaround and waiting times to `sums`.
 void complete(proc& p, std::int32_t et, running_sums& sums);
 
 // A table position with the value of the field it is ordered by.
@@ -59,7 +61,8 @@ struct keyed {
 std::vector<keyed> sort_by(std::span<const proc> table, std::int32_t proc::*field);
 
 // A scheduling policy: computes `et`, `tat` and `wt` of every record of the
-// table (kept in input order), adding to the sums in order of completion.
+// table (kept in input order), and adds to the sums exactly what adding up
+// the turnaround and waiting times in order of completion gives.
 using scheduler = void (*)(std::span<proc> table, running_sums& sums);
 
 // The whole dialogue: prompts, reads and checks the batch, schedules it and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace sjf {
 
@@ -67,14 +68,14 @@ void schedule(std::span<proc> table, sched::running_sums& sums)
     const std::size_t size = table.size();
     // Arrival times with table positions, turned into ranks below.
     std::vector<sched::keyed> events = sched::sort_by(table, &proc::at);
-    const std::vector<sched::keyed> by_rank = sched::sort_by(table, &proc::bt); // burst, position
-    {
-        std::vector<std::uint32_t> rank_of(size);
-        for (std::size_t rank = 0; rank < size; ++rank)
-            rank_of[by_rank[rank].index] = static_cast<std::uint32_t>(rank);
-        for (sched::keyed& event : events)
-            event.index = rank_of[event.index];
-    }
+    // Burst and position of each rank; a rank's burst gives way to its
+    // completion time once it has run.
+    std::vector<sched::keyed> by_rank = sched::sort_by(table, &proc::bt);
+    std::vector<std::uint32_t> rank_of(size);
+    for (std::size_t rank = 0; rank < size; ++rank)
+        rank_of[by_rank[rank].index] = static_cast<std::uint32_t>(rank);
+    for (sched::keyed& event : events)
+        event.index = rank_of[event.index];
 
     // Ranks run in burst order, so the 64 ranks of a word of the set mostly
     // share one burst; that burst, or -1 when they do not, is found here
@@ -86,9 +87,8 @@ void schedule(std::span<proc> table, sched::running_sums& sums)
         word_burst[word] = first == last ? first : -1;
     }
 
-    // The selection touches only these compact arrays. Each completion, as
-    // (completion time, position), overwrites an arrival already taken in:
-    // there are never more completions than arrivals taken.
+    // The ranks in order of completion overwrite the arrivals already taken
+    // in: there are never more completions than arrivals taken.
     rank_set ready(size);
     std::size_t arrived = 0;
     std::size_t finished = 0;
@@ -97,7 +97,7 @@ void schedule(std::span<proc> table, sched::running_sums& sums)
         for (; arrived < size && events[arrived].key <= clock; ++arrived) {
             const std::uint32_t rank = events[arrived].index;
             ready.insert(rank);
-            __builtin_prefetch(&by_rank[rank]);
+            __builtin_prefetch(&by_rank[rank], 1);
         }
         if (ready.empty()) {
             clock = events[arrived].key; // idle until the next arrival
@@ -106,17 +106,38 @@ void schedule(std::span<proc> table, sched::running_sums& sums)
         const std::size_t rank = ready.take_smallest();
         const std::int32_t shared = word_burst[rank / 64];
         const std::int32_t burst = shared >= 0 ? shared : by_rank[rank].key;
-        const std::uint32_t position = by_rank[rank].index;
-        clock = sched::completion_time(clock + burst, static_cast<std::int32_t>(position));
-        events[finished++] = {static_cast<std::int32_t>(clock), position};
+        clock += burst;
+        if (clock > std::numeric_limits<std::int32_t>::max())
+            sched::reject_late_completion(static_cast<std::int32_t>(by_rank[rank].index));
+        by_rank[rank].key = static_cast<std::int32_t>(clock);
+        events[finished++].index = static_cast<std::uint32_t>(rank);
     }
 
-    // The records in order of completion are scattered over the table.
+    // The table is filled in in its own order, the completion times gathered
+    // from their ranks.
     constexpr std::size_t ahead = 16;
+    std::int64_t tat_total = 0;
+    std::int64_t wt_total = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (i + ahead < size)
-            __builtin_prefetch(&table[events[i + ahead].index], 1);
-        sched::complete(table[events[i].index], events[i].key, sums);
+            __builtin_prefetch(&by_rank[rank_of[i + ahead]]);
+        proc& p = table[i];
+        sched::set_completion(p, by_rank[rank_of[i]].key);
+        tat_total += p.tat;
+        wt_total += p.wt;
+    }
+    // The sums are those of adding up in order of completion. The times are
+    // whole and not negative, so while the total is at most 2^53 every
+    // partial sum is exact in a double, and any order gives the same bits.
+    if (tat_total <= std::int64_t{1} << 53) {
+        sums.tat += static_cast<double>(tat_total);
+        sums.wt += static_cast<double>(wt_total);
+        return;
+    }
+    for (const sched::keyed& done : events) {
+        const proc& p = table[by_rank[done.index].index];
+        sums.tat += static_cast<double>(p.tat);
+        sums.wt += static_cast<double>(p.wt);
     }
 }
 

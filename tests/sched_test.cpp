@@ -71,3 +71,35 @@ TEST(schedulers, match_the_literal_loops_on_random_batches)
 }
 
 } // namespace
+
+namespace {
+
+// Past 2^53 a double cannot hold every whole number, so the sums depend on
+// the order of the additions, and must be those of completion order. Here
+// one long job runs first and millions of empty ones finish at its end.
+TEST(sjf_sums, past_2_to_the_53_follow_completion_order)
+{
+    constexpr std::int32_t long_burst = 2'147'483'000;
+    constexpr std::int32_t count = 4'200'000;
+    std::vector<proc> table(count);
+    table[0] = {0, 0, long_burst, 0, 0, 0};
+    for (std::int32_t id = 1; id < count; ++id)
+        table[id] = {id, 1, 0, 0, 0, 0};
+
+    double tat = long_burst; // the long job first, then the others by id
+    double wt = 0;
+    for (std::int32_t id = 1; id < count; ++id) {
+        tat += long_burst - 1;
+        wt += long_burst - 1;
+    }
+    const std::int64_t exact_tat = long_burst + std::int64_t{count - 1} * (long_burst - 1);
+    ASSERT_NE(tat, static_cast<double>(exact_tat)) << "the order must matter for this batch";
+
+    sched::running_sums sums;
+    sjf::schedule(table, sums);
+    EXPECT_EQ(sums.tat, tat);
+    EXPECT_EQ(sums.wt, wt);
+    EXPECT_EQ(table[count - 1].et, long_burst);
+}
+
+} // namespace
