@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace console {
@@ -132,6 +133,27 @@ int run_reporting(const char* program, output& out, output& err, Body&& body)
         // Nowhere left to report to.
     }
     return 1;
+}
+
+// Runs `dialogue(in, out)` on the standard streams as `program`, stdin tied
+// to stdout; returns the exit status.
+template <class Dialogue>
+int run_on_standard_streams(const char* program, Dialogue&& dialogue)
+{
+    output out(STDOUT_FILENO);
+    output err(STDERR_FILENO);
+    input in(STDIN_FILENO, &out);
+    return run_reporting(program, out, err, [&] { dialogue(in, out); });
+}
+
+// The same on bytes in memory, for tests and fuzzing.
+template <class Dialogue>
+int run_in_memory(const char* program, Dialogue&& dialogue, std::string_view in, std::string& out, std::string& err)
+{
+    output out_stream(out);
+    output err_stream(err);
+    input in_stream(in);
+    return run_reporting(program, out_stream, err_stream, [&] { dialogue(in_stream, out_stream); });
 }
 
 } // namespace console

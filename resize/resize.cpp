@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "resize/myrealloc.h"
 
@@ -83,18 +82,12 @@ void run_dialogue(console::input& in, console::output& out)
 
 int run_program()
 {
-    console::output out(STDOUT_FILENO);
-    console::output err(STDERR_FILENO);
-    console::input in(STDIN_FILENO, &out);
-    return console::run_reporting("resize", out, err, [&] { run_dialogue(in, out); });
+    return console::run_on_standard_streams("resize", run_dialogue);
 }
 
 int run_program(std::string_view in, std::string& out, std::string& err)
 {
-    console::output out_stream(out);
-    console::output err_stream(err);
-    console::input in_stream(in);
-    return console::run_reporting("resize", out_stream, err_stream, [&] { run_dialogue(in_stream, out_stream); });
+    return console::run_in_memory("resize", run_dialogue, in, out, err);
 }
 
 } // namespace resize

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -161,18 +160,16 @@ void run_batch(console::input& in, console::output& out, scheduler schedule)
 
 int run_program(const char* name, scheduler schedule)
 {
-    console::output out(STDOUT_FILENO);
-    console::output err(STDERR_FILENO);
-    console::input in(STDIN_FILENO, &out);
-    return console::run_reporting(name, out, err, [&] { run_batch(in, out, schedule); });
+    const auto dialogue = [schedule](console::input& in, console::output& out) { run_batch(in, out, schedule); };
+    return console::run_on_standard_streams(name, dialogue);
 }
 
 int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out, std::string& err)
 {
-    console::output out_stream(out);
-    console::output err_stream(err);
-    console::input in_stream(in);
-    return console::run_reporting(name, out_stream, err_stream, [&] { run_batch(in_stream, out_stream, schedule); });
+    const auto dialogue = [schedule](console::input& input, console::output& output) {
+        run_batch(input, output, schedule);
+    };
+    return console::run_in_memory(name, dialogue, in, out, err);
 }
 
 } // namespace sched
