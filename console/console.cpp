@@ -25,6 +25,88 @@ bool is_digit(int c)
 
 } // namespace
 
+void fail(std::initializer_list<std::string_view> parts)
+{
+    std::string message;
+    for (const std::string_view part : parts) {
+        if (!message.empty())
+            message += ": ";
+        message += part;
+    }
+    throw failure(message);
+}
+
+std::string printable(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            result += c;
+        } else {
+            result += "\\x";
+            result += hex[byte >> 4];
+            result += hex[byte & 0xf];
+        }
+    }
+    return result;
+}
+
+std::string quoted(std::string_view text)
+{
+    const bool cut = text.size() > quoted_bytes;
+    return "\"" + printable(text.substr(0, quoted_bytes)) + (cut ? "..." : "") + "\"";
+}
+
+std::string diagnostic(std::string_view program, std::string_view message)
+{
+    std::string text(program);
+    text += ": ";
+    text += message;
+    text += "\n";
+    return text;
+}
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void report_failure(const char* program, const char* message, output* out, error_sink err) noexcept
+{
+    if (out != nullptr) {
+        try {
+            out->flush();
+        } catch (const failure&) {
+            // Already failing; the message below is what matters.
+        }
+    }
+    if (err.memory != nullptr) {
+        try {
+            *err.memory += diagnostic(program, message);
+        } catch (const std::bad_alloc&) {
+            // Nowhere left to report to; the status still tells.
+        }
+        return;
+    }
+    // The pieces are written one after another, without a buffer that
+    // could not be had.
+    for (const std::string_view piece :
+         {std::string_view(program), std::string_view(": "), std::string_view(message), std::string_view("\n")})
+        if (!write_all(err.fd, piece))
+            return;
+}
+
 output::output(int fd) : fd_(fd), buffer_(block_size) {}
 
 output::output(std::string& memory) : memory_(&memory), buffer_(block_size) {}

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +29,20 @@ class failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Throws the failure whose message is `parts` joined by ": ", from the
+// place to the fault, as in "stdin:3: process 1: burst time: -4 is negative".
+// Every failure message is built here.
+[[noreturn]] void fail(std::initializer_list<std::string_view> parts);
+
+// `text` with each byte that is not printable ASCII, and '"' and '\',
+// written as \xNN, so that it cannot upset a terminal or a message.
+std::string printable(std::string_view text);
+
+// `text` in double quotes for a message: at most `quoted_bytes` of it, cut
+// with "...", each byte that is not printable ASCII written as \xNN.
+std::string quoted(std::string_view text);
+inline constexpr std::size_t quoted_bytes = 24;
 
 class output {
 public:
@@ -102,58 +118,73 @@ private:
     const char* end_ = nullptr;
 };
 
-// Runs one program's `body`; a `failure` or an exhausted heap becomes the
-// line "program: message" on `err` and status 1. Whatever `out` holds is
-// flushed in either case. Returns the exit status.
-template <class Body>
-int run_reporting(const char* program, output& out, output& err, Body&& body)
+// "program: message" and a newline, the form of every diagnostic.
+std::string diagnostic(std::string_view program, std::string_view message);
+
+// Writes all of `text` to `fd`; false when a write fails.
+bool write_all(int fd, std::string_view text);
+
+// Where a program's diagnostics go: a file descriptor, or a string in
+// memory.
+struct error_sink {
+    int fd = STDERR_FILENO;
+    std::string* memory = nullptr;
+};
+
+// Writes "program: message" to `err` without allocating, after flushing
+// what `out` holds (when it was made). At a terminal that stdout shares,
+// it starts on a line of its own.
+void report_failure(const char* program, const char* message, output* out, error_sink err) noexcept;
+
+// Runs one program's `body(out)`, `out` writing to `target` (a file
+// descriptor or a string) and made inside, like every allocation, so that
+// any failure is reported: a `failure` or an exhausted heap becomes the line
+// "program: message" on `err` and status 1. Whatever `out` holds is flushed
+// in either case. Returns the exit status.
+template <class Target, class Body>
+int run_reporting(const char* program, Target&& target, error_sink err, Body&& body) noexcept
 {
-    std::string message;
+    std::optional<output> out;
     try {
-        body();
-        out.flush();
+        out.emplace(target);
+        body(*out);
+        out->flush();
         return 0;
     } catch (const failure& problem) {
-        message = problem.what();
+        report_failure(program, problem.what(), out ? &*out : nullptr, err);
     } catch (const std::bad_alloc&) {
-        message = "out of memory";
-    }
-    try {
-        out.flush();
-    } catch (const failure&) {
-        // Already failing; the message below is what matters.
-    }
-    try {
-        err.write(program);
-        err.write(": ");
-        err.write(message);
-        err.write("\n");
-        err.flush();
-    } catch (const failure&) {
-        // Nowhere left to report to.
+        report_failure(program, "out of memory", out ? &*out : nullptr, err);
     }
     return 1;
+}
+
+// Runs `body(out)` with `out` on stdout as `program`; returns the exit
+// status.
+template <class Body>
+int run_on_standard_output(const char* program, Body&& body) noexcept
+{
+    return run_reporting(program, STDOUT_FILENO, error_sink{}, body);
 }
 
 // Runs `dialogue(in, out)` on the standard streams as `program`, stdin tied
 // to stdout; returns the exit status.
 template <class Dialogue>
-int run_on_standard_streams(const char* program, Dialogue&& dialogue)
+int run_on_standard_streams(const char* program, Dialogue&& dialogue) noexcept
 {
-    output out(STDOUT_FILENO);
-    output err(STDERR_FILENO);
-    input in(STDIN_FILENO, &out);
-    return run_reporting(program, out, err, [&] { dialogue(in, out); });
+    return run_on_standard_output(program, [&](output& out) {
+        input in(STDIN_FILENO, &out);
+        dialogue(in, out);
+    });
 }
 
 // The same on bytes in memory, for tests and fuzzing.
 template <class Dialogue>
 int run_in_memory(const char* program, Dialogue&& dialogue, std::string_view in, std::string& out, std::string& err)
 {
-    output out_stream(out);
-    output err_stream(err);
-    input in_stream(in);
-    return run_reporting(program, out_stream, err_stream, [&] { dialogue(in_stream, out_stream); });
+    return run_reporting(program, out, error_sink{-1, &err}, [&](output& out_stream) {
+        input in_stream(in);
+        dialogue(in_stream, out_stream);
+    });
 }
 
 } // namespace console

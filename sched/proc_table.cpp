@@ -1,5 +1,7 @@
 #include "sched/proc_table.h"
 
+#include "sched/report_format.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -33,9 +35,9 @@ std::int32_t read_non_negative(console::input& in, const char* what, std::int32_
 // follows the input actually given, not the count it announced.
 std::vector<proc> read_batch(console::input& in, console::output& out)
 {
-    out.write("Number of processes: ");
+    out.write(report_format::count_prompt);
     const std::int32_t count = read_non_negative(in, "number of processes");
-    out.write("Arrival time and Burst time:\n");
+    out.write(report_format::pairs_prompt);
     std::vector<proc> table;
     for (std::int32_t id = 0; id < count; ++id) {
         const std::int32_t at = read_non_negative(in, "arrival time", id);
@@ -61,15 +63,12 @@ void write_row(console::output& out, const proc& p)
 
 void write_report(console::output& out, std::span<const proc> table, const sched::running_sums& sums)
 {
-    out.write("ID\tAT\tBT\tET\tTAT\tWT\n");
+    out.write(report_format::header);
     for (const proc& p : table)
         write_row(out, p);
     // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
     const auto count = static_cast<double>(table.size());
-    std::array<char, 128> averages{};
-    const int size =
-        std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", sums.tat / count, sums.wt / count);
-    out.write(std::string_view(averages.data(), static_cast<std::size_t>(size)));
+    out.write(report_format::averages_line(sums.tat / count, sums.wt / count));
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 // Prints a string through a pointer to its first character, then that
 // character.
-#include <unistd.h>
-
 #include "console/console.h"
 
 int main()
@@ -9,9 +7,7 @@ int main()
     char text[12] = "Hello World";
     const char* s = text;
 
-    console::output out(STDOUT_FILENO);
-    console::output err(STDERR_FILENO);
-    return console::run_reporting("strdemo", out, err, [&] {
+    return console::run_on_standard_output("strdemo", [&](console::output& out) {
         out.write("s is ");
         out.write(s);
         out.write("\ns[0] is ");

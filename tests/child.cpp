@@ -94,12 +94,15 @@ outcome run(const std::string& program, std::string_view input, const options& h
     int err[2];
     if (pipe2(in, O_CLOEXEC) < 0 || pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
         fail("pipe");
-    const std::vector<std::string> command = command_for(program);
+    std::vector<std::string> command = command_for(program);
+    command.insert(command.end(), how.arguments.begin(), how.arguments.end());
     const pid_t pid = fork();
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
+        dup2(how.stdin_fd >= 0 ? how.stdin_fd : in[0], STDIN_FILENO);
+        if (!how.directory.empty() && chdir(how.directory.c_str()) != 0)
+            _exit(126);
         if (how.stdout_is_full) {
             const int full = open("/dev/full", O_WRONLY);
             dup2(full, STDOUT_FILENO);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace testing_child {
 
@@ -17,6 +18,9 @@ struct outcome {
 struct options {
     bool stdout_is_full = false; // stdout is /dev/full
     unsigned long address_space = 0; // RLIMIT_AS in bytes when non-zero
+    std::vector<std::string> arguments{}; // after the program's name
+    std::string directory{}; // the working directory, when not empty
+    int stdin_fd = -1; // stdin shares this open file instead of reading `input`, when not -1
 };
 
 // Each program runs under the command that the environment variable

@@ -1,11 +1,15 @@
 // The example sessions in the manual pages and the README, run through the
-// programs: each must give exactly the output shown.
+// programs: each must give exactly the output shown, and each file shown
+// must be the repository's own in examples/.
 //
 // An example is a block of lines (between ".EX" and ".EE" in a page, or in a
-// ```console fence in the README) made of "$ cat NAME" followed by the file's
-// lines, and "$ PROGRAM" or "$ PROGRAM < NAME" followed by its output.
+// ```console fence in the README) made of "$ cat NAME" followed by the
+// file's lines, and commands followed by their output. A command is a
+// pipeline of programs with their arguments, the first reading "< NAME",
+// the last perhaps writing "> NAME" for a later command to use.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,10 +20,16 @@
 
 namespace {
 
+struct stage {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
 struct session {
     std::string where;
-    std::string program;
-    std::string input;
+    std::vector<stage> pipeline;
+    std::string input_file; // "< NAME"
+    std::string output_file; // "> NAME"
     std::string output;
 };
 
@@ -36,10 +46,30 @@ struct examples {
     std::map<std::string, std::string> files; // as shown by "$ cat"
 };
 
+session parse_command(const std::string& where, const std::string& command)
+{
+    session s{where, {}, "", "", ""};
+    std::istringstream words(command);
+    s.pipeline.emplace_back();
+    for (std::string word; words >> word;) {
+        if (word == "|") {
+            s.pipeline.emplace_back();
+        } else if (word == "<") {
+            words >> s.input_file;
+        } else if (word == ">") {
+            words >> s.output_file;
+        } else if (s.pipeline.back().program.empty()) {
+            s.pipeline.back().program = word;
+        } else {
+            s.pipeline.back().arguments.push_back(word);
+        }
+    }
+    return s;
+}
+
 examples examples_in(const std::string& path, const std::string& open, const std::string& close)
 {
     examples all;
-    std::map<std::string, std::string> files;
     std::string* collecting = nullptr;
     bool inside = false;
     std::istringstream lines(read_file(path));
@@ -53,17 +83,10 @@ examples examples_in(const std::string& path, const std::string& open, const std
         if (line == close) {
             inside = false;
             collecting = nullptr;
-            all.files.merge(files);
-            files.clear();
         } else if (line.starts_with("$ cat ")) {
-            collecting = &files[line.substr(6)];
+            collecting = &all.files[line.substr(6)];
         } else if (line.starts_with("$ ")) {
-            const std::string command = line.substr(2);
-            const std::size_t redirect = command.find(" < ");
-            session s{path + ":" + std::to_string(number), command.substr(0, redirect), "", ""};
-            if (redirect != std::string::npos)
-                s.input = files.at(command.substr(redirect + 3));
-            all.sessions.push_back(s);
+            all.sessions.push_back(parse_command(path + ":" + std::to_string(number), line.substr(2)));
             collecting = &all.sessions.back().output;
         } else if (collecting != nullptr) {
             *collecting += line + "\n";
@@ -73,37 +96,78 @@ examples examples_in(const std::string& path, const std::string& open, const std
 }
 
 const std::map<std::string, std::string> programs = {
-    {"fcfs", FCFS_PATH}, {"sjf", SJF_PATH}, {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH}};
+    {"fcfs", FCFS_PATH}, {"sjf", SJF_PATH}, {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH}, {"gantt", GANTT_PATH}};
 
-void check(const std::vector<session>& sessions)
+// Each session runs in a scratch directory that holds the files shown so
+// far and those that earlier sessions wrote.
+void check(const examples& shown)
 {
-    for (const session& s : sessions) {
-        // The README names the programs by their place in the build tree.
-        const std::string name = s.program.substr(s.program.find_last_of('/') + 1);
-        ASSERT_TRUE(programs.count(name)) << s.where << ": no program " << s.program;
-        const auto got = testing_child::run(programs.at(name), s.input);
-        EXPECT_EQ(got.out, s.output) << s.where;
-        EXPECT_EQ(got.status, 0) << s.where;
+    char name[] = "/tmp/examples_XXXXXX";
+    const std::string dir = mkdtemp(name);
+    const std::string prefix = dir + "/";
+    std::map<std::string, std::string> files = shown.files;
+    for (const session& s : shown.sessions) {
+        for (const auto& [file, text] : files)
+            std::ofstream(prefix + file, std::ios::binary) << text;
+        std::string data;
+        if (!s.input_file.empty()) {
+            ASSERT_TRUE(files.count(s.input_file)) << s.where << ": no file " << s.input_file;
+            data = files.at(s.input_file);
+        }
+        for (const stage& st : s.pipeline) {
+            // The README names the programs by their place in the build tree.
+            const std::string program = st.program.substr(st.program.find_last_of('/') + 1);
+            ASSERT_TRUE(programs.count(program)) << s.where << ": no program " << st.program;
+            const auto got =
+                testing_child::run(programs.at(program), data, {.arguments = st.arguments, .directory = dir});
+            EXPECT_EQ(got.status, 0) << s.where << ": " << got.err;
+            data = got.out;
+        }
+        if (s.output_file.empty()) {
+            EXPECT_EQ(data, s.output) << s.where;
+        } else {
+            EXPECT_EQ(s.output, "") << s.where;
+            files[s.output_file] = data;
+        }
     }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// The files shown are the repository's own.
+void check_files(const std::string& where, const examples& shown)
+{
+    for (const auto& [name, text] : shown.files)
+        EXPECT_EQ(read_file(std::string(SOURCE_DIR) + "/examples/" + name), text) << where << " shows " << name;
 }
 
 TEST(examples, manual_pages_show_true_sessions)
 {
-    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo"}) {
-        const examples shown = examples_in(std::string(SOURCE_DIR) + "/man/" + page + ".1", ".EX", ".EE");
+    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt"}) {
+        const std::string path = std::string(SOURCE_DIR) + "/man/" + page + ".1";
+        const examples shown = examples_in(path, ".EX", ".EE");
         EXPECT_FALSE(shown.sessions.empty()) << page << ".1 shows no example";
-        check(shown.sessions);
+        check(shown);
+        check_files(path, shown);
     }
 }
 
 TEST(examples, readme_shows_true_sessions)
 {
-    const examples shown = examples_in(std::string(SOURCE_DIR) + "/README.md", "```console", "```");
-    EXPECT_GE(shown.sessions.size(), 4U) << "an example of each program";
-    check(shown.sessions);
-    // The README's files are the repository's own.
-    for (const auto& [name, text] : shown.files)
-        EXPECT_EQ(read_file(std::string(SOURCE_DIR) + "/" + name), text) << name;
+    const std::string path = std::string(SOURCE_DIR) + "/README.md";
+    examples shown = examples_in(path, "```console", "```");
+    EXPECT_GE(shown.sessions.size(), 5U) << "an example of each program";
+    // The README's sessions run from the top of the repository.
+    std::map<std::string, std::string> files;
+    for (auto& [name, text] : shown.files) {
+        EXPECT_TRUE(name.starts_with("examples/")) << name;
+        files[name.substr(name.find('/') + 1)] = text;
+    }
+    for (session& s : shown.sessions)
+        if (s.input_file.starts_with("examples/"))
+            s.input_file = s.input_file.substr(9);
+    const examples local{shown.sessions, files};
+    check(local);
+    check_files(path, local);
 }
 
 } // namespace

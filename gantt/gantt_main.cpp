@@ -1,0 +1,139 @@
+// gantt: reads the reports of fcfs and sjf and draws each schedule as a
+// Gantt chart, in text or in SVG, with the reports compared.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <getopt.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/console.h"
+#include "gantt/report.h"
+#include "gantt/svg_chart.h"
+#include "gantt/text_chart.h"
+
+namespace {
+
+constexpr const char* program = "gantt";
+constexpr int usage_status = 2;
+
+constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
+constexpr const char* help = "Draw the schedules that fcfs and sjf report as Gantt charts, and compare them.\n"
+                             "With no FILE, or when FILE is -, read standard input.\n"
+                             "\n"
+                             "  -s, --svg        write one SVG document instead of text\n"
+                             "  -w, --width=N    fit the text charts in N columns (20 to 1000); by default\n"
+                             "                   the terminal's width, or 80 when stdout is no terminal\n"
+                             "      --help       show this help and exit\n"
+                             "      --version    show the version and exit\n";
+
+struct options {
+    bool svg = false;
+    int width = 0; // 0: not given
+    std::vector<std::string> files;
+};
+
+[[noreturn]] void usage_error(const std::string& what)
+{
+    std::string text = console::diagnostic(program, what);
+    text += usage;
+    text += "Try 'gantt --help' for more information.\n";
+    console::write_all(STDERR_FILENO, text);
+    std::exit(usage_status);
+}
+
+int parse_width(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < gantt::least_width || value > gantt::most_width)
+        usage_error("--width: " + console::quoted(text) + " is not a number from " +
+                    std::to_string(gantt::least_width) + " to " + std::to_string(gantt::most_width));
+    return static_cast<int>(value);
+}
+
+options parse(int argc, char** argv)
+{
+    enum { help_option = 1000, version_option };
+    static const option long_options[] = {{"svg", no_argument, nullptr, 's'},
+                                          {"width", required_argument, nullptr, 'w'},
+                                          {"help", no_argument, nullptr, help_option},
+                                          {"version", no_argument, nullptr, version_option},
+                                          {nullptr, 0, nullptr, 0}};
+    options o;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":sw:", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 's':
+            o.svg = true;
+            break;
+        case 'w':
+            o.width = parse_width(optarg);
+            break;
+        case help_option:
+            console::write_all(STDOUT_FILENO, std::string(usage) + help);
+            std::exit(0);
+        case version_option:
+            console::write_all(STDOUT_FILENO, "gantt (schedsim) " SCHEDSIM_VERSION "\n");
+            std::exit(0);
+        case ':':
+            usage_error("option " + console::quoted(argv[optind - 1]) + " needs a value");
+        default:
+            usage_error("unknown option " + console::quoted(argv[optind - 1]));
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        o.files.emplace_back(argv[i]);
+    if (o.files.empty())
+        o.files.emplace_back("-");
+    return o;
+}
+
+int terminal_width()
+{
+    winsize size{};
+    if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return std::clamp<int>(size.ws_col, gantt::least_width, gantt::most_width);
+    return 80;
+}
+
+// A file closed on every way out.
+struct file {
+    int fd;
+    explicit file(const std::string& name) : fd(name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY)) {}
+    file(const file&) = delete;
+    file& operator=(const file&) = delete;
+    ~file()
+    {
+        if (fd > STDIN_FILENO)
+            ::close(fd);
+    }
+};
+
+gantt::report read_file(const std::string& name)
+{
+    const file f(name);
+    if (f.fd < 0)
+        console::fail({name, std::strerror(errno)});
+    gantt::line_source lines(f.fd);
+    return gantt::read_report(lines, name == "-" ? "stdin" : name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const options o = parse(argc, argv);
+    return console::run_on_standard_output(program, [&](console::output& out) {
+        std::vector<gantt::report> reports;
+        for (const std::string& name : o.files)
+            reports.push_back(read_file(name));
+        out.write(o.svg ? gantt::svg_chart(reports) : gantt::text_chart(reports, o.width ? o.width : terminal_width()));
+    });
+}

@@ -1,0 +1,204 @@
+#include "gantt/layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace gantt {
+
+namespace {
+
+const std::string undefined = "-";
+
+std::string integer(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+template <class T>
+std::string or_undefined(const std::optional<T>& value, std::string (*format)(T))
+{
+    return value ? format(*value) : undefined;
+}
+
+std::string percent(double value)
+{
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%.4g%%", value);
+    return std::string(text.data(), static_cast<std::size_t>(size));
+}
+
+std::string longest_wait(const figures& f)
+{
+    if (!f.longest_wait)
+        return undefined;
+    return std::to_string(*f.longest_wait) + " (P" + std::to_string(f.longest_waiter) + ")";
+}
+
+// A column of the comparison: its heading, its text, and the value whose
+// least (or greatest) is best; no value for the columns that have no best.
+struct column {
+    const char* heading;
+    std::function<std::string(const figures&)> text;
+    std::function<std::optional<double>(const figures&)> value;
+    bool greater_is_better = false;
+};
+
+std::optional<double> as_double(std::int64_t value)
+{
+    return static_cast<double>(value);
+}
+
+const std::vector<column>& columns()
+{
+    static const std::vector<column> all = {
+        {"processes", [](const figures& f) { return integer(f.processes); }, nullptr},
+        {"makespan", [](const figures& f) { return integer(f.makespan); },
+         [](const figures& f) { return as_double(f.makespan); }},
+        {"busy", [](const figures& f) { return integer(f.busy); }, nullptr},
+        {"idle", [](const figures& f) { return integer(f.idle); }, [](const figures& f) { return as_double(f.idle); }},
+        {"util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
+         [](const figures& f) { return f.utilisation; }, true},
+        {"thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
+         [](const figures& f) { return f.throughput; }, true},
+        {"avg TAT", [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
+         [](const figures& f) { return f.average_turnaround; }},
+        {"avg WT", [](const figures& f) { return or_undefined(f.average_waiting, format_number); },
+         [](const figures& f) { return f.average_waiting; }},
+        {"max WT", longest_wait,
+         [](const figures& f) { return f.longest_wait ? std::optional<double>(*f.longest_wait) : std::nullopt; }},
+    };
+    return all;
+}
+
+} // namespace
+
+std::string label(const segment& s)
+{
+    if (s.idle())
+        return "idle";
+    std::string name = "P";
+    return name += std::to_string(s.id);
+}
+
+std::int64_t shared_end(std::span<const report> reports)
+{
+    std::int64_t end = 0;
+    for (const report& r : reports)
+        end = std::max(end, r.summary.makespan);
+    return end;
+}
+
+std::vector<std::int64_t> round_ticks(std::int64_t end, int least)
+{
+    std::int64_t step = 1;
+    for (std::int64_t power = 1; power <= end; power *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            if (end / (power * factor) >= least - 1)
+                step = power * factor;
+        }
+    }
+    std::vector<std::int64_t> ticks;
+    for (std::int64_t t = 0; t <= end; t += step)
+        ticks.push_back(t);
+    return ticks;
+}
+
+std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s)
+{
+    std::vector<std::int64_t> busy(static_cast<std::size_t>(s.count));
+    std::int64_t slice = 0;
+    for (const run& p : r.runs) {
+        // Runs come in time order and never overlap, so the slice only
+        // moves forward.
+        while (slice < s.count && s.boundary(slice + 1) <= p.start)
+            ++slice;
+        for (std::int64_t i = slice; i < s.count && s.boundary(i) < p.end; ++i) {
+            const std::int64_t from = std::max<std::int64_t>(p.start, s.boundary(i));
+            const std::int64_t to = std::min<std::int64_t>(p.end, s.boundary(i + 1));
+            busy[static_cast<std::size_t>(i)] += to - from;
+        }
+    }
+    return busy;
+}
+
+std::string format_number(double value)
+{
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%lg", value);
+    return std::string(text.data(), static_cast<std::size_t>(size));
+}
+
+std::vector<figure_line> summary_lines(const figures& f)
+{
+    return {
+        {"processes", integer(f.processes)},
+        {"makespan", integer(f.makespan)},
+        {"busy", integer(f.busy)},
+        {"idle", integer(f.idle)},
+        {"CPU utilisation", or_undefined(f.utilisation, percent)},
+        {"throughput", f.throughput ? format_number(*f.throughput) + " processes per time unit" : undefined},
+        {"average turnaround", or_undefined(f.average_turnaround, format_number)},
+        {"average waiting", or_undefined(f.average_waiting, format_number)},
+        {"longest wait", longest_wait(f)},
+    };
+}
+
+table comparison(std::span<const report> reports)
+{
+    table t;
+    t.headings.emplace_back("report");
+    for (const column& c : columns())
+        t.headings.emplace_back(c.heading);
+    for (const report& r : reports) {
+        std::vector<std::string> row{r.title};
+        for (const column& c : columns())
+            row.push_back(c.text(r.summary));
+        t.rows.push_back(std::move(row));
+    }
+    for (std::size_t i = 0; i < columns().size(); ++i) {
+        const column& c = columns()[i];
+        if (!c.value)
+            continue;
+        std::optional<double> best;
+        for (const report& r : reports) {
+            const std::optional<double> v = c.value(r.summary);
+            if (v && (!best || (c.greater_is_better ? *v > *best : *v < *best)))
+                best = v;
+        }
+        for (std::size_t row = 0; row < reports.size(); ++row)
+            if (best && c.value(reports[row].summary) == best)
+                t.rows[row][i + 1] += "*";
+    }
+    return t;
+}
+
+std::string aligned(const table& t)
+{
+    std::vector<std::size_t> widths(t.headings.size());
+    const auto measure = [&](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
+    };
+    measure(t.headings);
+    for (const auto& row : t.rows)
+        measure(row);
+    std::string text;
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out += cells[i];
+            if (i + 1 < cells.size())
+                out.append(widths[i] - cells[i].size() + 2, ' ');
+        }
+        text += out + "\n";
+    };
+    line(t.headings);
+    for (const auto& row : t.rows)
+        line(row);
+    return text;
+}
+
+} // namespace gantt

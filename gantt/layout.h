@@ -1,0 +1,81 @@
+// What the text and the SVG charts share: the schedule as segments with the
+// idle stretches between them, round tick values, the processor's busy time
+// over slices of time, and the figures as text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gantt/report.h"
+
+namespace gantt {
+
+// A stretch of time from `start` to `end`: process `id` running, or the
+// processor idle when `id` is negative.
+struct segment {
+    std::int64_t start;
+    std::int64_t end;
+    std::int32_t id;
+    bool idle() const { return id < 0; }
+};
+
+// Calls `visit` with every segment of the schedule in time order, from time
+// 0 to the last completion, an idle segment for each gap.
+template <class Visit>
+void for_each_segment(const report& r, Visit&& visit)
+{
+    std::int64_t clock = 0;
+    for (const run& p : r.runs) {
+        if (p.start > clock)
+            visit(segment{clock, p.start, -1});
+        visit(segment{p.start, p.end, p.id});
+        clock = p.end;
+    }
+}
+
+// "P<id>", or "idle".
+std::string label(const segment& s);
+
+// The latest completion over all reports: the end of the shared time scale.
+std::int64_t shared_end(std::span<const report> reports);
+
+// Tick values at round numbers (1, 2 or 5 times a power of ten apart) from 0
+// up to `end`, at least `least` and usually under twice as many.
+std::vector<std::int64_t> round_ticks(std::int64_t end, int least);
+
+// Time `slice(i)` = i * end / count, for i from 0 to count: `count` slices
+// that cover 0 to `end` in whole time units.
+struct slices {
+    std::int64_t end;
+    std::int64_t count;
+    std::int64_t boundary(std::int64_t i) const { return i * end / count; }
+};
+
+// How long the processor was busy within each slice.
+std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s);
+
+// A number as "%lg" prints it.
+std::string format_number(double value);
+
+// The figures of one report, a name and a value a line.
+struct figure_line {
+    std::string name;
+    std::string value;
+};
+std::vector<figure_line> summary_lines(const figures& f);
+
+// The comparison of several reports: a row each, a column a figure, the
+// best value of each column that has one marked with '*'.
+struct table {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+};
+table comparison(std::span<const report> reports);
+
+// Text columns padded to line up, two blanks apart, each line ended.
+std::string aligned(const table& t);
+
+} // namespace gantt

@@ -1,0 +1,78 @@
+// A scheduler's report read back and checked: the processes as stretches of
+// time on the processor, and the figures that sum the schedule up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gantt {
+
+// Process `id` held the processor from `start` to `end`; `end` equals
+// `start` for a burst of 0.
+struct run {
+    std::int32_t start;
+    std::int32_t end;
+    std::int32_t id;
+    std::int32_t arrival;
+};
+
+struct figures {
+    std::int64_t processes = 0;
+    std::int64_t makespan = 0; // from time 0 to the last completion
+    std::int64_t busy = 0; // the sum of the bursts
+    std::int64_t idle = 0; // makespan - busy
+    // Undefined for a makespan of 0.
+    std::optional<double> utilisation; // busy / makespan, in percent
+    std::optional<double> throughput; // processes / makespan
+    // Undefined for an empty batch.
+    std::optional<double> average_turnaround;
+    std::optional<double> average_waiting;
+    std::optional<std::int32_t> longest_wait;
+    std::int32_t longest_waiter = -1; // the lowest id among equal waits
+};
+
+struct report {
+    std::string title; // the file name, or "stdin"
+    std::vector<run> runs; // in time order
+    figures summary;
+};
+
+// Lines of a report from a file descriptor or from memory, read in blocks,
+// so that a report of any size takes memory for its runs only.
+class line_source {
+public:
+    explicit line_source(int fd);
+    explicit line_source(std::string_view memory);
+
+    // The next line without its newline; false at the end of the input.
+    // A line longer than a block is cut there, and `cut` says so.
+    bool next(std::string_view& line);
+    bool cut() const { return cut_; }
+    // The number of the line `next` gave last, from 1; at the end of the
+    // input, the number of the line where it ended.
+    std::int64_t number() const { return number_; }
+
+private:
+    bool fill();
+
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    std::string_view memory_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool at_end_ = false;
+    bool cut_ = false;
+    std::int64_t number_ = 0;
+};
+
+// Reads and checks a whole report; a fault throws `console::failure` as
+// "TITLE:LINE: what is wrong".
+report read_report(line_source& lines, std::string title);
+
+// `read_report` on bytes in memory.
+report read_report(std::string_view text, std::string title);
+
+} // namespace gantt

@@ -1,0 +1,288 @@
+#include "gantt/svg_chart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "console/console.h"
+#include "gantt/layout.h"
+
+namespace gantt {
+
+namespace {
+
+using namespace svg_layout;
+
+constexpr const char* idle_fill = "url(#idle)";
+constexpr const char* merged_colour = "#37474f";
+constexpr double label_char_width = 7.5; // at the labels' font size
+constexpr double table_char_width = 7.3; // of the monospace table
+constexpr double table_line = 16;
+
+// Escapes what XML gives a meaning to; `printable` has already made the
+// text ASCII without control characters.
+std::string xml_text(std::string_view text)
+{
+    std::string out;
+    for (const char c : console::printable(text)) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string number(double value)
+{
+    std::array<char, 32> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%.2f", value);
+    std::string s(text.data(), static_cast<std::size_t>(size));
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+struct lane {
+    std::string& out;
+    double top; // of the bar
+    double units_to_pixels;
+
+    double x(std::int64_t t) const { return plot_left + static_cast<double>(t) * units_to_pixels; }
+
+    void rect(double left, double width, const std::string& fill, const std::string& title, double opacity = 1) const
+    {
+        out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(width) + "\" height=\"" +
+            number(bar_height) + "\" fill=\"" + fill + "\"";
+        if (opacity < 1)
+            out += " fill-opacity=\"" + number(opacity) + "\"";
+        out += "><title>" + title + "</title></rect>\n";
+    }
+
+    void text(double middle, const std::string& label, bool idle) const
+    {
+        out += "<text x=\"" + number(middle) + "\" y=\"" + number(top + bar_height / 2 + 4) +
+            "\" text-anchor=\"middle\" class=\"" + (idle ? "idle" : "label") + "\">" + label + "</text>\n";
+    }
+
+    void segment(const gantt::segment& s) const
+    {
+        const double left = x(s.start);
+        const double width = x(s.end) - left;
+        const std::string name = label(s);
+        const std::string title = name + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
+        rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title);
+        if (width >= label_char_width * static_cast<double>(name.size()) + 6)
+            text(left + width / 2, name, s.idle());
+    }
+};
+
+// Consecutive segments narrower than a pixel, drawn as one rectangle: in
+// the process's colour when there is one process, hatched when all idle,
+// else in one dark colour as opaque as the processor was busy.
+struct merged {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::int64_t busy = 0;
+    std::int64_t processes = 0;
+    std::int32_t first = -1;
+    bool idle = false;
+
+    bool empty() const { return processes == 0 && !idle; }
+
+    void add(const segment& s)
+    {
+        if (empty())
+            start = s.start;
+        end = s.end;
+        if (s.idle()) {
+            idle = true;
+            return;
+        }
+        if (processes++ == 0)
+            first = s.id;
+        busy += s.end - s.start;
+    }
+
+    void draw(const lane& l)
+    {
+        if (empty())
+            return;
+        // An instant still gets a visible sliver.
+        const double width = std::max(l.x(end) - l.x(start), 2.0);
+        const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
+        if (processes == 1 && !idle) {
+            l.rect(left, width, process_colour(first),
+                   "P" + std::to_string(first) + ": " + std::to_string(start) + " to " + std::to_string(end));
+        } else if (processes == 0) {
+            l.rect(left, width, idle_fill, "idle");
+        } else {
+            const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
+            l.rect(left, width, merged_colour,
+                   std::to_string(processes) + " processes from " + std::to_string(start) + " to " +
+                       std::to_string(end),
+                   std::max(share, 0.15));
+        }
+        *this = merged{};
+    }
+};
+
+void draw_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels)
+{
+    const double top = bar_top(index);
+    out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(top - 6) + "\" class=\"title\">" + xml_text(r.title) +
+        "</text>\n";
+    const lane l{out, top, units_to_pixels};
+    if (r.runs.empty()) {
+        out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(top + bar_height / 2 + 4) +
+            "\" class=\"figures\">(no processes)</text>\n";
+    }
+    merged pending;
+    for_each_segment(r, [&](const segment& s) {
+        if (l.x(s.end) - l.x(s.start) >= 1) {
+            pending.draw(l);
+            l.segment(s);
+            return;
+        }
+        pending.add(s);
+        if (l.x(pending.end) - l.x(pending.start) >= 1)
+            pending.draw(l);
+    });
+    pending.draw(l);
+
+    // The figures on two lines under the bar.
+    const std::vector<figure_line> lines = summary_lines(r.summary);
+    for (std::size_t half = 0; half < 2; ++half) {
+        std::string figures;
+        for (std::size_t i = half * 5; i < std::min(lines.size(), half * 5 + 5); ++i)
+            figures += (figures.empty() ? "" : ", ") + lines[i].name + " " + lines[i].value;
+        out += "<text x=\"" + number(plot_left) + "\" y=\"" +
+            number(top + bar_height + 15 + 14 * static_cast<double>(half)) + "\" class=\"figures\">" +
+            xml_text(figures) + "</text>\n";
+    }
+}
+
+} // namespace
+
+std::string process_colour(std::int32_t id)
+{
+    // HSL with a fixed saturation and lightness, turned into RGB.
+    const double hue = std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0;
+    constexpr double saturation = 0.6;
+    constexpr double lightness = 0.55;
+    const double chroma = (1 - std::fabs(2 * lightness - 1)) * saturation;
+    const double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
+    std::array<double, 3> rgb{};
+    switch (static_cast<int>(hue)) {
+    case 0:
+        rgb = {chroma, second, 0};
+        break;
+    case 1:
+        rgb = {second, chroma, 0};
+        break;
+    case 2:
+        rgb = {0, chroma, second};
+        break;
+    case 3:
+        rgb = {0, second, chroma};
+        break;
+    case 4:
+        rgb = {second, 0, chroma};
+        break;
+    default:
+        rgb = {chroma, 0, second};
+        break;
+    }
+    const double base = lightness - chroma / 2;
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", static_cast<unsigned>(std::lround((rgb[0] + base) * 255)),
+                  static_cast<unsigned>(std::lround((rgb[1] + base) * 255)),
+                  static_cast<unsigned>(std::lround((rgb[2] + base) * 255)));
+    return text.data();
+}
+
+std::string svg_chart(std::span<const report> reports)
+{
+    const std::int64_t end = shared_end(reports);
+    const double units_to_pixels = plot_width / static_cast<double>(std::max<std::int64_t>(end, 1));
+    const double axis_top = first_lane_top + static_cast<double>(reports.size()) * lane_height;
+    const table compared = comparison(reports);
+    const bool compare = reports.size() > 1;
+    const double table_top = axis_top + 74;
+    const double height = table_top + (compare ? table_line * static_cast<double>(reports.size() + 2) : 0) + 10;
+
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(width) + "\" height=\"" +
+        number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
+    out += "<title>Gantt chart</title>\n";
+    out += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
+           ".title{font-size:14px;font-weight:bold}.label{fill:#fff;font-weight:bold}.idle{fill:#555}"
+           ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}</style>\n";
+    out += "<defs><pattern id=\"idle\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+           "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#e4e4e4\"/>"
+           "<rect width=\"2\" height=\"6\" fill=\"#b4b4b4\"/></pattern></defs>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+
+    // The shared axis: grid lines through the lanes, round times under them.
+    for (const std::int64_t tick : round_ticks(end, 5)) {
+        const double x = plot_left + static_cast<double>(tick) * units_to_pixels;
+        out += "<line x1=\"" + number(x) + "\" y1=\"" + number(first_lane_top) + "\" x2=\"" + number(x) + "\" y2=\"" +
+            number(axis_top + 6) + "\" stroke=\"#dddddd\"/>\n";
+        out += "<text x=\"" + number(x) + "\" y=\"" + number(axis_top + 20) +
+            "\" text-anchor=\"middle\" class=\"tick\">" + std::to_string(tick) + "</text>\n";
+    }
+    out += "<line x1=\"" + number(plot_left) + "\" y1=\"" + number(axis_top + 6) + "\" x2=\"" +
+        number(plot_left + plot_width) + "\" y2=\"" + number(axis_top + 6) + "\" stroke=\"#555555\"/>\n";
+
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        draw_lane(out, reports[i], i, units_to_pixels);
+
+    // The legend.
+    const double legend = axis_top + 34;
+    out += "<rect x=\"" + number(plot_left) + "\" y=\"" + number(legend) +
+        "\" width=\"24\" height=\"12\" fill=\"url(#idle)\"/>\n";
+    out += "<text x=\"" + number(plot_left + 30) + "\" y=\"" + number(legend + 10) + "\">idle</text>\n";
+    out += "<rect x=\"" + number(plot_left + 80) + "\" y=\"" + number(legend) +
+        "\" width=\"24\" height=\"12\" fill=\"" + merged_colour + "\"/>\n";
+    out += "<text x=\"" + number(plot_left + 110) + "\" y=\"" + number(legend + 10) +
+        "\">processes narrower than a pixel, as opaque as the processor was busy</text>\n";
+
+    if (compare) {
+        std::vector<std::size_t> at(compared.headings.size());
+        std::size_t offset = 0;
+        for (std::size_t c = 0; c < compared.headings.size(); ++c) {
+            at[c] = offset;
+            std::size_t widest = compared.headings[c].size();
+            for (const auto& row : compared.rows)
+                widest = std::max(widest, row[c].size());
+            offset += widest + 2;
+        }
+        const auto line = [&](const std::vector<std::string>& cells, double y) {
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                out += "<text x=\"" + number(plot_left + static_cast<double>(at[c]) * table_char_width) + "\" y=\"" +
+                    number(y) + "\" class=\"table\">" + xml_text(cells[c]) + "</text>\n";
+        };
+        out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(table_top) +
+            "\">comparison (* marks the best of each column)</text>\n";
+        line(compared.headings, table_top + table_line);
+        for (std::size_t r = 0; r < compared.rows.size(); ++r)
+            line(compared.rows[r], table_top + table_line * static_cast<double>(r + 2));
+    }
+    out += "</svg>\n";
+    return out;
+}
+
+} // namespace gantt

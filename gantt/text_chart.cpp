@@ -1,0 +1,190 @@
+#include "gantt/text_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "console/console.h"
+#include "gantt/layout.h"
+
+namespace gantt {
+
+namespace {
+
+// A report's segments with the least width each needs: a bar, the label,
+// and room under it on the axis for the time it starts at.
+struct cell {
+    segment s;
+    std::string label;
+    std::string start;
+    std::size_t least;
+};
+
+struct detailed {
+    std::vector<cell> cells;
+    std::string end; // the time of the last boundary
+};
+
+std::size_t tail_width(const detailed& d)
+{
+    return std::max<std::size_t>(d.end.size(), 1);
+}
+
+// Nothing when the report has more segments than could fit.
+std::optional<detailed> cells_of(const report& r, int width)
+{
+    detailed d;
+    bool too_many = false;
+    for_each_segment(r, [&](const segment& s) {
+        if (too_many || d.cells.size() >= static_cast<std::size_t>(width)) {
+            too_many = true;
+            return;
+        }
+        std::string name = label(s);
+        std::string start = std::to_string(s.start);
+        const std::size_t least = std::max(name.size(), start.size()) + 1;
+        d.cells.push_back({s, std::move(name), std::move(start), least});
+    });
+    if (too_many)
+        return std::nullopt;
+    d.end = std::to_string(r.summary.makespan);
+    return d;
+}
+
+std::size_t width_of(const cell& c, double columns_per_unit)
+{
+    const auto wanted =
+        static_cast<std::size_t>(std::llround(static_cast<double>(c.s.end - c.s.start) * columns_per_unit));
+    return std::max(c.least, wanted);
+}
+
+std::size_t line_width(const detailed& d, double columns_per_unit)
+{
+    std::size_t total = tail_width(d);
+    for (const cell& c : d.cells)
+        total += width_of(c, columns_per_unit);
+    return total;
+}
+
+// The largest scale, in columns per time unit, at which every chart fits;
+// nothing when one does not fit even with each segment at its least width.
+std::optional<double> shared_scale(const std::vector<detailed>& charts, int width)
+{
+    const auto fits = [&](double scale) {
+        return std::all_of(charts.begin(), charts.end(),
+                           [&](const detailed& d) { return line_width(d, scale) <= static_cast<std::size_t>(width); });
+    };
+    if (!fits(0))
+        return std::nullopt;
+    double low = 0;
+    double high = width;
+    for (int step = 0; step < 60; ++step) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+void draw_detailed(std::string& out, const detailed& d, double scale)
+{
+    std::string bar;
+    std::string axis;
+    for (const cell& c : d.cells) {
+        const std::size_t w = width_of(c, scale);
+        bar += "|" + c.label;
+        bar.append(w - 1 - c.label.size(), ' ');
+        axis += c.start;
+        axis.append(w - c.start.size(), ' ');
+    }
+    out += bar + "|\n" + axis + d.end + "\n";
+}
+
+// Each column a slice of the shared time scale, its mark the share of the
+// slice that the processor was busy.
+char busy_mark(std::int64_t busy, std::int64_t length)
+{
+    if (busy == length)
+        return '#';
+    if (busy == 0)
+        return '.';
+    return static_cast<char>('0' + busy * 10 / length);
+}
+
+void draw_overview(std::string& out, const report& r, std::int64_t end, int width)
+{
+    const std::int64_t columns = std::min<std::int64_t>(width - 2, end);
+    if (r.runs.empty())
+        return;
+    if (columns == 0) {
+        out += "(all " + std::to_string(r.summary.processes) + " processes ran for no time, at time 0)\n";
+        return;
+    }
+    const slices scale{end, columns};
+    const std::vector<std::int64_t> busy = busy_per_slice(r, scale);
+    out += "overview of " + std::to_string(r.summary.processes) + " processes, a column to every " +
+        format_number(static_cast<double>(end) / static_cast<double>(columns)) + " time units\n";
+    std::string bar = "|";
+    for (std::int64_t i = 0; i < columns && scale.boundary(i) < r.summary.makespan; ++i)
+        bar += busy_mark(busy[static_cast<std::size_t>(i)], scale.boundary(i + 1) - scale.boundary(i));
+    out += bar + "|\n";
+
+    // Round times under the columns where they fall, as many as fit apart.
+    std::string axis;
+    for (const std::int64_t tick : round_ticks(r.summary.makespan, std::max<int>(2, static_cast<int>(columns) / 12))) {
+        const std::string text = std::to_string(tick);
+        const auto at = static_cast<std::size_t>(tick * columns / end);
+        if ((!axis.empty() && at <= axis.size()) || at + text.size() > static_cast<std::size_t>(width))
+            continue;
+        axis.append(at - axis.size(), ' ');
+        axis += text;
+    }
+    out += axis + "\n";
+}
+
+void draw_summary(std::string& out, const figures& f)
+{
+    const std::vector<figure_line> lines = summary_lines(f);
+    std::size_t name_width = 0;
+    for (const figure_line& l : lines)
+        name_width = std::max(name_width, l.name.size());
+    for (const figure_line& l : lines)
+        out += "  " + l.name + std::string(name_width - l.name.size() + 2, ' ') + l.value + "\n";
+}
+
+} // namespace
+
+std::string text_chart(std::span<const report> reports, int width)
+{
+    std::vector<detailed> charts;
+    bool all_detailed = true;
+    for (const report& r : reports) {
+        std::optional<detailed> d = cells_of(r, width);
+        all_detailed = all_detailed && d.has_value();
+        if (!all_detailed)
+            break;
+        charts.push_back(std::move(*d));
+    }
+    const std::optional<double> scale = all_detailed ? shared_scale(charts, width) : std::nullopt;
+    const std::int64_t end = shared_end(reports);
+
+    std::string out;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const report& r = reports[i];
+        if (i > 0)
+            out += "\n";
+        out += console::printable(r.title) + "\n";
+        if (r.runs.empty())
+            out += "(no processes)\n";
+        else if (scale)
+            draw_detailed(out, charts[i], *scale);
+        else
+            draw_overview(out, r, end, width);
+        draw_summary(out, r.summary);
+    }
+    if (reports.size() > 1)
+        out += "\ncomparison (* marks the best of each column)\n" + aligned(comparison(reports));
+    return out;
+}
+
+} // namespace gantt

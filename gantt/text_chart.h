@@ -1,0 +1,20 @@
+// The charts as text for a terminal: a bar of labelled segments over a time
+// axis for each report, or a scaled overview when the segments cannot all
+// be shown, each with its figures, and the comparison of the reports.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "gantt/report.h"
+
+namespace gantt {
+
+inline constexpr int least_width = 20;
+inline constexpr int most_width = 1000;
+
+// Every line fits in `width` columns, from `least_width` to `most_width`,
+// but the comparison table's, which is as wide as its figures need.
+std::string text_chart(std::span<const report> reports, int width);
+
+} // namespace gantt

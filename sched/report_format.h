@@ -1,0 +1,33 @@
+// The text of the schedulers' dialogue and report, in one place: the
+// schedulers write it and gantt reads it back.
+//
+// A report is the two prompts (which reach stdout whatever the input was),
+// the header line, one row a process in input order with the six fields
+// `id at bt et tat wt` as decimal integers joined by tabs, and the averages
+// line. Every line ends with a newline.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace report_format {
+
+inline constexpr std::string_view count_prompt = "Number of processes: ";
+inline constexpr std::string_view pairs_prompt = "Arrival time and Burst time:\n";
+inline constexpr std::string_view header = "ID\tAT\tBT\tET\tTAT\tWT\n";
+inline constexpr char field_separator = '\t';
+inline constexpr std::size_t fields = 6;
+// Before the two averages, which stand under the TAT and WT columns.
+inline constexpr std::string_view averages_prefix = "avg:\t\t\t\t";
+
+// The averages line, each average as "%lg" prints it, newline included.
+inline std::string averages_line(double tat, double wt)
+{
+    std::array<char, 128> text{};
+    const int size = std::snprintf(text.data(), text.size(), "avg:\t\t\t\t%lg\t%lg\n", tat, wt);
+    return std::string(text.data(), static_cast<std::size_t>(size));
+}
+
+} // namespace report_format

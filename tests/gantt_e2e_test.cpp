@@ -1,0 +1,292 @@
+// gantt run as built on the reports that fcfs and sjf write: the charts
+// byte for byte, the SVG checked by an XML parser and rendered, the command
+// line, and a million processes in bounded output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gantt/svg_chart.h"
+#include "tests/child.h"
+
+namespace {
+
+std::string report(const char* scheduler, const std::string& batch)
+{
+    const auto got = testing_child::run(scheduler, batch);
+    EXPECT_EQ(got.status, 0) << got.err;
+    return got.out;
+}
+
+testing_child::outcome gantt(const std::string& input, std::vector<std::string> arguments)
+{
+    return testing_child::run(GANTT_PATH, input, {.arguments = std::move(arguments)});
+}
+
+// A scratch directory, removed with what it holds.
+struct scratch {
+    std::string path;
+    scratch()
+    {
+        char name[] = "/tmp/gantt_test_XXXXXX";
+        path = mkdtemp(name);
+    }
+    scratch(const scratch&) = delete;
+    scratch& operator=(const scratch&) = delete;
+    ~scratch() { std::system(("rm -rf " + path).c_str()); }
+    std::string file(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path + "/" + name, std::ios::binary) << text;
+        return path + "/" + name;
+    }
+};
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+const std::string readme_batch = "4\n0 8\n1 4\n2 9\n3 5\n";
+
+std::string figures(const std::string& processes, const std::string& makespan, const std::string& busy,
+                    const std::string& idle, const std::string& utilisation, const std::string& throughput,
+                    const std::string& turnaround, const std::string& waiting, const std::string& longest)
+{
+    return "  processes           " + processes + "\n  makespan            " + makespan + "\n  busy                " +
+        busy + "\n  idle                " + idle + "\n  CPU utilisation     " + utilisation +
+        "\n  throughput          " + throughput + "\n  average turnaround  " + turnaround + "\n  average waiting     " +
+        waiting + "\n  longest wait        " + longest + "\n";
+}
+
+struct chart_case {
+    const char* name;
+    const char* scheduler;
+    std::string batch;
+    std::string chart; // at 60 columns, the report on stdin
+};
+
+const std::vector<chart_case> charts = {
+    {"readme_fcfs", FCFS_PATH, readme_batch,
+     "stdin\n"
+     "|P0               |P1      |P2                 |P3        |\n"
+     "0                 8        12                  21         26\n" +
+         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "15.25", "8.75", "18 (P3)")},
+    {"readme_sjf", SJF_PATH, readme_batch,
+     "stdin\n"
+     "|P0               |P1      |P3        |P2                 |\n"
+     "0                 8        12         17                  26\n" +
+         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "14.25", "7.75", "15 (P2)")},
+    {"idle_at_the_start_and_between", FCFS_PATH, "2\n3 2\n8 1\n",
+     "stdin\n"
+     "|idle              |P0          |idle              |P1   |\n"
+     "0                  3            5                  8     9\n" +
+         figures("2", "9", "3", "6", "33.33%", "0.222222 processes per time unit", "1.5", "0", "0 (P0)")},
+    {"equal_bursts_in_input_order", SJF_PATH, "3\n0 2\n0 2\n0 1\n",
+     "stdin\n"
+     "|P2         |P0                    |P1                    |\n"
+     "0           1                      3                      5\n" +
+         figures("3", "5", "5", "0", "100%", "0.6 processes per time unit", "3", "1.33333", "3 (P1)")},
+    {"a_zero_burst_at_its_instant", FCFS_PATH, "2\n0 4\n1 0\n",
+     "stdin\n"
+     "|P0                                                     |P1|\n"
+     "0                                                       4  4\n" +
+         figures("2", "4", "4", "0", "100%", "0.5 processes per time unit", "3.5", "1.5", "3 (P1)")},
+    {"one_process", SJF_PATH, "1\n4 7\n",
+     "stdin\n"
+     "|idle                |P0                                  |\n"
+     "0                    4                                    11\n" +
+         figures("1", "11", "7", "4", "63.64%", "0.0909091 processes per time unit", "7", "0", "0 (P0)")},
+    {"an_empty_batch", FCFS_PATH, "0\n",
+     "stdin\n(no processes)\n" + figures("0", "0", "0", "0", "-", "-", "-", "-", "-")},
+};
+
+TEST(gantt_e2e, text_charts_of_real_reports)
+{
+    for (const chart_case& c : charts) {
+        const auto got = gantt(report(c.scheduler, c.batch), {"--width", "60"});
+        EXPECT_EQ(got.out, c.chart) << c.name;
+        EXPECT_EQ(got.status, 0) << c.name;
+        EXPECT_EQ(got.err, "") << c.name;
+    }
+}
+
+TEST(gantt_e2e, two_reports_on_one_scale_compared)
+{
+    const scratch dir;
+    const std::string batch = "3\n0 6\n1 3\n2 1\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto got =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.out,
+              "fcfs.txt\n"
+              "|P0                          |P1           |P2  |\n"
+              "0                            6             9    10\n" +
+                  figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "7.33333", "4", "7 (P2)") +
+                  "\nsjf.txt\n"
+                  "|P0                          |P2  |P1           |\n"
+                  "0                            6    7             10\n" +
+                  figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)") +
+                  "\ncomparison (* marks the best of each column)\n"
+                  "report    processes  makespan  busy  idle  util   thruput  avg TAT   avg WT    max WT\n"
+                  "fcfs.txt  3          10*       10    0*    100%*  0.3*     7.33333   4         7 (P2)\n"
+                  "sjf.txt   3          10*       10    0*    100%*  0.3*     6.66667*  3.33333*  6 (P1)*\n");
+    EXPECT_EQ(got.status, 0) << got.err;
+}
+
+TEST(gantt_e2e, refusals_leave_stdout_empty)
+{
+    const scratch dir;
+    const std::string good = dir.file("good.txt", report(FCFS_PATH, readme_batch));
+    const std::string bad = dir.file("bad.txt", report(FCFS_PATH, readme_batch) + "more\n");
+    struct refusal {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string err;
+    };
+    const std::string usage = "Usage: gantt [--svg] [--width N] [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::vector<refusal> refusals = {
+        {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
+        {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
+        {{"-"}, "hello\n", 1, "gantt: stdin:1: \"hello\" is not the header line\n"},
+        {{dir.path + "/none.txt"}, "", 1, "gantt: " + dir.path + "/none.txt: No such file or directory\n"},
+        {{dir.path}, "", 1, "gantt: " + dir.path + ": read error: Is a directory\n"},
+        {{"--frobnicate"}, "", 2, "gantt: unknown option \"--frobnicate\"\n" + usage},
+        {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
+        {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},
+        {{"--width=wide"}, "", 2, "gantt: --width: \"wide\" is not a number from 20 to 1000\n" + usage},
+    };
+    for (const refusal& r : refusals) {
+        const auto got = gantt(r.input, r.arguments);
+        EXPECT_EQ(got.out, "") << r.err;
+        EXPECT_EQ(got.status, r.status) << r.err;
+        EXPECT_EQ(got.err, r.err);
+    }
+}
+
+TEST(gantt_e2e, help_and_version)
+{
+    const auto help = gantt("", {"--help"});
+    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg] [--width N] [FILE]...\n")) << help.out;
+    EXPECT_EQ(help.status, 0);
+    const auto version = gantt("", {"--version"});
+    EXPECT_TRUE(version.out.starts_with("gantt (schedsim) ")) << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+TEST(gantt_e2e, failed_write_is_reported)
+{
+    const auto got = testing_child::run(GANTT_PATH, report(FCFS_PATH, readme_batch), {.stdout_is_full = true});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "gantt: write error: No space left on device\n");
+}
+
+// A P6 image as rsvg-convert and pngtopnm make it.
+struct image {
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+    std::array<int, 3> at(double x, double y) const
+    {
+        const std::size_t i =
+            3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+        return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+                static_cast<unsigned char>(pixels[i + 2])};
+    }
+};
+
+image read_ppm(const std::string& path)
+{
+    std::istringstream in(read_file(path));
+    std::string magic;
+    int depth = 0;
+    image result;
+    in >> magic >> result.width >> result.height >> depth;
+    in.get();
+    result.pixels.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(result.pixels.size(),
+              3U * static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+    return result;
+}
+
+std::array<int, 3> rgb(const std::string& hex)
+{
+    return {std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+            std::stoi(hex.substr(5, 2), nullptr, 16)};
+}
+
+bool near(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 3)
+            return false;
+    return true;
+}
+
+bool grey(const std::array<int, 3>& c)
+{
+    return c[0] == c[1] && c[1] == c[2] && c[0] > 100 && c[0] < 250;
+}
+
+// Idle from 0 to 10, P0 from 10 to 20, idle to 30, P1 from 30 to 40: on a
+// shared scale of 40 units across 960 pixels.
+TEST(gantt_e2e, svg_is_well_formed_and_renders_bars_and_idle_stretches)
+{
+    const scratch dir;
+    const std::string svg = dir.file("chart.svg", gantt(report(SJF_PATH, "2\n10 10\n30 10\n"), {"--svg"}).out);
+    ASSERT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
+    const std::string ppm = dir.path + "/chart.ppm";
+    ASSERT_EQ(std::system(("rsvg-convert " + svg + " | pngtopnm > " + ppm).c_str()), 0);
+    const image picture = read_ppm(ppm);
+    using namespace gantt::svg_layout;
+    const double y = bar_top(0) + 3; // above the labels
+    const auto x = [](double t) { return plot_left + t * plot_width / 40; };
+    EXPECT_TRUE(near(picture.at(x(15), y), rgb(gantt::process_colour(0))));
+    EXPECT_TRUE(near(picture.at(x(35), y), rgb(gantt::process_colour(1))));
+    for (const double t : {2.0, 5.0, 22.0, 27.0})
+        EXPECT_TRUE(grey(picture.at(x(t), y))) << "idle at " << t;
+    EXPECT_NE(gantt::process_colour(0), gantt::process_colour(1));
+}
+
+// The batch of the benchmark's kind: a million processes.
+std::string million_batch()
+{
+    std::string batch = "1000000\n";
+    unsigned state = 1;
+    for (int i = 0; i < 1'000'000; ++i) {
+        state = state * 1103515245U + 12345U;
+        batch += std::to_string(state % 50'000'000) + " " + std::to_string(1 + (state >> 8) % 100) + "\n";
+    }
+    return batch;
+}
+
+TEST(gantt_e2e, a_million_processes_give_bounded_output)
+{
+    const std::string big = report(SJF_PATH, million_batch());
+    const auto text = gantt(big, {"--width", "100"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_LT(text.out.size(), 2000U) << text.out;
+    EXPECT_NE(text.out.find("overview of 1000000 processes"), std::string::npos) << text.out;
+    for (std::istringstream lines(text.out); !lines.eof();) {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_LE(line.size(), 100U) << line;
+    }
+    const auto svg = gantt(big, {"--svg"});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    std::size_t elements = 0;
+    for (std::size_t at = svg.out.find('<'); at != std::string::npos; at = svg.out.find('<', at + 1))
+        ++elements;
+    EXPECT_LT(elements, 8000U);
+}
+
+} // namespace
