@@ -55,8 +55,11 @@ std::string printable(std::string_view text)
 
 std::string quoted(std::string_view text)
 {
-    const bool cut = text.size() > quoted_bytes;
-    return "\"" + printable(text.substr(0, quoted_bytes)) + (cut ? "..." : "") + "\"";
+    std::string result = "\"";
+    result += printable(text.substr(0, quoted_bytes));
+    if (text.size() > quoted_bytes)
+        result += "...";
+    return result += "\"";
 }
 
 std::string diagnostic(std::string_view program, std::string_view message)
