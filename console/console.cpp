@@ -1,17 +1,15 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace console {
 
 namespace {
-
-std::string system_error(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
 
 bool is_space(int c)
 {
@@ -23,7 +21,40 @@ bool is_digit(int c)
     return c >= '0' && c <= '9';
 }
 
+// Both descriptors are one terminal.
+bool same_terminal(int a, int b)
+{
+    struct stat first {};
+    struct stat second {};
+    return a >= 0 && b >= 0 && isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+        first.st_rdev == second.st_rdev;
+}
+
+// What `set_aside_for_out_of_memory` keeps: enough for the exception
+// object of a std::bad_alloc, with room to spare.
+void* set_aside = nullptr;
+constexpr std::size_t set_aside_bytes = 4096;
+
+// A new-handler: frees what was set aside and steps down, so that the failed
+// allocation throws std::bad_alloc and the exception finds room.
+void give_back_set_aside()
+{
+    std::free(set_aside);
+    set_aside = nullptr;
+    std::set_new_handler(nullptr);
+}
+
 } // namespace
+
+bool set_aside_for_out_of_memory() noexcept
+{
+    if (set_aside == nullptr)
+        set_aside = std::malloc(set_aside_bytes);
+    if (set_aside == nullptr)
+        return false;
+    std::set_new_handler(give_back_set_aside);
+    return true;
+}
 
 void fail(std::initializer_list<std::string_view> parts)
 {
@@ -102,6 +133,9 @@ void report_failure(const char* program, const char* message, output* out, error
         }
         return;
     }
+    // At a terminal, a message starts on its own line, not after a prompt.
+    if (out != nullptr && !out->at_line_start() && same_terminal(out->fd(), err.fd))
+        write_all(err.fd, "\n");
     // The pieces are written one after another, without a buffer that
     // could not be had.
     for (const std::string_view piece :
@@ -130,6 +164,8 @@ void output::flush()
     const char* data = buffer_.data();
     std::size_t size = used_;
     used_ = 0;
+    if (size > 0)
+        last_ = data[size - 1];
     if (memory_ != nullptr) {
         memory_->append(data, size);
         return;
@@ -139,53 +175,115 @@ void output::flush()
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw failure(system_error("write error"));
+            fail({"write error", std::strerror(errno)});
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
 }
 
-std::string_view describe(scan result)
-{
-    switch (result) {
-    case scan::ok:
-        return "ok";
-    case scan::end_of_input:
-        return "missing (end of input)";
-    case scan::not_a_number:
-        return "not a number";
-    case scan::out_of_range:
-        return "out of range (-2147483648 to 2147483647)";
-    }
-    return "unreadable";
-}
-
 input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size)
 {
-    next_ = end_ = buffer_.data();
+    begin_ = next_ = end_ = buffer_.data();
 }
 
-input::input(std::string_view memory) : next_(memory.data()), end_(memory.data() + memory.size()) {}
+input::input(std::string_view memory) : begin_(memory.data()), next_(memory.data()), end_(memory.data() + memory.size())
+{
+}
+
+input::~input()
+{
+    // Fails harmlessly on a pipe or a terminal, which cannot seek.
+    if (fd_ >= 0 && next_ != end_)
+        ::lseek(fd_, -static_cast<off_t>(end_ - next_), SEEK_CUR);
+}
 
 bool input::refill()
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || ended_)
         return false;
     if (tie_ != nullptr)
         tie_->flush();
+    // The buffer is read into again: keep the start of a number split here.
+    const std::size_t carried = carried_.size();
+    std::int64_t token_line = token_line_;
+    if (token_ != nullptr) {
+        if (token_line == 0)
+            token_line = line_at(token_);
+        const std::size_t room = quoted_bytes + 1 - std::min(carried, quoted_bytes + 1);
+        carried_.append(token_, std::min(room, static_cast<std::size_t>(end_ - token_)));
+    }
+    const std::int64_t lines = std::count(begin_, end_, '\n');
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
         if (got > 0) {
-            next_ = buffer_.data();
+            lines_before_ += lines;
+            begin_ = next_ = buffer_.data();
             end_ = next_ + got;
+            if (token_ != nullptr) {
+                token_ = begin_;
+                token_line_ = token_line;
+            }
             return true;
         }
-        if (got == 0)
-            return false;
-        if (errno != EINTR)
-            throw failure(system_error("read error"));
+        if (got == 0 || errno != EINTR) {
+            carried_.resize(carried); // the buffer still holds it
+            if (got == 0) {
+                ended_ = true;
+                return false;
+            }
+            fail({"read error", std::strerror(errno)});
+        }
     }
+}
+
+std::int64_t input::line_at(const char* position) const
+{
+    return lines_before_ + std::count(begin_, position, '\n') + 1;
+}
+
+std::string input::where() const
+{
+    std::int64_t line = 0;
+    if (token_ != nullptr) {
+        line = token_line_ != 0 ? token_line_ : line_at(token_);
+    } else {
+        // At the end: the last line, which a final newline ends.
+        line = line_at(end_);
+        if (line > 1 && (end_ == begin_ || end_[-1] == '\n'))
+            --line;
+    }
+    return "stdin:" + std::to_string(line);
+}
+
+std::string input::typed(bool whole_word)
+{
+    std::string text = carried_;
+    if (token_ != nullptr)
+        text.append(token_, static_cast<std::size_t>(std::min<std::ptrdiff_t>(next_ - token_, quoted_bytes + 1)));
+    token_ = nullptr; // what follows is read here, not carried
+    if (whole_word) {
+        for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= quoted_bytes; c = peek()) {
+            text += static_cast<char>(c);
+            ++next_;
+        }
+    }
+    return text.substr(0, quoted_bytes + 1);
+}
+
+void reject_number(input& in, scan result, std::string_view what)
+{
+    const std::string place = in.where();
+    if (result == scan::end_of_input)
+        fail({place, what, "missing (end of input)"});
+    if (result == scan::not_a_number)
+        fail({place, what, quoted(in.typed(true)) + " is not a number"});
+    std::string text = in.typed(false);
+    if (text.size() > quoted_bytes)
+        text.replace(quoted_bytes, std::string::npos, "...");
+    if (text.starts_with('-'))
+        fail({place, what, text + " is negative"});
+    fail({place, what, text + " is too large (at most 2147483647)"});
 }
 
 scan input::read_int(std::int32_t& value)
@@ -195,15 +293,24 @@ scan input::read_int(std::int32_t& value)
         ++next_;
         c = peek();
     }
-    if (c < 0)
+    if (c < 0) {
+        token_ = nullptr;
         return scan::end_of_input;
+    }
+    token_ = next_;
+    token_line_ = 0;
+    carried_.clear();
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
         ++next_;
         c = peek();
     }
-    if (!is_digit(c))
-        return c < 0 ? scan::end_of_input : scan::not_a_number;
+    if (!is_digit(c)) {
+        if (c >= 0)
+            return scan::not_a_number;
+        token_ = nullptr;
+        return scan::end_of_input;
+    }
 
     // The magnitude saturates just past the largest one allowed, so any run
     // of digits, however long, is consumed and judged once.

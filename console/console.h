@@ -72,6 +72,10 @@ public:
     // Writes out everything buffered; throws `failure` when the write fails.
     void flush();
 
+    // Whether the last byte written out was a newline, or none was.
+    bool at_line_start() const { return last_ == '\n'; }
+    int fd() const { return fd_; }
+
     static constexpr std::size_t max_int_chars = 20;
     static constexpr std::size_t block_size = 1 << 16;
 
@@ -80,12 +84,10 @@ private:
     std::string* memory_ = nullptr;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    char last_ = '\n';
 };
 
 enum class scan { ok, end_of_input, not_a_number, out_of_range };
-
-// What went wrong with a scan that did not give a number, for a message.
-std::string_view describe(scan result);
 
 class input {
 public:
@@ -95,11 +97,22 @@ public:
     explicit input(std::string_view memory);
     input(const input&) = delete;
     input& operator=(const input&) = delete;
-    ~input() = default;
+    // Hands what was read ahead back to a seekable file: its offset is left
+    // just past the last byte used, for whoever reads it next.
+    ~input();
 
     // Reads one signed 32-bit decimal integer. On `not_a_number` the
     // offending character stays unread; a sign before it is consumed.
     scan read_int(std::int32_t& value);
+
+    // For a message about the last `read_int`: "stdin:LINE", the line where
+    // its text starts, or at the end of input, the last line.
+    std::string where() const;
+    // The text of the last `read_int` as it was typed: the sign and digits
+    // it took, or with `whole_word` everything up to the next white space
+    // (which is then consumed); at most `quoted_bytes` + 1 bytes, so that a
+    // longer text shows as cut.
+    std::string typed(bool whole_word);
 
 private:
     // -1 at end of input.
@@ -110,13 +123,28 @@ private:
         return static_cast<unsigned char>(*next_);
     }
     bool refill();
+    std::int64_t line_at(const char* position) const;
 
     int fd_ = -1;
     output* tie_ = nullptr;
     std::vector<char> buffer_;
+    const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;
+    // Lines are counted as each buffer is replaced, not byte by byte.
+    std::int64_t lines_before_ = 0; // newlines in the buffers replaced
+    bool ended_ = false;
+    // The last number's text, which a refill may split: its start here,
+    // and what came before the refill.
+    const char* token_ = nullptr;
+    std::int64_t token_line_ = 0; // 0 while it can be counted from `token_`
+    std::string carried_;
 };
+
+// Throws the failure for a number `in` just read as `what` that cannot be
+// used: missing, not a number, negative or too large, with its line and its
+// text as typed. Every number these programs read must be at least 0.
+[[noreturn]] void reject_number(input& in, scan result, std::string_view what);
 
 // "program: message" and a newline, the form of every diagnostic.
 std::string diagnostic(std::string_view program, std::string_view message);
@@ -136,6 +164,11 @@ struct error_sink {
 // it starts on a line of its own.
 void report_failure(const char* program, const char* message, output* out, error_sink err) noexcept;
 
+// Sets aside a little memory that is given back when the heap runs out, so
+// that the exception that reports it can always be made; false when even
+// that little cannot be had.
+bool set_aside_for_out_of_memory() noexcept;
+
 // Runs one program's `body(out)`, `out` writing to `target` (a file
 // descriptor or a string) and made inside, like every allocation, so that
 // any failure is reported: a `failure` or an exhausted heap becomes the line
@@ -145,6 +178,10 @@ template <class Target, class Body>
 int run_reporting(const char* program, Target&& target, error_sink err, Body&& body) noexcept
 {
     std::optional<output> out;
+    if (!set_aside_for_out_of_memory()) {
+        report_failure(program, "out of memory", nullptr, err);
+        return 1;
+    }
     try {
         out.emplace(target);
         body(*out);

@@ -1,8 +1,9 @@
 // The console's number reading against a reader written apart from it: the
-// same results and values, number after number.
+// same results, values and lines, number after number.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const console::scan got = in.read_int(value);
         const model::number want = expected.next();
         if (got != want.result || (got == console::scan::ok && value != want.value))
+            std::abort();
+        // The line a message names.
+        if (in.where() != "stdin:" + std::to_string(want.line))
             std::abort();
         // Past a character that is no number, every read stops at it.
         if (got == console::scan::end_of_input || got == console::scan::not_a_number)

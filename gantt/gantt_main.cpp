@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <getopt.h>
+#include <new>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -129,7 +130,21 @@ gantt::report read_file(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    const options o = parse(argc, argv);
+    // The command line is read before the reports, with the same care for
+    // a heap that runs out.
+    options o;
+    bool parsed = console::set_aside_for_out_of_memory();
+    if (parsed) {
+        try {
+            o = parse(argc, argv);
+        } catch (const std::bad_alloc&) {
+            parsed = false;
+        }
+    }
+    if (!parsed) {
+        console::report_failure(program, "out of memory", nullptr, {});
+        return 1;
+    }
     return console::run_on_standard_output(program, [&](console::output& out) {
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)

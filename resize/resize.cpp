@@ -22,18 +22,12 @@ using array = std::unique_ptr<std::int32_t[], free_block>;
 std::int32_t read_count(console::input& in, const char* what)
 {
     std::int32_t count = 0;
-    switch (in.read_int(count)) {
-    case console::scan::ok:
-        if (count < 0)
-            throw console::failure(std::string(what) + ": " + std::to_string(count) + " is negative");
+    const console::scan result = in.read_int(count);
+    if (result == console::scan::ok && count >= 0)
         return count;
-    case console::scan::out_of_range:
-        throw console::failure(std::string(what) + ": " + std::string(console::describe(console::scan::out_of_range)));
-    case console::scan::end_of_input:
-    case console::scan::not_a_number:
-        break;
-    }
-    return 0;
+    if (result == console::scan::end_of_input || result == console::scan::not_a_number)
+        return 0;
+    console::reject_number(in, result, what);
 }
 
 std::uint64_t bytes_of(std::int32_t count)
@@ -43,7 +37,7 @@ std::uint64_t bytes_of(std::int32_t count)
 
 [[noreturn]] void cannot_allocate(const char* what, std::uint64_t bytes)
 {
-    throw console::failure(std::string(what) + ": cannot allocate " + std::to_string(bytes) + " bytes");
+    console::fail({what, "cannot allocate " + std::to_string(bytes) + " bytes"});
 }
 
 void write_elements(console::output& out, const std::int32_t* elements, std::int32_t count)

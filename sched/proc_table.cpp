@@ -13,22 +13,14 @@ namespace {
 using console::failure;
 using console::scan;
 
-[[noreturn]] void reject(const std::string& what, std::string_view why)
-{
-    throw failure(what + ": " + std::string(why));
-}
-
-// A number that must be at least 0.
+// A number that must be at least 0: the count, or a time of process `id`.
 std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
 {
     std::int32_t value = 0;
     const scan result = in.read_int(value);
-    if (result == scan::ok && value >= 0)
+    if (result == scan::ok && value >= 0) [[likely]]
         return value;
-    const std::string where = id < 0 ? what : "process " + std::to_string(id) + ": " + what;
-    if (result != scan::ok)
-        reject(where, console::describe(result));
-    reject(where, std::to_string(value) + " is negative");
+    console::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
 }
 
 // The records are added as their pairs are read, so the memory taken
@@ -82,7 +74,7 @@ namespace sched {
 
 void reject_late_completion(std::int32_t id)
 {
-    reject("process " + std::to_string(id), "completion time exceeds 2147483647");
+    console::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
 void set_completion(proc& p, std::int32_t et)

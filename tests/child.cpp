@@ -165,16 +165,19 @@ session::session(const std::string& program, over channel)
 {
     const std::vector<std::string> command = command_for(program);
     signal(SIGPIPE, SIG_IGN);
-    if (channel == over::terminal) {
+    if (channel != over::pipes) {
         int master = -1;
         pid_ = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid_ < 0)
             fail("forkpty");
         if (pid_ == 0) {
-            termios raw{};
-            tcgetattr(STDIN_FILENO, &raw);
-            cfmakeraw(&raw);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            termios mode{};
+            tcgetattr(STDIN_FILENO, &mode);
+            if (channel == over::terminal)
+                cfmakeraw(&mode);
+            else
+                mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &mode);
             exec(command);
         }
         to_child_ = master;

@@ -30,10 +30,12 @@ struct options {
 outcome run(const std::string& program, std::string_view input, const options& how = {});
 
 // An interactive session: the test answers the prompts as they appear,
-// through pipes or through a pseudo-terminal in raw mode.
+// through pipes or through a pseudo-terminal, in raw mode or line by line
+// as a user types (without echo), where Ctrl-D ends the input. At a
+// terminal, stderr is the terminal too.
 class session {
 public:
-    enum class over { pipes, terminal };
+    enum class over { pipes, terminal, typing };
     session(const std::string& program, over channel);
     session(const session&) = delete;
     session& operator=(const session&) = delete;

@@ -32,13 +32,15 @@ const std::vector<e2e_case> resize_cases = {
     {"not_a_number", "x 5\n", first + second + "\n", 0, ""},
     {"second_missing", "2\n", first + "100 100 " + second + "\n", 0, ""},
     {"second_not_a_number", "2 y\n", first + "100 100 " + second + "\n", 0, ""},
+    // A lone sign is consumed as "%d" consumes it: the first count is 0.
+    {"a_lone_sign", "- 5", first + second + "0 0 0 0 0 \n", 0, ""},
     // Rejected counts.
-    {"original_negative", "-1\n4\n", first, 1, "resize: original array size: -1 is negative\n"},
-    {"new_negative", "2\n-3\n", first + "100 100 " + second, 1, "resize: new array size: -3 is negative\n"},
+    {"original_negative", "-1\n4\n", first, 1, "resize: stdin:1: original array size: -1 is negative\n"},
+    {"new_negative", "2\n\n-3\n", first + "100 100 " + second, 1, "resize: stdin:3: new array size: -3 is negative\n"},
     {"original_too_large", "2147483648\n", first, 1,
-     "resize: original array size: out of range (-2147483648 to 2147483647)\n"},
+     "resize: stdin:1: original array size: 2147483648 is too large (at most 2147483647)\n"},
     {"new_too_small", "1 -2147483649", first + "100 " + second, 1,
-     "resize: new array size: out of range (-2147483648 to 2147483647)\n"},
+     "resize: stdin:1: new array size: -2147483649 is negative\n"},
 };
 
 TEST(resize_e2e, cases)

@@ -1,6 +1,8 @@
 #include "tests/dialogue_model.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,21 +17,6 @@ bool starts_with_digit(std::string_view text)
     return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
-std::string text_of(const number& n)
-{
-    switch (n.result) {
-    case console::scan::ok:
-        return std::to_string(n.value) + " is negative";
-    case console::scan::end_of_input:
-        return "missing (end of input)";
-    case console::scan::not_a_number:
-        return "not a number";
-    case console::scan::out_of_range:
-        return "out of range (-2147483648 to 2147483647)";
-    }
-    return "";
-}
-
 bool usable(const number& n)
 {
     return n.result == console::scan::ok && n.value >= 0;
@@ -37,33 +24,76 @@ bool usable(const number& n)
 
 } // namespace
 
+std::size_t numbers::line_of(std::size_t position) const
+{
+    return 1 +
+        static_cast<std::size_t>(std::count(all_.begin(), all_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+}
+
 number numbers::next()
 {
-    rest_.remove_prefix(std::min(rest_.find_first_not_of(white_space), rest_.size()));
-    if (rest_.empty())
-        return {console::scan::end_of_input};
-    const bool negative = rest_.front() == '-';
-    if (rest_.front() == '-' || rest_.front() == '+')
-        rest_.remove_prefix(1);
-    if (rest_.empty())
-        return {console::scan::end_of_input};
-    if (!starts_with_digit(rest_))
-        return {console::scan::not_a_number};
-
+    at_ = std::min(all_.find_first_not_of(white_space, at_), all_.size());
+    const std::size_t start = at_;
+    // The input ended on its last line; a final newline ends that line.
+    const auto ended = [&] {
+        std::size_t line = line_of(all_.size());
+        if (line > 1 && all_.back() == '\n')
+            --line;
+        return number{console::scan::end_of_input, 0, line};
+    };
+    if (at_ == all_.size())
+        return ended();
+    const bool negative = all_[at_] == '-';
+    if (all_[at_] == '-' || all_[at_] == '+')
+        ++at_;
+    if (at_ == all_.size())
+        return ended();
+    if (!starts_with_digit(all_.substr(at_))) {
+        const std::size_t word_end = std::min(all_.find_first_of(white_space, at_), all_.size());
+        return {console::scan::not_a_number, 0, line_of(start), all_.substr(start, word_end - start)};
+    }
     std::size_t length = 0;
-    while (starts_with_digit(rest_.substr(length)))
+    while (starts_with_digit(all_.substr(at_ + length)))
         ++length;
-    std::string_view digits = rest_.substr(0, length);
-    rest_.remove_prefix(length);
+    std::string_view digits = all_.substr(at_, length);
+    at_ += length;
+    const number typed{console::scan::out_of_range, 0, line_of(start), all_.substr(start, at_ - start)};
     digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
     if (digits.size() > 10)
-        return {console::scan::out_of_range};
+        return typed;
     std::int64_t magnitude = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX)
-        return {console::scan::out_of_range};
-    return {console::scan::ok, static_cast<std::int32_t>(value)};
+        return typed;
+    return {console::scan::ok, static_cast<std::int32_t>(value), typed.line, typed.text};
+}
+
+std::string rejection(const number& n, const std::string& what)
+{
+    const std::string place = "stdin:" + std::to_string(n.line) + ": " + what + ": ";
+    constexpr std::size_t shown = 24;
+    if (n.result == console::scan::end_of_input)
+        return place + "missing (end of input)";
+    std::string text(n.text.substr(0, shown));
+    const std::string cut = n.text.size() > shown ? "..." : "";
+    if (n.result == console::scan::not_a_number) {
+        std::string escaped;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte > 0x7e || c == '"' || c == '\\') {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                escaped += hex;
+            } else {
+                escaped += c;
+            }
+        }
+        return place + "\"" + escaped + cut + "\" is not a number";
+    }
+    if (text.front() == '-')
+        return place + text + cut + " is negative";
+    return place + text + cut + " is too large (at most 2147483647)";
 }
 
 oracle::outcome scheduler(std::string_view input, bool shortest_first)
@@ -72,17 +102,17 @@ oracle::outcome scheduler(std::string_view input, bool shortest_first)
     std::string out = "Number of processes: ";
     const number count = in.next();
     if (!usable(count))
-        return {out, "number of processes: " + text_of(count), 1};
+        return {out, rejection(count, "number of processes"), 1};
     out += "Arrival time and Burst time:\n";
     std::vector<oracle::arrival> batch;
     for (std::int32_t id = 0; id < count.value; ++id) {
         const std::string where = "process " + std::to_string(id) + ": ";
         const number at = in.next();
         if (!usable(at))
-            return {out, where + "arrival time: " + text_of(at), 1};
+            return {out, rejection(at, where + "arrival time"), 1};
         const number bt = in.next();
         if (!usable(bt))
-            return {out, where + "burst time: " + text_of(bt), 1};
+            return {out, rejection(bt, where + "burst time"), 1};
         batch.push_back({at.value, bt.value});
     }
     return shortest_first ? oracle::sjf_run(batch) : oracle::fcfs_run(batch);
@@ -97,7 +127,7 @@ std::optional<oracle::outcome> resize(std::string_view input, std::int32_t large
         const number n = in.next();
         count = 0;
         if ((n.result == console::scan::ok && n.value < 0) || n.result == console::scan::out_of_range)
-            return "resize: " + std::string(what) + ": " + text_of(n) + "\n";
+            return "resize: " + rejection(n, what) + "\n";
         if (n.result == console::scan::ok)
             count = n.value;
         return std::nullopt;

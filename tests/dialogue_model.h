@@ -15,19 +15,30 @@ namespace model {
 struct number {
     console::scan result;
     std::int32_t value = 0;
+    // For a message: the line where the number's text starts (or where the
+    // input ended), and that text up to the next white space.
+    std::size_t line = 1;
+    std::string_view text{};
 };
 
 // Decimal integers as the "%d" conversion reads them.
 class numbers {
 public:
-    explicit numbers(std::string_view text) : rest_(text) {}
+    explicit numbers(std::string_view text) : all_(text) {}
     // After `not_a_number` the offending character stays in place; a sign
     // before it is consumed.
     number next();
 
 private:
-    std::string_view rest_;
+    std::size_t line_of(std::size_t position) const;
+
+    std::string_view all_;
+    std::size_t at_ = 0;
 };
+
+// The message for a number that cannot be used as `what`, which must be at
+// least 0.
+std::string rejection(const number& n, const std::string& what);
 
 // The whole run of `fcfs` (or `sjf` when `shortest_first`) on `input`, with
 // stderr given without the program's name.
