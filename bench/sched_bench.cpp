@@ -1,11 +1,19 @@
-// Times fcfs, sjf and the stdio baseline side by side on one batch of a
-// million processes and prints the ratios and the peak memory of each.
+// Times fcfs, sjf and gantt against the stdio baseline on one batch and
+// prints each figure beside its target; exits with status 1 when a target
+// is missed.
 //
-//   sched_bench [processes] [runs]
+//   sched_bench [--size N] [--runs R]
+//
+// The programs run in turn, one run of each after another, so that a slow
+// spell of the machine falls on all of them; each time is the best of its
+// runs, and each memory figure the peak above what the program takes to
+// start. Targets hold from a million processes up; smaller batches are only
+// measured.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -24,27 +32,35 @@ struct measure {
 
 struct program {
     const char* name;
-    const char* path;
-    std::vector<measure> runs;
+    std::vector<const char*> command; // run on the batch
+    std::vector<const char*> starting; // run on an empty batch, to measure start-up
+    double best_seconds = 1e30;
+    double peak_mib = 0;
+    double startup_mib = 0; // on an empty batch
 };
 
-std::string write_batch(int count)
+std::string temporary(const char* suffix)
 {
     char path[] = "/tmp/sched_bench_XXXXXX";
     const int fd = mkstemp(path);
     close(fd);
+    std::remove(path);
+    return std::string(path) + suffix;
+}
+
+void write_batch(const std::string& path, long count)
+{
     std::mt19937 random(1);
     std::uniform_int_distribution<int> at(0, 50'000'000);
     std::uniform_int_distribution<int> bt(1, 100);
     std::ofstream batch(path);
     batch << count << '\n';
-    for (int i = 0; i < count; ++i)
+    for (long i = 0; i < count; ++i)
         batch << at(random) << ' ' << bt(random) << '\n';
-    return path;
 }
 
 // One run with stdin from `input` and stdout into `output`.
-measure run(const char* path, const std::string& input, const char* output)
+measure run(const std::vector<const char*>& command, const std::string& input, const char* output)
 {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -53,7 +69,11 @@ measure run(const char* path, const std::string& input, const char* output)
         const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
-        execl(path, path, static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const char* word : command)
+            argv.push_back(const_cast<char*>(word));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -61,26 +81,10 @@ measure run(const char* path, const std::string& input, const char* output)
     wait4(pid, &status, 0, &usage);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "sched_bench: %s failed\n", path);
-        std::exit(1);
+        std::fprintf(stderr, "sched_bench: %s failed\n", command[0]);
+        std::exit(2);
     }
     return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-double best_seconds(const program& p)
-{
-    double best = p.runs.front().seconds;
-    for (const measure& m : p.runs)
-        best = std::min(best, m.seconds);
-    return best;
-}
-
-double peak_mib(const program& p)
-{
-    double peak = 0;
-    for (const measure& m : p.runs)
-        peak = std::max(peak, m.max_rss_mib);
-    return peak;
 }
 
 bool same_file(const std::string& a, const std::string& b)
@@ -90,44 +94,104 @@ bool same_file(const std::string& a, const std::string& b)
     return std::equal(std::istreambuf_iterator<char>(fa), {}, std::istreambuf_iterator<char>(fb), {});
 }
 
-const char* verdict(bool met)
+struct verdicts {
+    bool judged; // targets apply
+    bool missed = false;
+
+    void line(const char* what, double value, const char* unit, double target)
+    {
+        const bool met = value <= target;
+        std::printf("  %-30s %8.3f%s", what, value, unit);
+        if (judged) {
+            std::printf("   target <= %.3f%s: %s", target, unit, met ? "met" : "MISSED");
+            missed = missed || !met;
+        }
+        std::printf("\n");
+    }
+};
+
+long number_after(int& i, int argc, char** argv)
 {
-    return met ? "met" : "MISSED";
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "sched_bench: %s needs a number\n", argv[i]);
+        std::exit(2);
+    }
+    return std::atol(argv[++i]);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 11;
-    const std::string batch = write_batch(count);
+    long count = 1'000'000;
+    int runs = 11;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0) {
+            count = number_after(i, argc, argv);
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            runs = static_cast<int>(number_after(i, argc, argv));
+        } else {
+            std::fprintf(stderr, "usage: sched_bench [--size N] [--runs R]\n");
+            return 2;
+        }
+    }
+    if (count < 1 || runs < 1) {
+        std::fprintf(stderr, "sched_bench: the size and the runs must be at least 1\n");
+        return 2;
+    }
 
-    // The baseline's table is the reference for fcfs's.
-    const std::string reference = batch + ".baseline";
-    const std::string ours = batch + ".fcfs";
-    run(BASELINE_PATH, batch, reference.c_str());
-    run(FCFS_PATH, batch, ours.c_str());
-    const bool fcfs_agrees = same_file(reference, ours);
+    const std::string batch = temporary(".batch");
+    const std::string empty = temporary(".empty");
+    const std::string reference = temporary(".baseline");
+    const std::string report = temporary(".fcfs");
+    write_batch(batch, count);
+    std::ofstream(empty) << "0\n";
 
-    std::vector<program> programs = {{"baseline", BASELINE_PATH, {}}, {"fcfs", FCFS_PATH, {}}, {"sjf", SJF_PATH, {}}};
-    for (int i = 0; i < runs; ++i)
-        for (program& p : programs)
-            p.runs.push_back(run(p.path, batch, "/dev/null"));
-    std::remove(batch.c_str());
-    std::remove(reference.c_str());
-    std::remove(ours.c_str());
+    // The baseline's table is the reference for fcfs's; gantt reads fcfs's.
+    run({BASELINE_PATH}, batch, reference.c_str());
+    run({FCFS_PATH}, batch, report.c_str());
+    const bool fcfs_agrees = same_file(reference, report);
 
-    std::printf("batch: %d processes, arrivals 0..50000000, bursts 1..100; best of %d runs, stdout to /dev/null\n",
+    std::vector<program> programs = {
+        {"baseline", {BASELINE_PATH}, {BASELINE_PATH}},
+        {"fcfs", {FCFS_PATH}, {FCFS_PATH}},
+        {"sjf", {SJF_PATH}, {SJF_PATH}},
+        {"gantt", {GANTT_PATH, report.c_str()}, {GANTT_PATH, "--version"}},
+        {"gantt --svg", {GANTT_PATH, "--svg", report.c_str()}, {GANTT_PATH, "--version"}},
+    };
+    for (program& p : programs)
+        p.startup_mib = run(p.starting, empty, "/dev/null").max_rss_mib;
+    for (int i = 0; i < runs; ++i) {
+        for (program& p : programs) {
+            const measure m = run(p.command, batch, "/dev/null");
+            p.best_seconds = std::min(p.best_seconds, m.seconds);
+            p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
+        }
+    }
+    for (const std::string& file : {batch, empty, reference, report})
+        std::remove(file.c_str());
+
+    std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100; best of %d interleaved runs, "
+                "stdout to /dev/null\n",
                 count, runs);
     for (const program& p : programs)
-        std::printf("  %-8s %8.3f s   max RSS %6.1f MiB\n", p.name, best_seconds(p), peak_mib(p));
-    const double fcfs_ratio = best_seconds(programs[1]) / best_seconds(programs[0]);
-    const double sjf_ratio = best_seconds(programs[2]) / best_seconds(programs[1]);
-    const double peak = std::max(peak_mib(programs[1]), peak_mib(programs[2]));
-    std::printf("fcfs / baseline  %5.2f   (at most 0.30: %s)\n", fcfs_ratio, verdict(fcfs_ratio <= 0.3));
-    std::printf("sjf / fcfs       %5.2f   (at most 1.30: %s)\n", sjf_ratio, verdict(sjf_ratio <= 1.3));
-    std::printf("peak memory      %5.1f MiB (at most 48 MiB: %s)\n", peak, verdict(peak <= 48));
+        std::printf("  %-12s %8.3f s   peak %6.1f MiB, %5.1f bytes a process above start-up\n", p.name, p.best_seconds,
+                    p.peak_mib, (p.peak_mib - p.startup_mib) * 1048576.0 / static_cast<double>(count));
+
+    const auto seconds = [&](std::size_t i) { return programs[i].best_seconds; };
+    const auto bytes_each = [&](std::size_t i) {
+        return (programs[i].peak_mib - programs[i].startup_mib) * 1048576.0 / static_cast<double>(count);
+    };
+    verdicts v{count >= 1'000'000};
+    std::printf("%s\n", v.judged ? "targets:" : "figures (targets hold from 1000000 processes up):");
+    v.line("fcfs / baseline", seconds(1) / seconds(0), "", 0.12);
+    v.line("sjf / baseline", seconds(2) / seconds(0), "", 0.16);
+    v.line("fcfs memory a process", bytes_each(1), " B", 32);
+    v.line("sjf memory a process", bytes_each(2), " B", 32);
+    v.line("gantt / fcfs", seconds(3) / seconds(1), "", 1);
+    v.line("gantt --svg / fcfs", seconds(4) / seconds(1), "", 1);
+    v.line("gantt peak / fcfs peak", programs[3].peak_mib / programs[1].peak_mib, "", 2);
+    v.line("gantt --svg peak / fcfs peak", programs[4].peak_mib / programs[1].peak_mib, "", 2);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
-    return 0;
+    return v.missed || !fcfs_agrees ? 1 : 0;
 }

@@ -151,10 +151,11 @@ output::output(std::string& memory) : memory_(&memory), buffer_(block_size) {}
 void output::write(std::string_view text)
 {
     while (!text.empty()) {
-        char* room = reserve(1);
+        if (used_ == buffer_.size())
+            flush();
         const std::size_t size = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(room, text.data(), size);
-        commit(room + size);
+        std::memcpy(buffer_.data() + used_, text.data(), size);
+        used_ += size;
         text.remove_prefix(size);
     }
 }
@@ -182,13 +183,18 @@ void output::flush()
     }
 }
 
-input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size)
+input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size + 1)
 {
     begin_ = next_ = end_ = buffer_.data();
+    buffer_[0] = '\0';
 }
 
-input::input(std::string_view memory) : begin_(memory.data()), next_(memory.data()), end_(memory.data() + memory.size())
+input::input(std::string_view memory) : buffer_(memory.size() + 1)
 {
+    std::copy(memory.begin(), memory.end(), buffer_.begin());
+    begin_ = next_ = buffer_.data();
+    end_ = begin_ + memory.size();
+    buffer_.back() = '\0';
 }
 
 input::~input()
@@ -215,11 +221,12 @@ bool input::refill()
     }
     const std::int64_t lines = std::count(begin_, end_, '\n');
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size() - 1);
         if (got > 0) {
             lines_before_ += lines;
             begin_ = next_ = buffer_.data();
             end_ = next_ + got;
+            buffer_[static_cast<std::size_t>(got)] = '\0'; // the sentinel
             if (token_ != nullptr) {
                 token_ = begin_;
                 token_line_ = token_line;
@@ -288,6 +295,66 @@ void reject_number(input& in, scan result, std::string_view what)
 
 scan input::read_int(std::int32_t& value)
 {
+    // The common case, a whole number within the buffer, in one pass over
+    // it: the zero byte after the buffer's end stops every loop there,
+    // without a test of the end at each byte. Anything that reaches the end
+    // goes again the careful way.
+    const char* p = next_;
+    while (is_space(*p))
+        ++p;
+    const char* const start = p;
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+') ? 1 : 0;
+    if (is_digit(*p)) {
+        // Eighteen digits cannot overflow the magnitude; more are rare
+        // enough to be judged apart.
+        const char* const digits = p;
+        std::uint64_t wide = 0;
+        do
+            wide = wide * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        while (is_digit(*p));
+        const std::int64_t magnitude = p - digits <= 18
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(wide, saturated))
+            : long_magnitude(digits, p);
+        if (p != end_) [[likely]] {
+            next_ = p;
+            token_ = start;
+            token_line_ = 0;
+            carried_.clear();
+            return judge(magnitude, negative, value);
+        }
+    }
+    if (p != end_) { // no digit after the sign
+        next_ = p;
+        token_ = start;
+        token_line_ = 0;
+        carried_.clear();
+        return scan::not_a_number;
+    }
+    next_ = start;
+    return read_int_at_the_end(value);
+}
+
+std::int64_t input::long_magnitude(const char* digits, const char* end)
+{
+    while (digits + 1 < end && *digits == '0')
+        ++digits;
+    std::int64_t magnitude = 0;
+    for (; digits < end; ++digits)
+        magnitude = std::min(magnitude * 10 + (*digits - '0'), saturated);
+    return magnitude;
+}
+
+scan input::judge(std::int64_t magnitude, bool negative, std::int32_t& value)
+{
+    if (magnitude > limit || (magnitude == limit && !negative))
+        return scan::out_of_range;
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return scan::ok;
+}
+
+scan input::read_int_at_the_end(std::int32_t& value)
+{
     int c = peek();
     while (is_space(c)) {
         ++next_;
@@ -312,20 +379,13 @@ scan input::read_int(std::int32_t& value)
         return scan::end_of_input;
     }
 
-    // The magnitude saturates just past the largest one allowed, so any run
-    // of digits, however long, is consumed and judged once.
-    constexpr std::int64_t limit = std::int64_t{1} << 31;
     std::int64_t magnitude = 0;
     do {
-        magnitude = std::min(magnitude * 10 + (c - '0'), limit + 1);
+        magnitude = std::min(magnitude * 10 + (c - '0'), saturated);
         ++next_;
         c = peek();
     } while (is_digit(c));
-
-    if (magnitude > limit || (magnitude == limit && !negative))
-        return scan::out_of_range;
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return scan::ok;
+    return judge(magnitude, negative, value);
 }
 
 } // namespace console

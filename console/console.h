@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -55,19 +56,29 @@ public:
     void write(std::string_view text);
     void write_int(std::int64_t value)
     {
-        char* end = reserve(max_int_chars);
+        char* end = reserve<max_int_chars>();
         commit(std::to_chars(end, end + max_int_chars, value).ptr);
     }
 
-    // Room for `size` bytes (at most `block_size`) at the returned pointer;
-    // `commit` takes the end of what was written there.
-    char* reserve(std::size_t size)
+    // Room for `size` bytes at the returned pointer; `commit` takes the end
+    // of what was written there, which must lie within that room.
+    template <std::size_t size>
+    char* reserve()
     {
+        static_assert(size <= block_size, "more room than a block holds");
         if (buffer_.size() - used_ < size)
             flush();
+        reserved_ = size;
         return buffer_.data() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void commit(const char* end)
+    {
+        const auto size = static_cast<std::size_t>(end - (buffer_.data() + used_));
+        if (size > reserved_) [[unlikely]]
+            std::abort(); // written past the room reserved
+        used_ += size;
+        reserved_ = 0;
+    }
 
     // Writes out everything buffered; throws `failure` when the write fails.
     void flush();
@@ -84,6 +95,7 @@ private:
     std::string* memory_ = nullptr;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::size_t reserved_ = 0;
     char last_ = '\n';
 };
 
@@ -124,10 +136,19 @@ private:
     }
     bool refill();
     std::int64_t line_at(const char* position) const;
+    // `read_int` byte by byte, where a number may run into the next block.
+    scan read_int_at_the_end(std::int32_t& value);
+    // A magnitude saturates just past the largest one allowed, so any run
+    // of digits, however long, is consumed and judged once.
+    static constexpr std::int64_t limit = std::int64_t{1} << 31;
+    static constexpr std::int64_t saturated = limit + 1;
+    static scan judge(std::int64_t magnitude, bool negative, std::int32_t& value);
+    // The saturated magnitude of a run of digits.
+    static std::int64_t long_magnitude(const char* digits, const char* end);
 
     int fd_ = -1;
     output* tie_ = nullptr;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_; // the bytes read, then a zero byte
     const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;

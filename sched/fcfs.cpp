@@ -9,21 +9,25 @@ int proc_cmp(const void* a, const void* b)
     return static_cast<const proc*>(a)->at - static_cast<const proc*>(b)->at;
 }
 
-constexpr std::size_t prefetch_distance = 16;
-
-// The processor idles until a process arrives when it is free before then.
-void schedule(std::span<proc> table, sched::running_sums& sums)
+// The processes run in order of arrival; the processor idles until a
+// process arrives when it is free before then.
+sched::schedule schedule(const sched::batch& b)
 {
-    const std::vector<sched::keyed> arrivals = sched::sort_by(table, &proc::at);
+    sched::schedule s{std::vector<std::int32_t>(b.size()), sched::by_arrival(b)};
+    // The processes are visited out of id order: their times are fetched a
+    // few turns ahead.
+    constexpr std::size_t ahead = 16;
     std::int64_t clock = 0;
-    for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        // The records are visited out of table order: fetch ahead.
-        if (i + prefetch_distance < arrivals.size())
-            __builtin_prefetch(&table[arrivals[i + prefetch_distance].index], 1);
-        proc& p = table[arrivals[i].index];
-        clock = sched::completion_time(std::max<std::int64_t>(clock, p.at) + p.bt, p.id);
-        sched::complete(p, static_cast<std::int32_t>(clock), sums);
+    for (std::size_t i = 0; i < s.runs.size(); ++i) {
+        if (i + ahead < s.runs.size()) {
+            __builtin_prefetch(&b[s.runs[i + ahead].index]);
+            __builtin_prefetch(&s.completion[s.runs[i + ahead].index], 1);
+        }
+        const sched::keyed& next = s.runs[i];
+        clock = std::max<std::int64_t>(clock, next.key) + b[next.index].bt;
+        s.completion[next.index] = sched::completion_time(clock, next.index);
     }
+    return s;
 }
 
 } // namespace fcfs

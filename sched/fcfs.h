@@ -2,8 +2,6 @@
 // arrival, each to completion; equal arrivals run in input order.
 #pragma once
 
-#include <span>
-
 #include "sched/proc_table.h"
 
 namespace fcfs {
@@ -11,6 +9,6 @@ namespace fcfs {
 // qsort comparator: ascending arrival time.
 int proc_cmp(const void* a, const void* b);
 
-void schedule(std::span<proc> table, sched::running_sums& sums);
+sched::schedule schedule(const sched::batch& b);
 
 } // namespace fcfs

@@ -1,17 +1,17 @@
 #include "sched/proc_table.h"
 
-#include "sched/report_format.h"
-
 #include <array>
-#include <charconv>
-#include <cstdio>
-#include <limits>
+#include <cstring>
 #include <utility>
+
+#include "sched/report_format.h"
 
 namespace {
 
-using console::failure;
 using console::scan;
+using sched::arrival;
+using sched::batch;
+using sched::keyed;
 
 // A number that must be at least 0: the count, or a time of process `id`.
 std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
@@ -23,43 +23,167 @@ std::int32_t read_non_negative(console::input& in, const char* what, std::int32_
     console::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
 }
 
-// The records are added as their pairs are read, so the memory taken
-// follows the input actually given, not the count it announced.
-std::vector<proc> read_batch(console::input& in, console::output& out)
+batch read_batch(console::input& in, console::output& out)
 {
     out.write(report_format::count_prompt);
     const std::int32_t count = read_non_negative(in, "number of processes");
     out.write(report_format::pairs_prompt);
-    std::vector<proc> table;
+    batch b;
     for (std::int32_t id = 0; id < count; ++id) {
         const std::int32_t at = read_non_negative(in, "arrival time", id);
         const std::int32_t bt = read_non_negative(in, "burst time", id);
-        table.push_back({id, at, bt, 0, 0, 0});
+        b.push_back({at, bt});
     }
-    return table;
+    return b;
 }
 
-void write_row(console::output& out, const proc& p)
+// LSD radix sort of the pairs (time, id), 13 bits a pass. Each pass is stable,
+// and so is the whole sort. The first pass reads the batch itself, and a
+// pass over a digit that every time shares is skipped, so times below 2^13
+// cost one pass and times below 2^26 two.
+//
+// Each item carries the process's id, or its label when `labels` are given:
+// they are read by the first pass only, and let go after it, so that they
+// never take memory beside both buffers.
+template <class Time>
+std::vector<keyed> radix_sort(const batch& b, Time time_of, std::vector<std::uint32_t>* labels = nullptr)
 {
-    const std::array<std::int32_t, 6> fields{p.id, p.at, p.bt, p.et, p.tat, p.wt};
-    constexpr std::size_t field_chars = 11; // "-2147483648"
-    char* const start = out.reserve(fields.size() * (field_chars + 1));
-    char* end = start;
-    for (const std::int32_t field : fields) {
-        end = std::to_chars(end, end + field_chars, field).ptr;
-        *end++ = '\t';
+    constexpr int digit_bits = 13;
+    constexpr int passes = 3; // 39 bits cover the 31 of a time that is not negative
+    constexpr std::size_t radix = std::size_t{1} << digit_bits;
+    const auto digit = [](std::int32_t time, int pass) {
+        return (static_cast<std::uint32_t>(time) >> (pass * digit_bits)) & (radix - 1);
+    };
+    const std::size_t size = b.size();
+    const auto label_of = [labels](std::size_t id) {
+        return labels != nullptr ? (*labels)[id] : static_cast<std::uint32_t>(id);
+    };
+    const auto let_labels_go = [labels] {
+        if (labels != nullptr)
+            std::vector<std::uint32_t>().swap(*labels);
+    };
+
+    std::vector<std::array<std::uint32_t, radix>> counts(passes);
+    b.for_each([&](std::size_t, const arrival& a) {
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
+    });
+
+    std::vector<keyed> items;
+    std::vector<keyed> spare;
+    for (int pass = 0; pass < passes; ++pass) {
+        auto& count = counts[static_cast<std::size_t>(pass)];
+        if (size == 0 || count[digit(time_of(b[0]), pass)] == size)
+            continue; // every time has the same digit here
+        std::uint32_t offset = 0;
+        for (std::uint32_t& c : count)
+            offset += std::exchange(c, offset);
+        spare.resize(size);
+        if (items.empty()) {
+            b.for_each([&](std::size_t id, const arrival& a) {
+                const std::int32_t time = time_of(a);
+                spare[count[digit(time, pass)]++] = {time, label_of(id)};
+            });
+            let_labels_go();
+        } else {
+            for (const keyed& item : items)
+                spare[count[digit(item.key, pass)]++] = item;
+        }
+        items.swap(spare);
     }
-    end[-1] = '\n';
-    out.commit(end);
+    if (items.empty()) { // all times equal: input order
+        items.resize(size);
+        b.for_each([&](std::size_t id, const arrival& a) { items[id] = {time_of(a), label_of(id)}; });
+        let_labels_go();
+    }
+    return items;
 }
 
-void write_report(console::output& out, std::span<const proc> table, const sched::running_sums& sums)
+// Decimal formatting of times that are not negative, two digits at a time
+// from a table of the hundred pairs "00" to "99".
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes `value` so that it ends at `end`, and returns where it starts.
+char* put_backwards(char* end, std::uint32_t value)
+{
+    while (value >= 100) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        end -= 2;
+        std::memcpy(end, &digit_pairs[2 * pair], 2);
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, &digit_pairs[2 * value], 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Copies `size` bytes, from 12 to 66, as the first and the last block of
+// a fixed size that covers them (a middle one too past 64): the compiler
+// turns each into a vector move, where a copy of any size is a call.
+template <std::size_t block>
+void copy_ends(char* to, const char* from, std::size_t size)
+{
+    std::memcpy(to, from, block);
+    std::memcpy(to + size - block, from + size - block, block);
+}
+
+void copy_row(char* to, const char* from, std::size_t size)
+{
+    if (size <= 16) {
+        copy_ends<8>(to, from, size);
+    } else if (size <= 32) {
+        copy_ends<16>(to, from, size);
+    } else {
+        copy_ends<32>(to, from, size);
+        if (size > 64)
+            std::memcpy(to + 32, from + 32, 32);
+    }
+}
+
+// Every field of a valid row is at least 0: times are, and a process
+// neither completes before it arrives nor runs longer than it waits. A row
+// is built from its end backwards, which needs no count of digits, and then
+// copied out whole.
+void write_rows(console::output& out, const batch& b, std::span<const std::int32_t> completion)
+{
+    constexpr std::size_t row_chars = report_format::fields * 11; // ten digits and a tab each
+    std::array<char, row_chars> row{};
+    char* const row_end = row.data() + row.size();
+    b.for_each([&](std::size_t id, const arrival& a) {
+        const std::int32_t et = completion[id];
+        const std::array<std::int32_t, report_format::fields> fields{
+            static_cast<std::int32_t>(id), a.at, a.bt, et, et - a.at, et - a.at - a.bt};
+        char* p = row_end;
+        *--p = '\n';
+        for (std::size_t i = fields.size(); i-- > 0;) {
+            p = put_backwards(p, static_cast<std::uint32_t>(fields[i]));
+            if (i > 0)
+                *--p = report_format::field_separator;
+        }
+        const auto size = static_cast<std::size_t>(row_end - p);
+        char* room = out.reserve<row_chars>();
+        copy_row(room, p, size);
+        out.commit(room + size);
+    });
+}
+
+void write_report(console::output& out, const batch& b, const sched::schedule& s, const sched::running_sums& sums)
 {
     out.write(report_format::header);
-    for (const proc& p : table)
-        write_row(out, p);
+    write_rows(out, b, s.completion);
     // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
-    const auto count = static_cast<double>(table.size());
+    const auto count = static_cast<double>(b.size());
     out.write(report_format::averages_line(sums.tat / count, sums.wt / count));
 }
 
@@ -72,93 +196,74 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
-void reject_late_completion(std::int32_t id)
+void batch::push_back(arrival a)
+{
+    if ((size_ & (chunk_size - 1)) == 0)
+        chunks_.push_back(std::make_unique_for_overwrite<arrival[]>(chunk_size));
+    chunks_.back()[size_ & (chunk_size - 1)] = a;
+    ++size_;
+}
+
+std::vector<keyed> by_arrival(const batch& b)
+{
+    return radix_sort(b, [](const arrival& a) { return a.at; });
+}
+
+std::vector<keyed> by_arrival(const batch& b, std::vector<std::uint32_t> labels)
+{
+    return radix_sort(
+        b, [](const arrival& a) { return a.at; }, &labels);
+}
+
+std::vector<keyed> by_burst(const batch& b)
+{
+    return radix_sort(b, [](const arrival& a) { return a.bt; });
+}
+
+void reject_late_completion(std::size_t id)
 {
     console::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
-void set_completion(proc& p, std::int32_t et)
+running_sums sums_in_completion_order(const batch& b, const schedule& s)
 {
-    p.et = et;
-    p.tat = p.et - p.at;
-    p.wt = p.tat - p.bt;
-}
-
-void complete(proc& p, std::int32_t et, running_sums& sums)
-{
-    set_completion(p, et);
-    sums.tat += static_cast<double>(p.tat);
-    sums.wt += static_cast<double>(p.wt);
-}
-
-// A least-significant-digit radix sort of the pairs (field, position). Each
-// pass is stable, and so is the whole sort. The first pass that is needed
-// reads the table itself, and a pass over a digit that every key shares is
-// skipped, so narrow keys cost a single pass.
-std::vector<keyed> sort_by(std::span<const proc> table, std::int32_t proc::*field)
-{
-    constexpr int digit_bits = 11;
-    constexpr int passes = 3; // 33 bits cover the 32 of the key
-    constexpr std::size_t radix = std::size_t{1} << digit_bits;
-    // Flipping the sign bit makes unsigned order agree with signed order.
-    const auto digit = [](std::int32_t key, int pass) {
-        const std::uint32_t bits = static_cast<std::uint32_t>(key) ^ 0x8000'0000U;
-        return static_cast<std::size_t>(bits >> (pass * digit_bits)) & (radix - 1);
-    };
-    const std::size_t size = table.size();
-
-    std::array<std::array<std::size_t, radix>, passes> counts{};
-    for (const proc& p : table)
-        for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass][digit(p.*field, pass)];
-
-    std::vector<keyed> items;
-    std::vector<keyed> spare;
-    for (int pass = 0; pass < passes; ++pass) {
-        auto& count = counts[pass];
-        if (size == 0 || count[digit(table[0].*field, pass)] == size)
-            continue; // every key has the same digit here
-        std::size_t offset = 0;
-        for (std::size_t& c : count)
-            offset += std::exchange(c, offset);
-        spare.resize(size);
-        if (items.empty()) {
-            for (std::size_t i = 0; i < size; ++i) {
-                const std::int32_t key = table[i].*field;
-                spare[count[digit(key, pass)]++] = {key, static_cast<std::uint32_t>(i)};
-            }
-        } else {
-            for (const keyed& item : items)
-                spare[count[digit(item.key, pass)]++] = item;
-        }
-        items.swap(spare);
-    }
-    if (items.empty()) { // all keys equal: table order
-        items.resize(size);
-        for (std::size_t i = 0; i < size; ++i)
-            items[i] = {table[i].*field, static_cast<std::uint32_t>(i)};
-    }
-    return items;
-}
-
-void run_batch(console::input& in, console::output& out, scheduler schedule)
-{
-    std::vector<proc> table = read_batch(in, out);
+    // The times are whole and not negative, so while their total is at most
+    // 2^53 every partial sum is exact in a double, and any order of adding
+    // gives the bits that completion order gives: the total of whole numbers.
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    b.for_each([&](std::size_t id, const arrival& a) {
+        tat += s.completion[id] - a.at;
+        wt += s.completion[id] - a.at - a.bt;
+    });
+    if (tat <= std::int64_t{1} << 53) // wt is at most tat
+        return {static_cast<double>(tat), static_cast<double>(wt)};
     running_sums sums;
-    schedule(table, sums);
-    write_report(out, table, sums);
+    for (const keyed& run : s.runs) {
+        const arrival& a = b[run.index];
+        sums.tat += static_cast<double>(s.completion[run.index] - a.at);
+        sums.wt += static_cast<double>(s.completion[run.index] - a.at - a.bt);
+    }
+    return sums;
 }
 
-int run_program(const char* name, scheduler schedule)
+void run_batch(console::input& in, console::output& out, scheduler policy)
 {
-    const auto dialogue = [schedule](console::input& in, console::output& out) { run_batch(in, out, schedule); };
+    const batch b = read_batch(in, out);
+    const schedule s = policy(b);
+    write_report(out, b, s, sums_in_completion_order(b, s));
+}
+
+int run_program(const char* name, scheduler policy)
+{
+    const auto dialogue = [policy](console::input& in, console::output& out) { run_batch(in, out, policy); };
     return console::run_on_standard_streams(name, dialogue);
 }
 
-int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out, std::string& err)
+int run_program(const char* name, scheduler policy, std::string_view in, std::string& out, std::string& err)
 {
-    const auto dialogue = [schedule](console::input& input, console::output& output) {
-        run_batch(input, output, schedule);
+    const auto dialogue = [policy](console::input& input, console::output& output) {
+        run_batch(input, output, policy);
     };
     return console::run_in_memory(name, dialogue, in, out, err);
 }

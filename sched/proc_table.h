@@ -1,9 +1,11 @@
-// The process record and the parts both schedulers share: the console
-// dialogue that reads a batch, the ordering helpers, and the report.
+// The process record and the parts both schedulers share: the batch as it
+// is read, the dialogue that reads it, orderings of it, the sums of the
+// times in order of completion, and the report.
 #pragma once
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,8 +13,8 @@
 
 #include "console/console.h"
 
-// One process of the batch. The table holds the records in input order,
-// so a record's position in it is its `id`.
+// One process of the report: a row of the table, in input order, so that
+// its position is its `id`.
 struct proc {
     std::int32_t id; // position in the input, from 0
     std::int32_t at; // arrival time
@@ -27,53 +29,94 @@ int proc_cmp_id(const void* a, const void* b);
 
 namespace sched {
 
-struct running_sums {
-    double tat = 0.0;
-    double wt = 0.0;
+// The arrival and burst time of a process, as read.
+struct arrival {
+    std::int32_t at;
+    std::int32_t bt;
+};
+
+// The batch in input order, indexed by id: an arena of fixed-size chunks
+// that grows as pairs are read, so memory follows the pairs actually given
+// and nothing is copied as it grows.
+class batch {
+public:
+    static constexpr std::size_t chunk_bits = 16;
+    static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
+
+    std::size_t size() const { return size_; }
+    const arrival& operator[](std::size_t id) const { return chunks_[id >> chunk_bits][id & (chunk_size - 1)]; }
+    void push_back(arrival a);
+
+    // Calls `visit(id, arrival)` for every process in id order.
+    template <class Visit>
+    void for_each(Visit&& visit) const
+    {
+        std::size_t id = 0;
+        for (const auto& chunk : chunks_)
+            for (std::size_t i = 0; i < chunk_size && id < size_; ++i, ++id)
+                visit(id, chunk[i]);
+    }
+
+private:
+    std::vector<std::unique_ptr<arrival[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// A process, by its id or by another number that stands for it, with the
+// value it is ordered by.
+struct keyed {
+    std::int32_t key;
+    std::uint32_t index;
+};
+
+// The processes in ascending order of their arrival times or of their
+// burst times, each with that time and its id; equal times keep input
+// order.
+std::vector<keyed> by_arrival(const batch& b);
+std::vector<keyed> by_burst(const batch& b);
+// The same with the label of each process (`labels` by id) for its id.
+std::vector<keyed> by_arrival(const batch& b, std::vector<std::uint32_t> labels);
+
+// What a policy works out: when each process completes, by id, and the ids
+// in the order the processes ran (each key is the policy's own).
+struct schedule {
+    std::vector<std::int32_t> completion;
+    std::vector<keyed> runs;
 };
 
 // Throws `console::failure`: process `id` would complete after 2147483647.
-[[noreturn]] void reject_late_completion(std::int32_t id);
+[[noreturn]] void reject_late_completion(std::size_t id);
 
 // `et` as the completion time of process `id`; rejected when it does not fit
 // in a signed 32-bit time.
-inline std::int32_t completion_time(std::int64_t et, std::int32_t id)
+inline std::int32_t completion_time(std::int64_t et, std::size_t id)
 {
     if (et > std::numeric_limits<std::int32_t>::max()) [[unlikely]]
         reject_late_completion(id);
     return static_cast<std::int32_t>(et);
 }
 
-// Fills in the completion of `p` at time `et`: `et`, `tat` and `wt`.
-void set_completion(proc& p, std::int32_t et);
-
-// `set_completion`, and adds the turnaround and waiting times to `sums`.
-void complete(proc& p, std::int32_t et, running_sums& sums);
-
-// A table position with the value of the field it is ordered by.
-struct keyed {
-    std::int32_t key;
-    std::uint32_t index;
+struct running_sums {
+    double tat = 0.0;
+    double wt = 0.0;
 };
 
-// The table's positions in ascending order of `field`, each with its value
-// of it; equal values keep input order.
-std::vector<keyed> sort_by(std::span<const proc> table, std::int32_t proc::*field);
+// The sums of the turnaround and waiting times as adding them up in double
+// precision in order of completion gives them, for any policy.
+running_sums sums_in_completion_order(const batch& b, const schedule& s);
 
-// A scheduling policy: computes `et`, `tat` and `wt` of every record of the
-// table (kept in input order), and adds to the sums exactly what adding up
-// the turnaround and waiting times in order of completion gives.
-using scheduler = void (*)(std::span<proc> table, running_sums& sums);
+// A scheduling policy.
+using scheduler = schedule (*)(const batch& b);
 
 // The whole dialogue: prompts, reads and checks the batch, schedules it and
 // writes the table of results with the averages.
-void run_batch(console::input& in, console::output& out, scheduler schedule);
+void run_batch(console::input& in, console::output& out, scheduler policy);
 
 // `run_batch` on the standard streams, as program `name`; returns the exit
 // status.
-int run_program(const char* name, scheduler schedule);
+int run_program(const char* name, scheduler policy);
 
 // `run_batch` on bytes in memory, for tests and fuzzing.
-int run_program(const char* name, scheduler schedule, std::string_view in, std::string& out, std::string& err);
+int run_program(const char* name, scheduler policy, std::string_view in, std::string& out, std::string& err);
 
 } // namespace sched

@@ -13,12 +13,58 @@ int proc_cmp(const void* a, const void* b)
 
 namespace {
 
-// A set of ranks 0 … size-1 with the smallest one found in a few steps: a
-// bit a rank, and above those bits one level of summary bits after another,
-// each bit saying whether its 64 bits below have one set.
-class rank_set {
+// How far ahead the passes that visit memory out of order fetch it.
+constexpr std::size_t ahead = 16;
+
+// A process's rank is its place in order of burst time, input order among
+// equal bursts: the smaller the rank, the shorter the job.
+//
+// The ranks in a word of the ready set mostly share one burst, since ranks
+// come in burst order: that burst is kept for each word, so that running a
+// job reads a table small enough for the cache, not one that is not.
+class burst_ranks {
 public:
-    explicit rank_set(std::size_t size)
+    explicit burst_ranks(const sched::batch& b) : by_rank_(sched::by_burst(b)), word_burst_((by_rank_.size() + 63) / 64)
+    {
+        for (std::size_t word = 0; word < word_burst_.size(); ++word) {
+            const std::int32_t first = by_rank_[64 * word].key;
+            const std::int32_t last = by_rank_[std::min(64 * word + 63, by_rank_.size() - 1)].key;
+            word_burst_[word] = first == last ? first : -1;
+        }
+    }
+
+    std::int32_t burst(std::size_t rank) const
+    {
+        const std::int32_t shared = word_burst_[rank / 64];
+        return shared >= 0 ? shared : by_rank_[rank].key;
+    }
+    std::uint32_t id(std::size_t rank) const { return by_rank_[rank].index; }
+    void prefetch(std::size_t rank) const { __builtin_prefetch(&by_rank_[rank]); }
+
+    // The rank of each process, by id.
+    std::vector<std::uint32_t> of_each() const
+    {
+        std::vector<std::uint32_t> rank_of(by_rank_.size());
+        for (std::size_t rank = 0; rank < by_rank_.size(); ++rank) {
+            if (rank + ahead < by_rank_.size())
+                __builtin_prefetch(&rank_of[by_rank_[rank + ahead].index], 1);
+            rank_of[by_rank_[rank].index] = static_cast<std::uint32_t>(rank);
+        }
+        return rank_of;
+    }
+
+private:
+    std::vector<sched::keyed> by_rank_;
+    std::vector<std::int32_t> word_burst_; // -1 where the bursts differ
+};
+
+// Hierarchical bitmap over the ranks 0 ... size-1: a bit a rank, and above
+// those bits one level of summary bits after another, each bit saying
+// whether its 64 bits below have one set; the smallest rank in the set is
+// found with one count of trailing zeros a level.
+class ready_set {
+public:
+    explicit ready_set(std::size_t size)
     {
         do {
             size = std::max<std::size_t>((size + 63) / 64, 1);
@@ -57,88 +103,53 @@ private:
     std::vector<std::vector<std::uint64_t>> levels_; // the bits first, the single top word last
 };
 
+// The jobs in the order they ran, each with its completion time and rank,
+// turned into the schedule by id.
+sched::schedule by_id(std::vector<sched::keyed> runs, const burst_ranks& ranks)
+{
+    std::vector<std::int32_t> completion(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i + 2 * ahead < runs.size())
+            ranks.prefetch(runs[i + 2 * ahead].index);
+        if (i + ahead < runs.size())
+            __builtin_prefetch(&completion[ranks.id(runs[i + ahead].index)], 1);
+        runs[i].index = ranks.id(runs[i].index);
+        completion[runs[i].index] = runs[i].key;
+    }
+    return {std::move(completion), std::move(runs)};
+}
+
 } // namespace
 
-// A process's rank is its place in burst order, input order among equal
-// bursts, so the smallest ready rank is the shortest ready job. Processes
-// become ready in order of arrival as the clock passes their arrival time,
-// and each decision takes a few steps instead of a scan of the whole table.
-void schedule(std::span<proc> table, sched::running_sums& sums)
+sched::schedule schedule(const sched::batch& b)
 {
-    const std::size_t size = table.size();
-    // Arrival times with table positions, turned into ranks below.
-    std::vector<sched::keyed> events = sched::sort_by(table, &proc::at);
-    // Burst and position of each rank; a rank's burst gives way to its
-    // completion time once it has run.
-    std::vector<sched::keyed> by_rank = sched::sort_by(table, &proc::bt);
-    std::vector<std::uint32_t> rank_of(size);
-    for (std::size_t rank = 0; rank < size; ++rank)
-        rank_of[by_rank[rank].index] = static_cast<std::uint32_t>(rank);
-    for (sched::keyed& event : events)
-        event.index = rank_of[event.index];
+    const std::size_t size = b.size();
+    const burst_ranks ranks(b);
+    // The processes in order of arrival, each named by its rank.
+    std::vector<sched::keyed> arrivals = sched::by_arrival(b, ranks.of_each());
 
-    // Ranks run in burst order, so the 64 ranks of a word of the set mostly
-    // share one burst; that burst, or -1 when they do not, is found here
-    // without a look at `by_rank`, which is too large to stay in the cache.
-    std::vector<std::int32_t> word_burst((size + 63) / 64);
-    for (std::size_t word = 0; word < word_burst.size(); ++word) {
-        const std::int32_t first = by_rank[64 * word].key;
-        const std::int32_t last = by_rank[std::min(64 * word + 63, size - 1)].key;
-        word_burst[word] = first == last ? first : -1;
-    }
-
-    // The ranks in order of completion overwrite the arrivals already taken
-    // in: there are never more completions than arrivals taken.
-    rank_set ready(size);
-    std::size_t arrived = 0;
+    ready_set ready(size);
+    std::size_t admitted = 0;
     std::size_t finished = 0;
     std::int64_t clock = 0;
     while (finished < size) {
-        for (; arrived < size && events[arrived].key <= clock; ++arrived) {
-            const std::uint32_t rank = events[arrived].index;
-            ready.insert(rank);
-            __builtin_prefetch(&by_rank[rank], 1);
-        }
+        // Admit the processes that have arrived.
+        for (; admitted < size && arrivals[admitted].key <= clock; ++admitted)
+            ready.insert(arrivals[admitted].index);
         if (ready.empty()) {
-            clock = events[arrived].key; // idle until the next arrival
+            clock = arrivals[admitted].key; // idle until the next arrival
             continue;
         }
+        // Run the shortest ready job, ties in input order, to completion.
         const std::size_t rank = ready.take_smallest();
-        const std::int32_t shared = word_burst[rank / 64];
-        const std::int32_t burst = shared >= 0 ? shared : by_rank[rank].key;
-        clock += burst;
-        if (clock > std::numeric_limits<std::int32_t>::max())
-            sched::reject_late_completion(static_cast<std::int32_t>(by_rank[rank].index));
-        by_rank[rank].key = static_cast<std::int32_t>(clock);
-        events[finished++].index = static_cast<std::uint32_t>(rank);
+        clock += ranks.burst(rank);
+        if (clock > std::numeric_limits<std::int32_t>::max()) [[unlikely]]
+            sched::reject_late_completion(ranks.id(rank));
+        // An admitted arrival is not looked at again, and no more have
+        // finished than were admitted: its slot records the run.
+        arrivals[finished++] = {static_cast<std::int32_t>(clock), static_cast<std::uint32_t>(rank)};
     }
-
-    // The table is filled in in its own order, the completion times gathered
-    // from their ranks.
-    constexpr std::size_t ahead = 16;
-    std::int64_t tat_total = 0;
-    std::int64_t wt_total = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i + ahead < size)
-            __builtin_prefetch(&by_rank[rank_of[i + ahead]]);
-        proc& p = table[i];
-        sched::set_completion(p, by_rank[rank_of[i]].key);
-        tat_total += p.tat;
-        wt_total += p.wt;
-    }
-    // The sums are those of adding up in order of completion. The times are
-    // whole and not negative, so while the total is at most 2^53 every
-    // partial sum is exact in a double, and any order gives the same bits.
-    if (tat_total <= std::int64_t{1} << 53) {
-        sums.tat += static_cast<double>(tat_total);
-        sums.wt += static_cast<double>(wt_total);
-        return;
-    }
-    for (const sched::keyed& done : events) {
-        const proc& p = table[by_rank[done.index].index];
-        sums.tat += static_cast<double>(p.tat);
-        sums.wt += static_cast<double>(p.wt);
-    }
+    return by_id(std::move(arrivals), ranks);
 }
 
 } // namespace sjf

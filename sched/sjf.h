@@ -4,8 +4,6 @@
 // the next arrival.
 #pragma once
 
-#include <span>
-
 #include "sched/proc_table.h"
 
 namespace sjf {
@@ -13,6 +11,6 @@ namespace sjf {
 // qsort comparator: ascending burst time.
 int proc_cmp(const void* a, const void* b);
 
-void schedule(std::span<proc> table, sched::running_sums& sums);
+sched::schedule schedule(const sched::batch& b);
 
 } // namespace sjf

@@ -81,10 +81,10 @@ TEST(sjf_sums, past_2_to_the_53_follow_completion_order)
 {
     constexpr std::int32_t long_burst = 2'147'483'000;
     constexpr std::int32_t count = 4'200'000;
-    std::vector<proc> table(count);
-    table[0] = {0, 0, long_burst, 0, 0, 0};
+    sched::batch batch;
+    batch.push_back({0, long_burst});
     for (std::int32_t id = 1; id < count; ++id)
-        table[id] = {id, 1, 0, 0, 0, 0};
+        batch.push_back({1, 0});
 
     double tat = long_burst; // the long job first, then the others by id
     double wt = 0;
@@ -95,11 +95,28 @@ TEST(sjf_sums, past_2_to_the_53_follow_completion_order)
     const std::int64_t exact_tat = long_burst + std::int64_t{count - 1} * (long_burst - 1);
     ASSERT_NE(tat, static_cast<double>(exact_tat)) << "the order must matter for this batch";
 
-    sched::running_sums sums;
-    sjf::schedule(table, sums);
+    const sched::schedule s = sjf::schedule(batch);
+    const sched::running_sums sums = sched::sums_in_completion_order(batch, s);
     EXPECT_EQ(sums.tat, tat);
     EXPECT_EQ(sums.wt, wt);
-    EXPECT_EQ(table[count - 1].et, long_burst);
+    EXPECT_EQ(s.completion[count - 1], long_burst);
+}
+
+// The batch's arena grows a chunk at a time: the ids on both sides of a
+// chunk's edge keep their times, and the sorts see every one.
+TEST(batch, keeps_every_pair_across_chunk_edges)
+{
+    constexpr std::size_t size = 2 * sched::batch::chunk_size + 3;
+    sched::batch batch;
+    for (std::size_t id = 0; id < size; ++id)
+        batch.push_back({static_cast<std::int32_t>(size - id), static_cast<std::int32_t>(id % 7)});
+    ASSERT_EQ(batch.size(), size);
+    for (const std::size_t id : {sched::batch::chunk_size - 1, sched::batch::chunk_size, size - 1})
+        EXPECT_EQ(batch[id].at, static_cast<std::int32_t>(size - id));
+    const std::vector<sched::keyed> arrivals = sched::by_arrival(batch);
+    ASSERT_EQ(arrivals.size(), size);
+    for (std::size_t i = 0; i < size; ++i)
+        ASSERT_EQ(arrivals[i].index, size - 1 - i);
 }
 
 } // namespace
