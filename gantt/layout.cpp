@@ -109,17 +109,17 @@ std::vector<std::int64_t> round_ticks(std::int64_t end, int least)
 std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s)
 {
     std::vector<std::int64_t> busy(static_cast<std::size_t>(s.count));
-    std::int64_t slice = 0;
+    std::vector<std::int64_t> boundary(static_cast<std::size_t>(s.count) + 1);
+    for (std::size_t i = 0; i < boundary.size(); ++i)
+        boundary[i] = s.boundary(static_cast<std::int64_t>(i));
+    std::size_t slice = 0;
     for (const run& p : r.runs) {
         // Runs come in time order and never overlap, so the slice only
         // moves forward.
-        while (slice < s.count && s.boundary(slice + 1) <= p.start)
+        while (slice < busy.size() && boundary[slice + 1] <= p.start)
             ++slice;
-        for (std::int64_t i = slice; i < s.count && s.boundary(i) < p.end; ++i) {
-            const std::int64_t from = std::max<std::int64_t>(p.start, s.boundary(i));
-            const std::int64_t to = std::min<std::int64_t>(p.end, s.boundary(i + 1));
-            busy[static_cast<std::size_t>(i)] += to - from;
-        }
+        for (std::size_t i = slice; i < busy.size() && boundary[i] < p.end; ++i)
+            busy[i] += std::min<std::int64_t>(p.end, boundary[i + 1]) - std::max<std::int64_t>(p.start, boundary[i]);
     }
     return busy;
 }

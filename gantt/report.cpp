@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -17,6 +19,7 @@ namespace gantt {
 namespace {
 
 constexpr std::size_t block_size = 1 << 16;
+constexpr std::size_t padding = 1; // the zero byte after the data
 
 std::string_view without_newline(std::string_view text)
 {
@@ -33,25 +36,46 @@ struct row {
 };
 
 // A decimal integer with an optional '-', as the schedulers write one, in
-// 32 bits; `next` moves past it.
-bool parse_field(const char*& next, const char* end, std::int32_t& value)
+// 32 bits; `next` moves past it. The byte after the line is never a digit
+// (a newline, or the zero after the buffer), so the digits need no test of
+// the line's end.
+bool parse_field(const char*& next, std::int32_t& value)
 {
-    const bool negative = next != end && *next == '-';
-    const char* digits = next + (negative ? 1 : 0);
+    const bool negative = *next == '-';
+    const char* const digits = next + (negative ? 1 : 0);
     const char* p = digits;
-    std::int64_t magnitude = 0;
-    // Eleven digits are already too many, so the magnitude cannot overflow.
-    while (p != end && p - digits < 11 && static_cast<unsigned>(*p - '0') < 10)
-        magnitude = magnitude * 10 + (*p++ - '0');
-    if (p == digits || (p != end && static_cast<unsigned>(*p - '0') < 10))
+    std::uint64_t magnitude = 0;
+    while (static_cast<unsigned>(*p - '0') < 10)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    // Ten digits fit the magnitude, and more cannot be a time (nor, past
+    // nineteen, be judged from it).
+    if (p == digits || p - digits > 10)
         return false;
-    const std::int64_t signed_value = negative ? -magnitude : magnitude;
-    if (signed_value < std::numeric_limits<std::int32_t>::min() ||
-        signed_value > std::numeric_limits<std::int32_t>::max())
+    const std::int64_t signed_value =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (signed_value < std::numeric_limits<std::int32_t>::min() || signed_value > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(signed_value);
     next = p;
     return true;
+}
+
+// A whole row at `p`, six integers joined by tabs and ended by a newline,
+// read where the bytes after it are sure to hold a zero; the end of its
+// line, or nothing when there is no such row there.
+const char* parse_row_at(const char* p, row& into)
+{
+    std::array<std::int32_t, report_format::fields> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0 && *p++ != report_format::field_separator)
+            return nullptr;
+        if (!parse_field(p, values[i]))
+            return nullptr;
+    }
+    if (*p != '\n')
+        return nullptr;
+    into = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    return p + 1;
 }
 
 // Exactly six decimal integers joined by tabs.
@@ -66,7 +90,7 @@ bool parse_row(std::string_view line, row& into)
                 return false;
             ++next;
         }
-        if (!parse_field(next, end, values[i]))
+        if (!parse_field(next, values[i]) || next > end)
             return false;
     }
     if (next != end)
@@ -110,35 +134,49 @@ void check_row(const row& r, const Place& at)
 }
 
 // LSD radix sort of the runs by start time, 13 bits a pass, each pass
-// stable and a pass skipped where every start has the same digit; then the
-// runs that share a start are put in order of end (the instants first) and
-// id.
-void sort_in_time_order(std::vector<run>& runs)
+// stable and a pass skipped where every start has the same digit; the
+// counts of the digits are taken as the runs are read. Then the runs that
+// share a start are put in order of end (the instants first) and id.
+constexpr int digit_bits = 13;
+constexpr int passes = 3; // two cover times up to 2^26, the third the rest of the 31 bits
+constexpr std::size_t radix = std::size_t{1} << digit_bits;
+
+std::size_t digit(std::int32_t start, int pass)
 {
-    // Two passes cover times up to 2^26, the third the rest of the 31 bits.
-    constexpr int digit_bits = 13;
-    constexpr int passes = 3;
-    constexpr std::size_t radix = std::size_t{1} << digit_bits;
-    const auto digit = [](const run& r, int pass) {
-        return (static_cast<std::uint32_t>(r.start) >> (pass * digit_bits)) & (radix - 1);
-    };
-    std::vector<std::array<std::size_t, radix>> counts(passes);
-    for (const run& r : runs)
+    return (static_cast<std::uint32_t>(start) >> (pass * digit_bits)) & (radix - 1);
+}
+
+struct digit_counts {
+    std::vector<std::array<std::uint32_t, radix>> of_pass = std::vector<std::array<std::uint32_t, radix>>(passes);
+
+    void add(std::int32_t start)
+    {
         for (int pass = 0; pass < passes; ++pass)
-            ++counts[static_cast<std::size_t>(pass)][digit(r, pass)];
-    std::vector<run> spare;
-    for (int pass = 0; pass < passes; ++pass) {
-        auto& count = counts[static_cast<std::size_t>(pass)];
-        if (runs.empty() || count[digit(runs[0], pass)] == runs.size())
-            continue;
-        std::size_t offset = 0;
-        for (std::size_t& c : count)
-            offset += std::exchange(c, offset);
-        spare.resize(runs.size());
-        for (const run& r : runs)
-            spare[count[digit(r, pass)]++] = r;
-        runs.swap(spare);
+            ++of_pass[static_cast<std::size_t>(pass)][digit(start, pass)];
     }
+};
+
+void sort_in_time_order(std::vector<run>& runs, digit_counts& counts)
+{
+    const std::size_t size = runs.size();
+    // The spare is written before it is read; with an even number of
+    // passes the runs end where they began.
+    const auto spare = std::make_unique_for_overwrite<run[]>(size);
+    run* from = runs.data();
+    run* to = spare.get();
+    for (int pass = 0; pass < passes; ++pass) {
+        auto& count = counts.of_pass[static_cast<std::size_t>(pass)];
+        if (size == 0 || count[digit(from[0].start, pass)] == size)
+            continue;
+        std::uint32_t offset = 0;
+        for (std::uint32_t& c : count)
+            offset += std::exchange(c, offset);
+        for (std::size_t i = 0; i < size; ++i)
+            to[count[digit(from[i].start, pass)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != runs.data())
+        std::copy(from, from + size, runs.data());
     for (auto group = runs.begin(); group != runs.end();) {
         const auto next = std::find_if(group, runs.end(), [&](const run& r) { return r.start != group->start; });
         if (next - group > 1)
@@ -150,9 +188,29 @@ void sort_in_time_order(std::vector<run>& runs)
 
 } // namespace
 
-line_source::line_source(int fd) : fd_(fd), buffer_(block_size) {}
+// The buffer holds a zero byte after what was read, which ends every line
+// with a byte that is no digit.
+line_source::line_source(int fd) : fd_(fd), buffer_(block_size + padding) {}
 
-line_source::line_source(std::string_view memory) : memory_(memory), end_(memory.size()), at_end_(true) {}
+line_source::line_source(std::string_view memory)
+    : buffer_(memory.size() + padding), end_(memory.size()), at_end_(true)
+{
+    std::copy(memory.begin(), memory.end(), buffer_.begin());
+    memory_ = std::string_view(buffer_.data(), end_);
+}
+
+std::size_t line_source::most_lines() const
+{
+    // The shortest row, six one-digit fields, takes 12 bytes.
+    constexpr std::size_t shortest_line = 12;
+    if (fd_ < 0)
+        return (end_ - begin_) / shortest_line;
+    struct stat file {};
+    if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode))
+        return 0;
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    return at < 0 || file.st_size < at ? 0 : static_cast<std::size_t>(file.st_size - at) / shortest_line + 1;
+}
 
 bool line_source::fill()
 {
@@ -160,9 +218,10 @@ bool line_source::fill()
     end_ -= begin_;
     begin_ = 0;
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, block_size - end_);
         if (got >= 0) {
             end_ += static_cast<std::size_t>(got);
+            buffer_[end_] = '\0';
             at_end_ = got == 0;
             memory_ = std::string_view(buffer_.data(), end_);
             return got > 0;
@@ -170,6 +229,13 @@ bool line_source::fill()
         if (errno != EINTR)
             console::fail({"read error", std::strerror(errno)});
     }
+}
+
+std::string_view line_source::ahead(std::size_t least)
+{
+    while (end_ - begin_ < least && !at_end_)
+        fill();
+    return memory_.substr(begin_, end_ - begin_);
 }
 
 bool line_source::next(std::string_view& line)
@@ -183,7 +249,7 @@ bool line_source::next(std::string_view& line)
             ++number_;
             return true;
         }
-        if (at_end_ || end_ - begin_ == buffer_.size()) {
+        if (at_end_ || end_ - begin_ == block_size) {
             if (begin_ == end_)
                 return false;
             // The last line without its newline, or a line too long.
@@ -228,15 +294,37 @@ report read_report(line_source& lines, std::string title)
     report result{title, {}, {}};
     figures& summary = result.summary;
     std::vector<run>& runs = result.runs;
+    // Room for as many runs as the rest of a file could hold: the vector
+    // never moves as it grows, and the pages it does not reach are never
+    // touched.
+    runs.reserve(lines.most_lines());
+    digit_counts counts;
+    std::int64_t tat_total = 0;
+    std::int64_t wt_total = 0;
+    // A row of the longest, six fields of ten digits and a sign each, with
+    // their tabs and the newline.
+    constexpr std::size_t longest_row = report_format::fields * 12;
     for (;;) {
-        if (!next())
-            console::fail({here(), "the averages line is missing (end of input)"});
-        check_length();
-        if (line.starts_with("avg:"))
-            break;
         row r{};
-        if (!parse_row(line, r))
-            console::fail({here(), console::quoted(line) + " is not a row of six integers"});
+        // Most lines are whole rows, read where they lie; any other line,
+        // found by its newline, is the averages line or a fault.
+        std::string_view rest;
+        try {
+            rest = lines.ahead(longest_row);
+        } catch (const console::failure& problem) {
+            console::fail({title, problem.what()});
+        }
+        if (const char* end = parse_row_at(rest.data(), r)) {
+            lines.take_line(static_cast<std::size_t>(end - rest.data()));
+        } else {
+            if (!next())
+                console::fail({here(), "the averages line is missing (end of input)"});
+            check_length();
+            if (line.starts_with("avg:"))
+                break;
+            if (!parse_row(line, r))
+                console::fail({here(), console::quoted(line) + " is not a row of six integers"});
+        }
         const auto expected_id = static_cast<std::int64_t>(runs.size());
         if (r.id != expected_id)
             console::fail({here(),
@@ -244,6 +332,9 @@ report read_report(line_source& lines, std::string title)
                                "'s should be (rows come in id order from 0)"});
         check_row(r, here);
         runs.push_back({r.et - r.bt, r.et, r.id, r.at});
+        counts.add(r.et - r.bt);
+        tat_total += r.tat;
+        wt_total += r.wt;
         summary.makespan = std::max<std::int64_t>(summary.makespan, r.et);
         summary.busy += r.bt;
         if (!summary.longest_wait || r.wt > *summary.longest_wait) {
@@ -259,7 +350,7 @@ report read_report(line_source& lines, std::string title)
 
     // In time order; the processes that took no time come before the one
     // that starts at their instant.
-    sort_in_time_order(runs);
+    sort_in_time_order(runs, counts);
     std::int32_t free_at = 0;
     std::int32_t holder = -1;
     for (const run& r : runs) {
@@ -281,12 +372,18 @@ report read_report(line_source& lines, std::string title)
     }
 
     // The schedulers add the times up in order of completion, which is time
-    // order here; the averages line must be what those sums give.
-    double tat_sum = 0;
-    double wt_sum = 0;
-    for (const run& r : runs) {
-        tat_sum += static_cast<double>(r.end - r.arrival);
-        wt_sum += static_cast<double>(r.start - r.arrival);
+    // order here; the averages line must be what those sums give. While the
+    // whole total is at most 2^53 every partial sum is exact in a double,
+    // and it is the integer total, in any order.
+    double tat_sum = static_cast<double>(tat_total);
+    double wt_sum = static_cast<double>(wt_total);
+    if (tat_total > std::int64_t{1} << 53) {
+        tat_sum = 0;
+        wt_sum = 0;
+        for (const run& r : runs) {
+            tat_sum += static_cast<double>(r.end - r.arrival);
+            wt_sum += static_cast<double>(r.start - r.arrival);
+        }
     }
     const std::string expected = report_format::averages_line(tat_sum / static_cast<double>(summary.processes),
                                                               wt_sum / static_cast<double>(summary.processes));

@@ -50,10 +50,22 @@ public:
     // The next line without its newline; false at the end of the input.
     // A line longer than a block is cut there, and `cut` says so.
     bool next(std::string_view& line);
+    // The bytes not yet read, at least `least` of them unless the input
+    // ends first, with a zero byte after them; `take_line` then takes the
+    // first `size` of them as one line, its newline included.
+    std::string_view ahead(std::size_t least);
+    void take_line(std::size_t size)
+    {
+        begin_ += size;
+        ++number_;
+    }
     bool cut() const { return cut_; }
     // The number of the line `next` gave last, from 1; at the end of the
     // input, the number of the line where it ended.
     std::int64_t number() const { return number_; }
+    // The most lines the input can still hold, when it is a file or memory
+    // whose size is known; 0 otherwise.
+    std::size_t most_lines() const;
 
 private:
     bool fill();

@@ -34,6 +34,8 @@ std::size_t tail_width(const detailed& d)
 // Nothing when the report has more segments than could fit.
 std::optional<detailed> cells_of(const report& r, int width)
 {
+    if (r.runs.size() > static_cast<std::size_t>(width))
+        return std::nullopt; // each run is a segment
     detailed d;
     bool too_many = false;
     for_each_segment(r, [&](const segment& s) {
