@@ -53,7 +53,8 @@ bool parse_field(const char*& next, std::int32_t& value)
         return false;
     const std::int64_t signed_value =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (signed_value < std::numeric_limits<std::int32_t>::min() || signed_value > std::numeric_limits<std::int32_t>::max())
+    if (signed_value < std::numeric_limits<std::int32_t>::min() ||
+        signed_value > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(signed_value);
     next = p;
@@ -192,8 +193,7 @@ void sort_in_time_order(std::vector<run>& runs, digit_counts& counts)
 // with a byte that is no digit.
 line_source::line_source(int fd) : fd_(fd), buffer_(block_size + padding) {}
 
-line_source::line_source(std::string_view memory)
-    : buffer_(memory.size() + padding), end_(memory.size()), at_end_(true)
+line_source::line_source(std::string_view memory) : buffer_(memory.size() + padding), end_(memory.size()), at_end_(true)
 {
     std::copy(memory.begin(), memory.end(), buffer_.begin());
     memory_ = std::string_view(buffer_.data(), end_);

@@ -1,7 +1,10 @@
 #include "sched/proc_table.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <utility>
 
 #include "sched/report_format.h"
@@ -46,7 +49,8 @@ batch read_batch(console::input& in, console::output& out)
 // they are read by the first pass only, and let go after it, so that they
 // never take memory beside both buffers.
 template <class Time>
-std::vector<keyed> radix_sort(const batch& b, Time time_of, std::vector<std::uint32_t>* labels = nullptr)
+sched::large_vector<keyed> radix_sort(const batch& b, Time time_of,
+                                      sched::large_vector<std::uint32_t>* labels = nullptr)
 {
     constexpr int digit_bits = 13;
     constexpr int passes = 3; // 39 bits cover the 31 of a time that is not negative
@@ -60,7 +64,7 @@ std::vector<keyed> radix_sort(const batch& b, Time time_of, std::vector<std::uin
     };
     const auto let_labels_go = [labels] {
         if (labels != nullptr)
-            std::vector<std::uint32_t>().swap(*labels);
+            sched::large_vector<std::uint32_t>().swap(*labels);
     };
 
     std::vector<std::array<std::uint32_t, radix>> counts(passes);
@@ -69,8 +73,8 @@ std::vector<keyed> radix_sort(const batch& b, Time time_of, std::vector<std::uin
             ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
     });
 
-    std::vector<keyed> items;
-    std::vector<keyed> spare;
+    sched::large_vector<keyed> items;
+    sched::large_vector<keyed> spare;
     for (int pass = 0; pass < passes; ++pass) {
         auto& count = counts[static_cast<std::size_t>(pass)];
         if (size == 0 || count[digit(time_of(b[0]), pass)] == size)
@@ -196,6 +200,50 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
+namespace {
+
+constexpr std::size_t huge_page = std::size_t{1} << 21;
+constexpr std::size_t small_page = std::size_t{1} << 12;
+
+std::size_t mapped_size(std::size_t bytes)
+{
+    return (bytes + small_page - 1) & ~(small_page - 1);
+}
+
+} // namespace
+
+void* allocate_large(std::size_t bytes)
+{
+    if (bytes < huge_page)
+        return ::operator new(bytes);
+    const std::size_t size = mapped_size(bytes);
+    // Mapped with a huge page to spare, and trimmed to the aligned part.
+    void* mapped = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        if (const std::new_handler handler = std::get_new_handler())
+            handler(); // lets what was set aside for this go
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = huge_page - (aligned - start))
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // A hint, for the whole huge pages only, so that the block takes no
+    // more memory than it needs; without it, small pages.
+    madvise(reinterpret_cast<void*>(aligned), bytes & ~(huge_page - 1), MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void free_large(void* block, std::size_t bytes) noexcept
+{
+    if (bytes < huge_page)
+        ::operator delete(block);
+    else
+        munmap(block, mapped_size(bytes));
+}
+
 void batch::push_back(arrival a)
 {
     if ((size_ & (chunk_size - 1)) == 0)
@@ -204,18 +252,18 @@ void batch::push_back(arrival a)
     ++size_;
 }
 
-std::vector<keyed> by_arrival(const batch& b)
+large_vector<keyed> by_arrival(const batch& b)
 {
     return radix_sort(b, [](const arrival& a) { return a.at; });
 }
 
-std::vector<keyed> by_arrival(const batch& b, std::vector<std::uint32_t> labels)
+large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> labels)
 {
     return radix_sort(
         b, [](const arrival& a) { return a.at; }, &labels);
 }
 
-std::vector<keyed> by_burst(const batch& b)
+large_vector<keyed> by_burst(const batch& b)
 {
     return radix_sort(b, [](const arrival& a) { return a.bt; });
 }

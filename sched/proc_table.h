@@ -29,6 +29,31 @@ int proc_cmp_id(const void* a, const void* b);
 
 namespace sched {
 
+// Blocks of memory for the arrays as large as the batch. A block of 2 MiB
+// or more is mapped on its own, aligned to 2 MiB, and the kernel is asked
+// (madvise) to back it with transparent huge pages: a million processes
+// then take a few dozen page faults instead of thousands, and the passes
+// that visit the arrays out of order miss the TLB far less. Smaller blocks
+// come from the heap.
+void* allocate_large(std::size_t bytes);
+void free_large(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct large_allocator {
+    using value_type = T;
+    large_allocator() = default;
+    template <class U>
+    explicit large_allocator(const large_allocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { free_large(block, n * sizeof(T)); }
+    friend bool operator==(const large_allocator&, const large_allocator&) { return true; }
+};
+
+template <class T>
+using large_vector = std::vector<T, large_allocator<T>>;
+
 // The arrival and burst time of a process, as read.
 struct arrival {
     std::int32_t at;
@@ -72,16 +97,16 @@ struct keyed {
 // The processes in ascending order of their arrival times or of their
 // burst times, each with that time and its id; equal times keep input
 // order.
-std::vector<keyed> by_arrival(const batch& b);
-std::vector<keyed> by_burst(const batch& b);
+large_vector<keyed> by_arrival(const batch& b);
+large_vector<keyed> by_burst(const batch& b);
 // The same with the label of each process (`labels` by id) for its id.
-std::vector<keyed> by_arrival(const batch& b, std::vector<std::uint32_t> labels);
+large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> labels);
 
 // What a policy works out: when each process completes, by id, and the ids
 // in the order the processes ran (each key is the policy's own).
 struct schedule {
-    std::vector<std::int32_t> completion;
-    std::vector<keyed> runs;
+    large_vector<std::int32_t> completion;
+    large_vector<keyed> runs;
 };
 
 // Throws `console::failure`: process `id` would complete after 2147483647.

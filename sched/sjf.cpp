@@ -42,9 +42,9 @@ public:
     void prefetch(std::size_t rank) const { __builtin_prefetch(&by_rank_[rank]); }
 
     // The rank of each process, by id.
-    std::vector<std::uint32_t> of_each() const
+    sched::large_vector<std::uint32_t> of_each() const
     {
-        std::vector<std::uint32_t> rank_of(by_rank_.size());
+        sched::large_vector<std::uint32_t> rank_of(by_rank_.size());
         for (std::size_t rank = 0; rank < by_rank_.size(); ++rank) {
             if (rank + ahead < by_rank_.size())
                 __builtin_prefetch(&rank_of[by_rank_[rank + ahead].index], 1);
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    std::vector<sched::keyed> by_rank_;
+    sched::large_vector<sched::keyed> by_rank_;
     std::vector<std::int32_t> word_burst_; // -1 where the bursts differ
 };
 
@@ -105,9 +105,9 @@ private:
 
 // The jobs in the order they ran, each with its completion time and rank,
 // turned into the schedule by id.
-sched::schedule by_id(std::vector<sched::keyed> runs, const burst_ranks& ranks)
+sched::schedule by_id(sched::large_vector<sched::keyed> runs, const burst_ranks& ranks)
 {
-    std::vector<std::int32_t> completion(runs.size());
+    sched::large_vector<std::int32_t> completion(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i + 2 * ahead < runs.size())
             ranks.prefetch(runs[i + 2 * ahead].index);
@@ -126,7 +126,7 @@ sched::schedule schedule(const sched::batch& b)
     const std::size_t size = b.size();
     const burst_ranks ranks(b);
     // The processes in order of arrival, each named by its rank.
-    std::vector<sched::keyed> arrivals = sched::by_arrival(b, ranks.of_each());
+    sched::large_vector<sched::keyed> arrivals = sched::by_arrival(b, ranks.of_each());
 
     ready_set ready(size);
     std::size_t admitted = 0;

@@ -113,7 +113,7 @@ TEST(batch, keeps_every_pair_across_chunk_edges)
     ASSERT_EQ(batch.size(), size);
     for (const std::size_t id : {sched::batch::chunk_size - 1, sched::batch::chunk_size, size - 1})
         EXPECT_EQ(batch[id].at, static_cast<std::int32_t>(size - id));
-    const std::vector<sched::keyed> arrivals = sched::by_arrival(batch);
+    const auto arrivals = sched::by_arrival(batch);
     ASSERT_EQ(arrivals.size(), size);
     for (std::size_t i = 0; i < size; ++i)
         ASSERT_EQ(arrivals[i].index, size - 1 - i);
