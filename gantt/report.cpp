@@ -157,14 +157,13 @@ struct digit_counts {
     }
 };
 
-void sort_in_time_order(std::vector<run>& runs, digit_counts& counts)
+void sort_in_time_order(console::large_vector<run>& runs, digit_counts& counts)
 {
     const std::size_t size = runs.size();
-    // The spare is written before it is read; with an even number of
-    // passes the runs end where they began.
-    const auto spare = std::make_unique_for_overwrite<run[]>(size);
+    // With an even number of passes the runs end where they began.
+    console::large_vector<run> spare(size);
     run* from = runs.data();
-    run* to = spare.get();
+    run* to = spare.data();
     for (int pass = 0; pass < passes; ++pass) {
         auto& count = counts.of_pass[static_cast<std::size_t>(pass)];
         if (size == 0 || count[digit(from[0].start, pass)] == size)
@@ -293,7 +292,7 @@ report read_report(line_source& lines, std::string title)
 
     report result{title, {}, {}};
     figures& summary = result.summary;
-    std::vector<run>& runs = result.runs;
+    console::large_vector<run>& runs = result.runs;
     // Room for as many runs as the rest of a file could hold: the vector
     // never moves as it grows, and the pages it does not reach are never
     // touched.

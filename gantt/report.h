@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/large_block.h"
+
 namespace gantt {
 
 // Process `id` held the processor from `start` to `end`; `end` equals
@@ -36,7 +38,7 @@ struct figures {
 
 struct report {
     std::string title; // the file name, or "stdin"
-    std::vector<run> runs; // in time order
+    console::large_vector<run> runs; // in time order
     figures summary;
 };
 

@@ -15,6 +15,7 @@ using console::scan;
 using sched::arrival;
 using sched::batch;
 using sched::keyed;
+using sched::large_vector;
 
 // A number that must be at least 0: the count, or a time of process `id`.
 std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
@@ -48,9 +49,12 @@ batch read_batch(console::input& in, console::output& out)
 // Each item carries the process's id, or its label when `labels` are given:
 // they are read by the first pass only, and let go after it, so that they
 // never take memory beside both buffers.
+//
+// With `places`, the sort also tells where each process lands, by id, as
+// its last pass puts it there.
 template <class Time>
-sched::large_vector<keyed> radix_sort(const batch& b, Time time_of,
-                                      sched::large_vector<std::uint32_t>* labels = nullptr)
+large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* labels = nullptr,
+                               large_vector<std::uint32_t>* places = nullptr)
 {
     constexpr int digit_bits = 13;
     constexpr int passes = 3; // 39 bits cover the 31 of a time that is not negative
@@ -64,7 +68,7 @@ sched::large_vector<keyed> radix_sort(const batch& b, Time time_of,
     };
     const auto let_labels_go = [labels] {
         if (labels != nullptr)
-            sched::large_vector<std::uint32_t>().swap(*labels);
+            large_vector<std::uint32_t>().swap(*labels);
     };
 
     std::vector<std::array<std::uint32_t, radix>> counts(passes);
@@ -73,12 +77,26 @@ sched::large_vector<keyed> radix_sort(const batch& b, Time time_of,
             ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
     });
 
-    sched::large_vector<keyed> items;
-    sched::large_vector<keyed> spare;
-    for (int pass = 0; pass < passes; ++pass) {
+    // A pass over a digit that every time shares is skipped.
+    const auto needed = [&](int pass) {
+        return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(b[0]), pass)] != size;
+    };
+    int last = -1;
+    for (int pass = 0; pass < passes; ++pass)
+        last = needed(pass) ? pass : last;
+    if (places != nullptr)
+        places->resize(size);
+    const auto place = [places](std::uint32_t id, std::uint32_t at) {
+        if (places != nullptr)
+            (*places)[id] = at;
+    };
+
+    large_vector<keyed> items;
+    large_vector<keyed> spare;
+    for (int pass = 0; pass <= last; ++pass) {
+        if (!needed(pass))
+            continue;
         auto& count = counts[static_cast<std::size_t>(pass)];
-        if (size == 0 || count[digit(time_of(b[0]), pass)] == size)
-            continue; // every time has the same digit here
         std::uint32_t offset = 0;
         for (std::uint32_t& c : count)
             offset += std::exchange(c, offset);
@@ -86,18 +104,28 @@ sched::large_vector<keyed> radix_sort(const batch& b, Time time_of,
         if (items.empty()) {
             b.for_each([&](std::size_t id, const arrival& a) {
                 const std::int32_t time = time_of(a);
-                spare[count[digit(time, pass)]++] = {time, label_of(id)};
+                const std::uint32_t at = count[digit(time, pass)]++;
+                spare[at] = {time, label_of(id)};
+                if (pass == last)
+                    place(static_cast<std::uint32_t>(id), at);
             });
             let_labels_go();
         } else {
-            for (const keyed& item : items)
-                spare[count[digit(item.key, pass)]++] = item;
+            for (const keyed& item : items) {
+                const std::uint32_t at = count[digit(item.key, pass)]++;
+                spare[at] = item;
+                if (pass == last)
+                    place(item.index, at);
+            }
         }
         items.swap(spare);
     }
-    if (items.empty()) { // all times equal: input order
+    if (last < 0) { // all times equal: input order
         items.resize(size);
-        b.for_each([&](std::size_t id, const arrival& a) { items[id] = {time_of(a), label_of(id)}; });
+        b.for_each([&](std::size_t id, const arrival& a) {
+            items[id] = {time_of(a), label_of(id)};
+            place(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
+        });
         let_labels_go();
     }
     return items;
@@ -200,50 +228,6 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
-namespace {
-
-constexpr std::size_t huge_page = std::size_t{1} << 21;
-constexpr std::size_t small_page = std::size_t{1} << 12;
-
-std::size_t mapped_size(std::size_t bytes)
-{
-    return (bytes + small_page - 1) & ~(small_page - 1);
-}
-
-} // namespace
-
-void* allocate_large(std::size_t bytes)
-{
-    if (bytes < huge_page)
-        return ::operator new(bytes);
-    const std::size_t size = mapped_size(bytes);
-    // Mapped with a huge page to spare, and trimmed to the aligned part.
-    void* mapped = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        if (const std::new_handler handler = std::get_new_handler())
-            handler(); // lets what was set aside for this go
-        throw std::bad_alloc();
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const std::size_t tail = huge_page - (aligned - start))
-        munmap(reinterpret_cast<void*>(aligned + size), tail);
-    // A hint, for the whole huge pages only, so that the block takes no
-    // more memory than it needs; without it, small pages.
-    madvise(reinterpret_cast<void*>(aligned), bytes & ~(huge_page - 1), MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
-
-void free_large(void* block, std::size_t bytes) noexcept
-{
-    if (bytes < huge_page)
-        ::operator delete(block);
-    else
-        munmap(block, mapped_size(bytes));
-}
-
 void batch::push_back(arrival a)
 {
     if ((size_ & (chunk_size - 1)) == 0)
@@ -263,9 +247,10 @@ large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> label
         b, [](const arrival& a) { return a.at; }, &labels);
 }
 
-large_vector<keyed> by_burst(const batch& b)
+large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places)
 {
-    return radix_sort(b, [](const arrival& a) { return a.bt; });
+    return radix_sort(
+        b, [](const arrival& a) { return a.bt; }, nullptr, places);
 }
 
 void reject_late_completion(std::size_t id)

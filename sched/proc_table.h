@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/large_block.h"
 
 // One process of the report: a row of the table, in input order, so that
 // its position is its `id`.
@@ -29,30 +31,7 @@ int proc_cmp_id(const void* a, const void* b);
 
 namespace sched {
 
-// Blocks of memory for the arrays as large as the batch. A block of 2 MiB
-// or more is mapped on its own, aligned to 2 MiB, and the kernel is asked
-// (madvise) to back it with transparent huge pages: a million processes
-// then take a few dozen page faults instead of thousands, and the passes
-// that visit the arrays out of order miss the TLB far less. Smaller blocks
-// come from the heap.
-void* allocate_large(std::size_t bytes);
-void free_large(void* block, std::size_t bytes) noexcept;
-
-template <class T>
-struct large_allocator {
-    using value_type = T;
-    large_allocator() = default;
-    template <class U>
-    explicit large_allocator(const large_allocator<U>&)
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
-    void deallocate(T* block, std::size_t n) noexcept { free_large(block, n * sizeof(T)); }
-    friend bool operator==(const large_allocator&, const large_allocator&) { return true; }
-};
-
-template <class T>
-using large_vector = std::vector<T, large_allocator<T>>;
+using console::large_vector;
 
 // The arrival and burst time of a process, as read.
 struct arrival {
@@ -98,8 +77,10 @@ struct keyed {
 // burst times, each with that time and its id; equal times keep input
 // order.
 large_vector<keyed> by_arrival(const batch& b);
-large_vector<keyed> by_burst(const batch& b);
-// The same with the label of each process (`labels` by id) for its id.
+// With `places`, also the place of each process in that order, by id.
+large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+// In order of arrival with the label of each process (`labels` by id) for
+// its id.
 large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> labels);
 
 // What a policy works out: when each process completes, by id, and the ids

@@ -24,7 +24,9 @@ constexpr std::size_t ahead = 16;
 // job reads a table small enough for the cache, not one that is not.
 class burst_ranks {
 public:
-    explicit burst_ranks(const sched::batch& b) : by_rank_(sched::by_burst(b)), word_burst_((by_rank_.size() + 63) / 64)
+    // `rank_of` is given the rank of each process, by id.
+    burst_ranks(const sched::batch& b, sched::large_vector<std::uint32_t>& rank_of)
+        : by_rank_(sched::by_burst(b, &rank_of)), word_burst_((by_rank_.size() + 63) / 64)
     {
         for (std::size_t word = 0; word < word_burst_.size(); ++word) {
             const std::int32_t first = by_rank_[64 * word].key;
@@ -40,18 +42,6 @@ public:
     }
     std::uint32_t id(std::size_t rank) const { return by_rank_[rank].index; }
     void prefetch(std::size_t rank) const { __builtin_prefetch(&by_rank_[rank]); }
-
-    // The rank of each process, by id.
-    sched::large_vector<std::uint32_t> of_each() const
-    {
-        sched::large_vector<std::uint32_t> rank_of(by_rank_.size());
-        for (std::size_t rank = 0; rank < by_rank_.size(); ++rank) {
-            if (rank + ahead < by_rank_.size())
-                __builtin_prefetch(&rank_of[by_rank_[rank + ahead].index], 1);
-            rank_of[by_rank_[rank].index] = static_cast<std::uint32_t>(rank);
-        }
-        return rank_of;
-    }
 
 private:
     sched::large_vector<sched::keyed> by_rank_;
@@ -124,9 +114,10 @@ sched::schedule by_id(sched::large_vector<sched::keyed> runs, const burst_ranks&
 sched::schedule schedule(const sched::batch& b)
 {
     const std::size_t size = b.size();
-    const burst_ranks ranks(b);
+    sched::large_vector<std::uint32_t> rank_of;
+    const burst_ranks ranks(b, rank_of);
     // The processes in order of arrival, each named by its rank.
-    sched::large_vector<sched::keyed> arrivals = sched::by_arrival(b, ranks.of_each());
+    sched::large_vector<sched::keyed> arrivals = sched::by_arrival(b, std::move(rank_of));
 
     ready_set ready(size);
     std::size_t admitted = 0;

@@ -1,0 +1,52 @@
+#include "console/large_block.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t huge_page = std::size_t{1} << 21;
+constexpr std::size_t small_page = std::size_t{1} << 12;
+
+std::size_t mapped_size(std::size_t bytes)
+{
+    return (bytes + small_page - 1) & ~(small_page - 1);
+}
+
+} // namespace
+
+void* allocate_large(std::size_t bytes)
+{
+    if (bytes < huge_page)
+        return ::operator new(bytes);
+    const std::size_t size = mapped_size(bytes);
+    // Mapped with a huge page to spare, and trimmed to the aligned part.
+    void* mapped = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        if (const std::new_handler handler = std::get_new_handler())
+            handler(); // lets what was set aside for this go
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = huge_page - (aligned - start))
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // A hint, for the whole huge pages only, so that the block takes no
+    // more memory than it needs; without it, small pages.
+    madvise(reinterpret_cast<void*>(aligned), bytes & ~(huge_page - 1), MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void free_large(void* block, std::size_t bytes) noexcept
+{
+    if (bytes < huge_page)
+        ::operator delete(block);
+    else
+        munmap(block, mapped_size(bytes));
+}
+
+} // namespace console
