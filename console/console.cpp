@@ -295,10 +295,10 @@ void reject_number(input& in, scan result, std::string_view what)
 
 scan input::read_int(std::int32_t& value)
 {
-    // The common case, a whole number within the buffer, in one pass over
-    // it: the zero byte after the buffer's end stops every loop there,
-    // without a test of the end at each byte. Anything that reaches the end
-    // goes again the careful way.
+    // Sentinel scanning: the zero byte kept after the buffer's end stops
+    // every loop there, so the common case, a whole number within the
+    // buffer, takes one pass without a test of the end at each byte.
+    // Anything that reaches the end goes again the careful way.
     const char* p = next_;
     while (is_space(*p))
         ++p;

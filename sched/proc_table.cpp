@@ -46,15 +46,10 @@ batch read_batch(console::input& in, console::output& out)
 // pass over a digit that every time shares is skipped, so times below 2^13
 // cost one pass and times below 2^26 two.
 //
-// Each item carries the process's id, or its label when `labels` are given:
-// they are read by the first pass only, and let go after it, so that they
-// never take memory beside both buffers.
-//
 // With `places`, the sort also tells where each process lands, by id, as
 // its last pass puts it there.
 template <class Time>
-large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* labels = nullptr,
-                               large_vector<std::uint32_t>* places = nullptr)
+large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
 {
     constexpr int digit_bits = 13;
     constexpr int passes = 3; // 39 bits cover the 31 of a time that is not negative
@@ -63,13 +58,6 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
         return (static_cast<std::uint32_t>(time) >> (pass * digit_bits)) & (radix - 1);
     };
     const std::size_t size = b.size();
-    const auto label_of = [labels](std::size_t id) {
-        return labels != nullptr ? (*labels)[id] : static_cast<std::uint32_t>(id);
-    };
-    const auto let_labels_go = [labels] {
-        if (labels != nullptr)
-            large_vector<std::uint32_t>().swap(*labels);
-    };
 
     std::vector<std::array<std::uint32_t, radix>> counts(passes);
     b.for_each([&](std::size_t, const arrival& a) {
@@ -105,11 +93,10 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
             b.for_each([&](std::size_t id, const arrival& a) {
                 const std::int32_t time = time_of(a);
                 const std::uint32_t at = count[digit(time, pass)]++;
-                spare[at] = {time, label_of(id)};
+                spare[at] = {time, static_cast<std::uint32_t>(id)};
                 if (pass == last)
                     place(static_cast<std::uint32_t>(id), at);
             });
-            let_labels_go();
         } else {
             for (const keyed& item : items) {
                 const std::uint32_t at = count[digit(item.key, pass)]++;
@@ -123,10 +110,9 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
     if (last < 0) { // all times equal: input order
         items.resize(size);
         b.for_each([&](std::size_t id, const arrival& a) {
-            items[id] = {time_of(a), label_of(id)};
+            items[id] = {time_of(a), static_cast<std::uint32_t>(id)};
             place(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
         });
-        let_labels_go();
     }
     return items;
 }
@@ -183,10 +169,11 @@ void copy_row(char* to, const char* from, std::size_t size)
     }
 }
 
-// Every field of a valid row is at least 0: times are, and a process
-// neither completes before it arrives nor runs longer than it waits. A row
-// is built from its end backwards, which needs no count of digits, and then
-// copied out whole.
+// Backward formatting: a row is built from its end, each field two digits
+// at a time from the table of pairs, which needs no count of digits, and
+// then copied out whole. Every field of a valid row is at least 0: times
+// are, and a process neither completes before it arrives nor waits less
+// than nothing.
 void write_rows(console::output& out, const batch& b, std::span<const std::int32_t> completion)
 {
     constexpr std::size_t row_chars = report_format::fields * 11; // ten digits and a tab each
@@ -241,16 +228,10 @@ large_vector<keyed> by_arrival(const batch& b)
     return radix_sort(b, [](const arrival& a) { return a.at; });
 }
 
-large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> labels)
-{
-    return radix_sort(
-        b, [](const arrival& a) { return a.at; }, &labels);
-}
-
 large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places)
 {
     return radix_sort(
-        b, [](const arrival& a) { return a.bt; }, nullptr, places);
+        b, [](const arrival& a) { return a.bt; }, places);
 }
 
 void reject_late_completion(std::size_t id)

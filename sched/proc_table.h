@@ -79,9 +79,6 @@ struct keyed {
 large_vector<keyed> by_arrival(const batch& b);
 // With `places`, also the place of each process in that order, by id.
 large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
-// In order of arrival with the label of each process (`labels` by id) for
-// its id.
-large_vector<keyed> by_arrival(const batch& b, large_vector<std::uint32_t> labels);
 
 // What a policy works out: when each process completes, by id, and the ids
 // in the order the processes ran (each key is the policy's own).

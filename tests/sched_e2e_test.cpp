@@ -145,6 +145,27 @@ TEST(sched_e2e, failed_write_is_reported)
     }
 }
 
+// The programs read their input a block of 65536 bytes at a time: a number
+// split by a block's end, at each place in it, or a blank run up to it,
+// reads as a whole one.
+TEST(sched_e2e, numbers_split_by_a_block_edge)
+{
+    constexpr std::size_t block = 65536;
+    for (std::size_t cut = 0; cut <= 10; ++cut) {
+        // "1\n", blanks, then "1234567890 7": the arrival's digits end
+        // `cut` bytes past the edge.
+        std::string input = "1\n";
+        input.append(block - input.size() - (10 - cut), ' ');
+        input += "1234567890 7\n";
+        const std::vector<oracle::arrival> batch = {{1234567890, 7}};
+        for (const char* program : {FCFS_PATH, SJF_PATH}) {
+            const auto got = testing_child::run(program, input);
+            EXPECT_EQ(got.out, oracle::fcfs_output(batch)) << "cut " << cut;
+            EXPECT_EQ(got.err, "") << "cut " << cut;
+        }
+    }
+}
+
 TEST(sched_e2e, large_random_batches_match_the_literal_loops)
 {
     std::mt19937 random(7);

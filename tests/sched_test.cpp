@@ -52,6 +52,24 @@ constexpr policy policies[] = {
     {"sjf", sjf::schedule, oracle::sjf_output},
 };
 
+// Rows from the shortest, six one-digit fields, to five of ten digits: the
+// lengths the row formatter copies out in blocks of 8, 16 and 32 bytes.
+TEST(schedulers, rows_of_every_width)
+{
+    std::vector<arrival> batch;
+    for (std::int32_t at = 1; at < 1'000'000'000; at *= 10)
+        for (const std::int32_t bt : {0, 9, 99999, 99999999})
+            batch.push_back({at - 1, bt});
+    batch.push_back({2'147'483'647, 0});
+    const std::string input = oracle::batch_text(batch);
+    for (const policy& p : policies) {
+        std::string out;
+        std::string err;
+        ASSERT_EQ(sched::run_program(p.name, p.schedule, input, out, err), 0) << err;
+        EXPECT_EQ(out, p.expected(batch)) << p.name;
+    }
+}
+
 TEST(schedulers, match_the_literal_loops_on_random_batches)
 {
     std::mt19937 random(20261222);
