@@ -74,9 +74,9 @@ void run_dialogue(console::input& in, console::output& out)
     out.write("\n");
 }
 
-int run_program()
+int run_program(const char* name)
 {
-    return console::run_on_standard_streams("resize", run_dialogue);
+    return console::run_on_standard_streams(name, run_dialogue);
 }
 
 int run_program(std::string_view in, std::string& out, std::string& err)

@@ -14,8 +14,9 @@ namespace resize {
 // allocation that fails or a failed write.
 void run_dialogue(console::input& in, console::output& out);
 
-// `run_dialogue` on the standard streams; returns the exit status.
-int run_program();
+// `run_dialogue` on the standard streams as program `name`; returns the
+// exit status.
+int run_program(const char* name);
 
 // `run_dialogue` on bytes in memory, for tests and fuzzing.
 int run_program(std::string_view in, std::string& out, std::string& err);

@@ -6,7 +6,10 @@
 // ```console fence in the README) made of "$ cat NAME" followed by the
 // file's lines, and commands followed by their output. A command is a
 // pipeline of programs with their arguments, the first reading "< NAME",
-// the last perhaps writing "> NAME" for a later command to use.
+// the last perhaps writing "> NAME" for a later command to use. A session
+// typed at a terminal shows the answers in bold ("\fB...\fP" in a page),
+// each followed by the newline that ends it: they are the program's input,
+// and the rest is its output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -110,6 +113,13 @@ void check(const examples& shown)
         for (const auto& [file, text] : files)
             std::ofstream(prefix + file, std::ios::binary) << text;
         std::string data;
+        std::string expected = s.output;
+        for (std::size_t bold = expected.find("\\fB"); bold != std::string::npos; bold = expected.find("\\fB")) {
+            const std::size_t end = expected.find("\\fP\n", bold);
+            ASSERT_NE(end, std::string::npos) << s.where << ": an answer not ended by its newline";
+            data += expected.substr(bold + 3, end - bold - 3) + "\n";
+            expected.erase(bold, end + 4 - bold);
+        }
         if (!s.input_file.empty()) {
             ASSERT_TRUE(files.count(s.input_file)) << s.where << ": no file " << s.input_file;
             data = files.at(s.input_file);
@@ -124,7 +134,7 @@ void check(const examples& shown)
             data = got.out;
         }
         if (s.output_file.empty()) {
-            EXPECT_EQ(data, s.output) << s.where;
+            EXPECT_EQ(data, expected) << s.where;
         } else {
             EXPECT_EQ(s.output, "") << s.where;
             files[s.output_file] = data;
