@@ -70,6 +70,7 @@ measure run(const std::vector<const char*>& command, const std::string& input, c
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (const char* word : command)
             argv.push_back(const_cast<char*>(word));
         argv.push_back(nullptr);

@@ -29,16 +29,17 @@ void* allocate_large(std::size_t bytes)
             handler(); // lets what was set aside for this go
         throw std::bad_alloc();
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const std::size_t tail = huge_page - (aligned - start))
-        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    char* const start = static_cast<char*>(mapped);
+    const std::size_t skip = (huge_page - reinterpret_cast<std::uintptr_t>(mapped) % huge_page) % huge_page;
+    char* const aligned = start + skip;
+    if (skip > 0)
+        munmap(start, skip);
+    if (skip < huge_page)
+        munmap(aligned + size, huge_page - skip);
     // A hint, for the whole huge pages only, so that the block takes no
     // more memory than it needs; without it, small pages.
-    madvise(reinterpret_cast<void*>(aligned), bytes & ~(huge_page - 1), MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    madvise(aligned, bytes & ~(huge_page - 1), MADV_HUGEPAGE);
+    return aligned;
 }
 
 void free_large(void* block, std::size_t bytes) noexcept

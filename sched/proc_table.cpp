@@ -121,9 +121,9 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
 // from a table of the hundred pairs "00" to "99".
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
@@ -132,14 +132,14 @@ constexpr std::array<char, 200> digit_pairs = [] {
 char* put_backwards(char* end, std::uint32_t value)
 {
     while (value >= 100) {
-        const std::uint32_t pair = value % 100;
+        const std::size_t pair = value % 100;
         value /= 100;
         end -= 2;
         std::memcpy(end, &digit_pairs[2 * pair], 2);
     }
     if (value >= 10) {
         end -= 2;
-        std::memcpy(end, &digit_pairs[2 * value], 2);
+        std::memcpy(end, &digit_pairs[2 * std::size_t{value}], 2);
     } else {
         *--end = static_cast<char>('0' + value);
     }
