@@ -113,8 +113,10 @@ TEST(faults_e2e, a_diagnostic_at_a_terminal_starts_its_own_line)
         const std::string prompt = program == std::string(FCFS_PATH) ? "Number of processes: " : "size:";
         ASSERT_TRUE(s.read_until(prompt, 10s).ends_with(prompt));
         s.send("\x04");
-        const std::string seen = s.read_until("\n", 10s);
-        if (program == std::string(FCFS_PATH)) {
+        const bool rejects = program == std::string(FCFS_PATH);
+        // The newline and the message are two writes: wait for the whole.
+        const std::string seen = s.read_until(rejects ? "(end of input)\r\n" : "\r\n", 10s);
+        if (rejects) {
             EXPECT_EQ(seen, "Number of processes: \r\nfcfs: stdin:1: number of processes: missing (end of input)\r\n");
             EXPECT_EQ(s.wait(10s), 1);
         } else {
