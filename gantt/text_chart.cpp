@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -154,6 +155,44 @@ void draw_summary(std::string& out, const figures& f)
         out += "  " + l.name + std::string(name_width - l.name.size() + 2, ' ') + l.value + "\n";
 }
 
+// Each line of `text` longer than `width` broken at its last blank that
+// fits (or, with none, at the width), the rest indented on the next lines.
+std::string fitted(const std::string& text, int width)
+{
+    const auto limit = static_cast<std::size_t>(width);
+    const std::string indent = "    ";
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t newline = text.find('\n', start);
+        std::string_view line(text.data() + start, (newline == std::string::npos ? text.size() : newline) - start);
+        start = newline == std::string::npos ? text.size() : newline + 1;
+        bool first = true;
+        while (true) {
+            const std::size_t room = first ? limit : limit - indent.size();
+            if (!first)
+                out += indent;
+            if (line.size() <= room) {
+                out += line;
+                out += '\n';
+                break;
+            }
+            std::size_t cut = line.rfind(' ', room);
+            if (cut == std::string_view::npos || cut == 0)
+                cut = room;
+            out += line.substr(0, cut);
+            out += '\n';
+            line.remove_prefix(cut);
+            while (line.starts_with(' '))
+                line.remove_prefix(1);
+            first = false;
+            if (line.empty())
+                break;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string text_chart(std::span<const report> reports, int width)
@@ -184,6 +223,7 @@ std::string text_chart(std::span<const report> reports, int width)
             draw_overview(out, r, end, width);
         draw_summary(out, r.summary);
     }
+    out = fitted(out, width);
     if (reports.size() > 1)
         out += "\ncomparison (* marks the best of each column)\n" + aligned(comparison(reports));
     return out;

@@ -14,7 +14,8 @@ inline constexpr int least_width = 20;
 inline constexpr int most_width = 1000;
 
 // Every line fits in `width` columns, from `least_width` to `most_width`,
-// but the comparison table's, which is as wide as its figures need.
+// a long one broken and carried on indented, but the comparison table's,
+// which is as wide as its figures need.
 std::string text_chart(std::span<const report> reports, int width);
 
 } // namespace gantt

@@ -2,6 +2,7 @@
 // message, and the figures at their edges.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -125,6 +126,20 @@ TEST(gantt_report, zero_makespan_has_no_rates)
     EXPECT_EQ(*r.summary.average_waiting, 0);
     // Both instants are drawn.
     EXPECT_EQ(gantt::text_chart({&r, 1}, 80).substr(0, 12), "t\n|P0|P1|\n0 ");
+}
+
+// At the least width the overview's note and the figures are broken to fit.
+TEST(gantt_text, every_line_fits_the_least_width)
+{
+    std::string rows;
+    for (int id = 0; id < 30; ++id)
+        rows += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
+    const gantt::report r = gantt::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
+    const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
+    std::istringstream lines(chart);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), static_cast<std::size_t>(gantt::least_width)) << line;
+    EXPECT_NE(chart.find("time 0"), std::string::npos) << chart;
 }
 
 TEST(gantt_layout, busy_time_per_slice_is_exact)
