@@ -13,7 +13,7 @@ namespace gantt {
 
 // Where things are drawn, in pixels from the top left corner.
 namespace svg_layout {
-inline constexpr double width = 1000;
+inline constexpr double width = 1040; // room on the right for the last tick's time
 inline constexpr double plot_left = 20;
 inline constexpr double plot_width = 960;
 inline constexpr double first_lane_top = 30;
