@@ -5,10 +5,11 @@
 //   sched_bench [--size N] [--runs R]
 //
 // The programs run in turn, one run of each after another, so that a slow
-// spell of the machine falls on all of them; each time is the best of its
-// runs, and each memory figure the peak above what the program takes to
-// start. Targets hold from a million processes up; smaller batches are only
-// measured.
+// spell of the machine falls on all of them, and all on the one processor
+// the benchmark started on, since processors of a shared machine differ in
+// speed; each time is the best of its runs, and each memory figure the peak
+// above what the program takes to start. Targets hold from a million
+// processes up; smaller batches are only measured.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -140,6 +142,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sched_bench: the size and the runs must be at least 1\n");
         return 2;
     }
+    // The children inherit the processor.
+    const int processor = sched_getcpu();
+    cpu_set_t only{};
+    CPU_ZERO(&only);
+    CPU_SET(processor, &only);
+    const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof only, &only) == 0;
 
     const std::string batch = temporary(".batch");
     const std::string empty = temporary(".empty");
@@ -172,9 +180,9 @@ int main(int argc, char** argv)
     for (const std::string& file : {batch, empty, reference, report})
         std::remove(file.c_str());
 
-    std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100; best of %d interleaved runs, "
+    std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100; best of %d interleaved runs%s, "
                 "stdout to /dev/null\n",
-                count, runs);
+                count, runs, pinned ? " on one processor" : "");
     for (const program& p : programs)
         std::printf("  %-12s %8.3f s   peak %6.1f MiB, %5.1f bytes a process above start-up\n", p.name, p.best_seconds,
                     p.peak_mib, (p.peak_mib - p.startup_mib) * 1048576.0 / static_cast<double>(count));
