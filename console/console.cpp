@@ -318,17 +318,13 @@ scan input::read_int(std::int32_t& value)
             : long_magnitude(digits, p);
         if (p != end_) [[likely]] {
             next_ = p;
-            token_ = start;
-            token_line_ = 0;
-            carried_.clear();
+            begin_token(start);
             return judge(magnitude, negative, value);
         }
     }
     if (p != end_) { // no digit after the sign
         next_ = p;
-        token_ = start;
-        token_line_ = 0;
-        carried_.clear();
+        begin_token(start);
         return scan::not_a_number;
     }
     next_ = start;
@@ -337,8 +333,6 @@ scan input::read_int(std::int32_t& value)
 
 std::int64_t input::long_magnitude(const char* digits, const char* end)
 {
-    while (digits + 1 < end && *digits == '0')
-        ++digits;
     std::int64_t magnitude = 0;
     for (; digits < end; ++digits)
         magnitude = std::min(magnitude * 10 + (*digits - '0'), saturated);
@@ -364,9 +358,7 @@ scan input::read_int_at_the_end(std::int32_t& value)
         token_ = nullptr;
         return scan::end_of_input;
     }
-    token_ = next_;
-    token_line_ = 0;
-    carried_.clear();
+    begin_token(next_);
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
         ++next_;

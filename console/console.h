@@ -136,6 +136,13 @@ private:
     }
     bool refill();
     std::int64_t line_at(const char* position) const;
+    // The last number's text starts at `at`.
+    void begin_token(const char* at)
+    {
+        token_ = at;
+        token_line_ = 0;
+        carried_.clear();
+    }
     // `read_int` byte by byte, where a number may run into the next block.
     scan read_int_at_the_end(std::int32_t& value);
     // A magnitude saturates just past the largest one allowed, so any run

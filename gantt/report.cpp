@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "console/console.h"
+#include "console/radix.h"
 #include "sched/report_format.h"
 
 namespace gantt {
@@ -61,10 +60,10 @@ bool parse_field(const char*& next, std::int32_t& value)
     return true;
 }
 
-// A whole row at `p`, six integers joined by tabs and ended by a newline,
-// read where the bytes after it are sure to hold a zero; the end of its
-// line, or nothing when there is no such row there.
-const char* parse_row_at(const char* p, row& into)
+// Six integers joined by tabs at `p`, read where the line is sure to end
+// in a byte that is neither digit nor tab (its newline, or the zero after
+// the buffer); the end of the sixth, or nothing.
+const char* parse_fields(const char* p, row& into)
 {
     std::array<std::int32_t, report_format::fields> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -73,31 +72,22 @@ const char* parse_row_at(const char* p, row& into)
         if (!parse_field(p, values[i]))
             return nullptr;
     }
-    if (*p != '\n')
-        return nullptr;
     into = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    return p + 1;
+    return p;
 }
 
-// Exactly six decimal integers joined by tabs.
+// A whole row at `p`, ended by a newline: the end of its line, or nothing
+// when there is no such row there.
+const char* parse_row_at(const char* p, row& into)
+{
+    const char* const end = parse_fields(p, into);
+    return end != nullptr && *end == '\n' ? end + 1 : nullptr;
+}
+
+// The line is exactly a row.
 bool parse_row(std::string_view line, row& into)
 {
-    std::array<std::int32_t, report_format::fields> values{};
-    const char* next = line.data();
-    const char* const end = line.data() + line.size();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            if (next == end || *next != report_format::field_separator)
-                return false;
-            ++next;
-        }
-        if (!parse_field(next, values[i]) || next > end)
-            return false;
-    }
-    if (next != end)
-        return false;
-    into = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    return true;
+    return parse_fields(line.data(), into) == line.data() + line.size();
 }
 
 std::string where(const std::string& title, std::int64_t line)
@@ -134,21 +124,16 @@ void check_row(const row& r, const Place& at)
             {at(), process(r.id), "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
 }
 
-// LSD radix sort of the runs by start time, 13 bits a pass, each pass
-// stable and a pass skipped where every start has the same digit; the
+// LSD radix sort of the runs by start time, a digit of `radix` a pass,
+// each pass stable and a pass skipped where every start has the same digit;
+// the
 // counts of the digits are taken as the runs are read. Then the runs that
 // share a start are put in order of end (the instants first) and id.
-constexpr int digit_bits = 13;
-constexpr int passes = 3; // two cover times up to 2^26, the third the rest of the 31 bits
-constexpr std::size_t radix = std::size_t{1} << digit_bits;
-
-std::size_t digit(std::int32_t start, int pass)
-{
-    return (static_cast<std::uint32_t>(start) >> (pass * digit_bits)) & (radix - 1);
-}
+using radix::digit;
+using radix::passes;
 
 struct digit_counts {
-    std::vector<std::array<std::uint32_t, radix>> of_pass = std::vector<std::array<std::uint32_t, radix>>(passes);
+    std::vector<radix::counts> of_pass = std::vector<radix::counts>(passes);
 
     void add(std::int32_t start)
     {
@@ -168,9 +153,7 @@ void sort_in_time_order(console::large_vector<run>& runs, digit_counts& counts)
         auto& count = counts.of_pass[static_cast<std::size_t>(pass)];
         if (size == 0 || count[digit(from[0].start, pass)] == size)
             continue;
-        std::uint32_t offset = 0;
-        for (std::uint32_t& c : count)
-            offset += std::exchange(c, offset);
+        radix::to_starts(count);
         for (std::size_t i = 0; i < size; ++i)
             to[count[digit(from[i].start, pass)]++] = from[i];
         std::swap(from, to);

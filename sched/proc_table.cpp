@@ -3,10 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
-#include <utility>
 
+#include "console/radix.h"
 #include "sched/report_format.h"
 
 namespace {
@@ -41,31 +39,26 @@ batch read_batch(console::input& in, console::output& out)
     return b;
 }
 
-// LSD radix sort of the pairs (time, id), 13 bits a pass. Each pass is stable,
-// and so is the whole sort. The first pass reads the batch itself, and a
-// pass over a digit that every time shares is skipped, so times below 2^13
-// cost one pass and times below 2^26 two.
+// LSD radix sort of the pairs (time, id), a digit of `radix` a pass. Each
+// pass is stable, and so is the whole sort. The first pass reads the batch
+// itself, and a pass over a digit that every time shares is skipped, so
+// times below 2^13 cost one pass and times below 2^26 two.
 //
 // With `places`, the sort also tells where each process lands, by id, as
 // its last pass puts it there.
 template <class Time>
 large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
 {
-    constexpr int digit_bits = 13;
-    constexpr int passes = 3; // 39 bits cover the 31 of a time that is not negative
-    constexpr std::size_t radix = std::size_t{1} << digit_bits;
-    const auto digit = [](std::int32_t time, int pass) {
-        return (static_cast<std::uint32_t>(time) >> (pass * digit_bits)) & (radix - 1);
-    };
+    using radix::digit;
+    using radix::passes;
     const std::size_t size = b.size();
 
-    std::vector<std::array<std::uint32_t, radix>> counts(passes);
+    std::vector<radix::counts> counts(passes);
     b.for_each([&](std::size_t, const arrival& a) {
         for (int pass = 0; pass < passes; ++pass)
             ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
     });
 
-    // A pass over a digit that every time shares is skipped.
     const auto needed = [&](int pass) {
         return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(b[0]), pass)] != size;
     };
@@ -85,9 +78,7 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
         if (!needed(pass))
             continue;
         auto& count = counts[static_cast<std::size_t>(pass)];
-        std::uint32_t offset = 0;
-        for (std::uint32_t& c : count)
-            offset += std::exchange(c, offset);
+        radix::to_starts(count);
         spare.resize(size);
         if (items.empty()) {
             b.for_each([&](std::size_t id, const arrival& a) {
