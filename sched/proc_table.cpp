@@ -206,10 +206,19 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
+batch::chunk batch::new_chunk(bool first)
+{
+    if (first)
+        return {new arrival[chunk_size], [](arrival* c) noexcept { delete[] c; }};
+    constexpr std::size_t bytes = chunk_size * sizeof(arrival);
+    return {static_cast<arrival*>(console::allocate_large(bytes)),
+            [](arrival* c) noexcept { console::free_large(c, bytes); }};
+}
+
 void batch::push_back(arrival a)
 {
     if ((size_ & (chunk_size - 1)) == 0)
-        chunks_.push_back(std::make_unique_for_overwrite<arrival[]>(chunk_size));
+        chunks_.push_back(new_chunk(chunks_.empty()));
     chunks_.back()[size_ & (chunk_size - 1)] = a;
     ++size_;
 }

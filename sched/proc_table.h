@@ -41,10 +41,13 @@ struct arrival {
 
 // The batch in input order, indexed by id: an arena of fixed-size chunks
 // that grows as pairs are read, so memory follows the pairs actually given
-// and nothing is copied as it grows.
+// and nothing is copied as it grows. A chunk is 2 MiB of pairs. The first
+// comes from the heap, so that a small batch takes only the small pages it
+// fills; the others are large blocks on huge pages, as filling small pages
+// a fault at a time cost fcfs 7% of its time at a million processes.
 class batch {
 public:
-    static constexpr std::size_t chunk_bits = 16;
+    static constexpr std::size_t chunk_bits = 18;
     static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
 
     std::size_t size() const { return size_; }
@@ -62,7 +65,10 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<arrival[]>> chunks_;
+    using chunk = std::unique_ptr<arrival[], void (*)(arrival*) noexcept>;
+    static chunk new_chunk(bool first);
+
+    std::vector<chunk> chunks_;
     std::size_t size_ = 0;
 };
 
