@@ -13,7 +13,10 @@ int proc_cmp(const void* a, const void* b)
 // process arrives when it is free before then.
 sched::schedule schedule(const sched::batch& b)
 {
-    sched::schedule s{sched::large_vector<std::int32_t>(b.size()), sched::by_arrival(b)};
+    // Sorted first, so that the completion times can take the memory the
+    // sort is done with.
+    sched::large_vector<sched::keyed> runs = sched::by_arrival(b);
+    sched::schedule s{sched::large_vector<std::int32_t>(b.size()), std::move(runs)};
     // The processes are visited out of id order: their times are fetched a
     // few turns ahead.
     constexpr std::size_t ahead = 16;

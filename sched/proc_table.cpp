@@ -65,8 +65,6 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
     int last = -1;
     for (int pass = 0; pass < passes; ++pass)
         last = needed(pass) ? pass : last;
-    if (places != nullptr)
-        places->resize(size);
     const auto place = [places](std::uint32_t id, std::uint32_t at) {
         if (places != nullptr)
             (*places)[id] = at;
@@ -80,6 +78,8 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
         auto& count = counts[static_cast<std::size_t>(pass)];
         radix::to_starts(count);
         spare.resize(size);
+        if (places != nullptr && pass == last)
+            places->resize(size); // after the items, which may take a freed block the size of theirs
         if (items.empty()) {
             b.for_each([&](std::size_t id, const arrival& a) {
                 const std::int32_t time = time_of(a);
@@ -100,6 +100,8 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
     }
     if (last < 0) { // all times equal: input order
         items.resize(size);
+        if (places != nullptr)
+            places->resize(size);
         b.for_each([&](std::size_t id, const arrival& a) {
             items[id] = {time_of(a), static_cast<std::uint32_t>(id)};
             place(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
