@@ -197,8 +197,10 @@ int main(int argc, char** argv)
     v.line("sjf / baseline", seconds(2) / seconds(0), "", 0.16);
     v.line("fcfs memory a process", bytes_each(1), " B", 32);
     v.line("sjf memory a process", bytes_each(2), " B", 32);
-    v.line("gantt / fcfs", seconds(3) / seconds(1), "", 1);
-    v.line("gantt --svg / fcfs", seconds(4) / seconds(1), "", 1);
+    // gantt reads a report nearly three times the size of the batch, and
+    // is held to fcfs's own budget for it.
+    v.line("gantt / baseline", seconds(3) / seconds(0), "", 0.12);
+    v.line("gantt --svg / baseline", seconds(4) / seconds(0), "", 0.12);
     v.line("gantt peak / fcfs peak", programs[3].peak_mib / programs[1].peak_mib, "", 2);
     v.line("gantt --svg peak / fcfs peak", programs[4].peak_mib / programs[1].peak_mib, "", 2);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
