@@ -12,8 +12,9 @@ namespace console {
 // or more is mapped on its own, aligned to 2 MiB, and the kernel is asked
 // (madvise) to back it with transparent huge pages: a million processes
 // then take a few dozen page faults instead of thousands, and the passes
-// that visit the arrays out of order miss the TLB far less. Smaller blocks
-// come from the heap.
+// that visit the arrays out of order miss the TLB far less. The block
+// freed last is kept and handed to the next allocation it can hold.
+// Smaller blocks come from the heap.
 void* allocate_large(std::size_t bytes);
 void free_large(void* block, std::size_t bytes) noexcept;
 
