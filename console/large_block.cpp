@@ -17,7 +17,7 @@ std::size_t mapped_size(std::size_t bytes)
 
 // The block freed last, kept for the next large allocation if it can hold
 // it: its pages are in place, where each page of a new block costs a fault
-// and is cleared. (At a million processes, sjf took 3% less time.) It is
+// and is cleared. (At a million processes, sjf took 3-6% less time.) It is
 // let go at the next allocation either way, so no more than one block is
 // ever held unused. The programs are single-threaded.
 struct kept_block {
