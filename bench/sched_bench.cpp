@@ -7,8 +7,12 @@
 // The programs run in turn, one run of each after another, so that a slow
 // spell of the machine falls on all of them, and all on the one processor
 // the benchmark started on, since processors of a shared machine differ in
-// speed; each time is the best of its runs, and each memory figure the peak
-// above what the program takes to start. Targets hold from a million
+// speed. The rounds go forwards and backwards in turn, so that no program
+// always follows the same one: a virtual machine may take back the memory
+// a process freed a few seconds after, and a program that always started
+// after the baseline's long run would alone pay to fault it in again. Each time is the
+// best of its runs, and each memory figure the peak above what the program
+// takes to start. Targets hold from a million
 // processes up; smaller batches are only measured.
 #include <algorithm>
 #include <chrono>
@@ -171,7 +175,8 @@ int main(int argc, char** argv)
     for (program& p : programs)
         p.startup_mib = run(p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
-        for (program& p : programs) {
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            program& p = programs[i % 2 == 0 ? turn : programs.size() - 1 - turn];
             const measure m = run(p.command, batch, "/dev/null");
             p.best_seconds = std::min(p.best_seconds, m.seconds);
             p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
