@@ -15,6 +15,13 @@ using sched::batch;
 using sched::keyed;
 using sched::large_vector;
 
+// Throws `console::failure` for the number just scanned, `what` of
+// process `id` (none when negative).
+[[noreturn, gnu::noinline]] void reject(console::input& in, scan result, const char* what, std::int32_t id)
+{
+    console::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
+}
+
 // A number that must be at least 0: the count, or a time of process `id`.
 std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
 {
@@ -22,7 +29,7 @@ std::int32_t read_non_negative(console::input& in, const char* what, std::int32_
     const scan result = in.read_int(value);
     if (result == scan::ok && value >= 0) [[likely]]
         return value;
-    console::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
+    reject(in, result, what, id);
 }
 
 batch read_batch(console::input& in, console::output& out)
@@ -208,21 +215,15 @@ int proc_cmp_id(const void* a, const void* b)
 
 namespace sched {
 
-batch::chunk batch::new_chunk(bool first)
+void batch::add_chunk()
 {
-    if (first)
-        return {new arrival[chunk_size], [](arrival* c) noexcept { delete[] c; }};
+    if (chunks_.empty()) {
+        chunks_.push_back({new arrival[chunk_size], [](arrival* c) noexcept { delete[] c; }});
+        return;
+    }
     constexpr std::size_t bytes = chunk_size * sizeof(arrival);
-    return {static_cast<arrival*>(console::allocate_large(bytes)),
-            [](arrival* c) noexcept { console::free_large(c, bytes); }};
-}
-
-void batch::push_back(arrival a)
-{
-    if ((size_ & (chunk_size - 1)) == 0)
-        chunks_.push_back(new_chunk(chunks_.empty()));
-    chunks_.back()[size_ & (chunk_size - 1)] = a;
-    ++size_;
+    chunks_.push_back({static_cast<arrival*>(console::allocate_large(bytes)),
+                       [](arrival* c) noexcept { console::free_large(c, bytes); }});
 }
 
 large_vector<keyed> by_arrival(const batch& b)

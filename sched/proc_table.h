@@ -52,7 +52,14 @@ public:
 
     std::size_t size() const { return size_; }
     const arrival& operator[](std::size_t id) const { return chunks_[id >> chunk_bits][id & (chunk_size - 1)]; }
-    void push_back(arrival a);
+    void push_back(arrival a)
+    {
+        const std::size_t slot = size_ & (chunk_size - 1);
+        if (slot == 0) [[unlikely]]
+            add_chunk();
+        chunks_.back()[slot] = a;
+        ++size_;
+    }
 
     // Calls `visit(id, arrival)` for every process in id order.
     template <class Visit>
@@ -66,7 +73,7 @@ public:
 
 private:
     using chunk = std::unique_ptr<arrival[], void (*)(arrival*) noexcept>;
-    static chunk new_chunk(bool first);
+    void add_chunk();
 
     std::vector<chunk> chunks_;
     std::size_t size_ = 0;
