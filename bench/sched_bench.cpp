@@ -10,10 +10,10 @@
 // speed. The rounds go forwards and backwards in turn, so that no program
 // always follows the same one: a virtual machine may take back the memory
 // a process freed a few seconds after, and a program that always started
-// after the baseline's long run would alone pay to fault it in again. Each time is the
-// best of its runs, and each memory figure the peak above what the program
-// takes to start. Targets hold from a million
-// processes up; smaller batches are only measured.
+// after the baseline's long run would alone pay to fault it in again.
+// Each time is the best of its runs, and each memory figure the peak above
+// what the program takes to start. Targets hold from a million processes
+// up; smaller batches are only measured.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
