@@ -30,6 +30,15 @@ bool same_terminal(int a, int b)
         first.st_rdev == second.st_rdev;
 }
 
+// At most `quoted_bytes` of `text`, "..." after them when it is longer.
+std::string shortened(std::string_view text)
+{
+    std::string result(text.substr(0, quoted_bytes));
+    if (text.size() > quoted_bytes)
+        result += "...";
+    return result;
+}
+
 // What `set_aside_for_out_of_memory` keeps: enough for the exception
 // object of a std::bad_alloc, with room to spare.
 void* set_aside = nullptr;
@@ -87,9 +96,7 @@ std::string printable(std::string_view text)
 std::string quoted(std::string_view text)
 {
     std::string result = "\"";
-    result += printable(text.substr(0, quoted_bytes));
-    if (text.size() > quoted_bytes)
-        result += "...";
+    result += printable(shortened(text));
     return result += "\"";
 }
 
@@ -285,9 +292,7 @@ void reject_number(input& in, scan result, std::string_view what)
         fail({place, what, "missing (end of input)"});
     if (result == scan::not_a_number)
         fail({place, what, quoted(in.typed(true)) + " is not a number"});
-    std::string text = in.typed(false);
-    if (text.size() > quoted_bytes)
-        text.replace(quoted_bytes, std::string::npos, "...");
+    const std::string text = shortened(in.typed(false));
     if (text.starts_with('-'))
         fail({place, what, text + " is negative"});
     fail({place, what, text + " is too large (at most 2147483647)"});
