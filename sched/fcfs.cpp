@@ -19,7 +19,7 @@ sched::schedule schedule(const sched::batch& b)
     sched::schedule s{sched::large_vector<std::int32_t>(b.size()), std::move(runs)};
     // The processes are visited out of id order: their times are fetched a
     // few turns ahead.
-    constexpr std::size_t ahead = 16;
+    constexpr std::size_t ahead = sched::prefetch_ahead;
     std::int64_t clock = 0;
     for (std::size_t i = 0; i < s.runs.size(); ++i) {
         if (i + ahead < s.runs.size()) {

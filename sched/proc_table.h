@@ -79,6 +79,10 @@ private:
     std::size_t size_ = 0;
 };
 
+// How many turns ahead a pass that visits the processes out of id order
+// fetches the memory it will need.
+inline constexpr std::size_t prefetch_ahead = 16;
+
 // A process, by its id or by another number that stands for it, with the
 // value it is ordered by.
 struct keyed {

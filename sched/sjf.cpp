@@ -13,8 +13,7 @@ int proc_cmp(const void* a, const void* b)
 
 namespace {
 
-// How far ahead the passes that visit memory out of order fetch it.
-constexpr std::size_t ahead = 16;
+constexpr std::size_t ahead = sched::prefetch_ahead;
 
 // A process's rank is its place in order of burst time, input order among
 // equal bursts: the smaller the rank, the shorter the job.
