@@ -354,12 +354,10 @@ report read_report(line_source& lines, std::string title)
     }
 
     // The schedulers add the times up in order of completion, which is time
-    // order here; the averages line must be what those sums give. While the
-    // whole total is at most 2^53 every partial sum is exact in a double,
-    // and it is the integer total, in any order.
+    // order here; the averages line must be what those sums give.
     double tat_sum = static_cast<double>(tat_total);
     double wt_sum = static_cast<double>(wt_total);
-    if (tat_total > std::int64_t{1} << 53) {
+    if (!report_format::integer_totals_are_exact(tat_total)) {
         tat_sum = 0;
         wt_sum = 0;
         for (const run& r : runs) {

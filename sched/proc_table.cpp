@@ -244,16 +244,13 @@ void reject_late_completion(std::size_t id)
 
 running_sums sums_in_completion_order(const batch& b, const schedule& s)
 {
-    // The times are whole and not negative, so while their total is at most
-    // 2^53 every partial sum is exact in a double, and any order of adding
-    // gives the bits that completion order gives: the total of whole numbers.
     std::int64_t tat = 0;
     std::int64_t wt = 0;
     b.for_each([&](std::size_t id, const arrival& a) {
         tat += s.completion[id] - a.at;
         wt += s.completion[id] - a.at - a.bt;
     });
-    if (tat <= std::int64_t{1} << 53) // wt is at most tat
+    if (report_format::integer_totals_are_exact(tat))
         return {static_cast<double>(tat), static_cast<double>(wt)};
     running_sums sums;
     for (const keyed& run : s.runs) {

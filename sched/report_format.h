@@ -1,5 +1,6 @@
-// The text of the schedulers' dialogue and report, in one place: the
-// schedulers write it and gantt reads it back.
+// The text of the schedulers' dialogue and report, and how its averages
+// are worked out, in one place: the schedulers write it and gantt reads it
+// back.
 //
 // A report is the two prompts (which reach stdout whatever the input was),
 // the header line, one row a process in input order with the six fields
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +23,17 @@ inline constexpr char field_separator = '\t';
 inline constexpr std::size_t fields = 6;
 // Before the two averages, which stand under the TAT and WT columns.
 inline constexpr std::string_view averages_prefix = "avg:\t\t\t\t";
+
+// The averages are the sums of the turnaround and of the waiting times,
+// added up in double precision in order of completion, over the count.
+// Those sums are the integer totals while the turnaround total, which is
+// at least the waiting total, is at most 2^53: the times are whole and not
+// negative, so every partial sum is exact, in any order. Beyond it, only
+// adding them up in order of completion gives those bits.
+inline bool integer_totals_are_exact(std::int64_t turnaround_total)
+{
+    return turnaround_total <= std::int64_t{1} << 53;
+}
 
 // The averages line, each average as "%lg" prints it, newline included.
 inline std::string averages_line(double tat, double wt)
