@@ -34,7 +34,7 @@ std::string longest_wait(const figures& f)
 {
     if (!f.longest_wait)
         return undefined;
-    return std::to_string(*f.longest_wait) + " (P" + std::to_string(f.longest_waiter) + ")";
+    return std::to_string(*f.longest_wait) + " (" + process_name(f.longest_waiter) + ")";
 }
 
 // A column of the comparison: its heading, its text, and the value whose
@@ -77,10 +77,7 @@ const std::vector<column>& columns()
 
 std::string label(const segment& s)
 {
-    if (s.idle())
-        return "idle";
-    std::string name = "P";
-    return name += std::to_string(s.id);
+    return s.idle() ? "idle" : process_name(s.id);
 }
 
 std::int64_t shared_end(std::span<const report> reports)
@@ -175,7 +172,7 @@ table comparison(std::span<const report> reports)
     return t;
 }
 
-std::string aligned(const table& t)
+std::vector<std::size_t> column_widths(const table& t)
 {
     std::vector<std::size_t> widths(t.headings.size());
     const auto measure = [&](const std::vector<std::string>& cells) {
@@ -185,6 +182,12 @@ std::string aligned(const table& t)
     measure(t.headings);
     for (const auto& row : t.rows)
         measure(row);
+    return widths;
+}
+
+std::string aligned(const table& t)
+{
+    const std::vector<std::size_t> widths = column_widths(t);
     std::string text;
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string out;

@@ -75,6 +75,9 @@ struct table {
 };
 table comparison(std::span<const report> reports);
 
+// The width of each column: its widest cell, the heading included.
+std::vector<std::size_t> column_widths(const table& t);
+
 // Text columns padded to line up, two blanks apart, each line ended.
 std::string aligned(const table& t);
 

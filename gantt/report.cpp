@@ -95,12 +95,6 @@ std::string where(const std::string& title, std::int64_t line)
     return title + ":" + std::to_string(line);
 }
 
-std::string process(std::int32_t id)
-{
-    std::string name = "P";
-    return name += std::to_string(id);
-}
-
 // The checks of one row that need nothing but the row; `at` gives the
 // place for a message.
 template <class Place>
@@ -113,15 +107,15 @@ void check_row(const row& r, const Place& at)
                                                                      {"waiting time", r.wt}}};
     for (const auto& [name, value] : times)
         if (value < 0) [[unlikely]]
-            console::fail({at(), process(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+            console::fail({at(), process_name(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
     const std::int64_t tat = std::int64_t{r.et} - r.at;
     if (r.tat != tat) [[unlikely]]
-        console::fail({at(), process(r.id),
+        console::fail({at(), process_name(r.id),
                        "turnaround time " + std::to_string(r.tat) + " is not ET - AT = " + std::to_string(tat)});
     const std::int64_t wt = std::int64_t{r.tat} - r.bt;
     if (r.wt != wt) [[unlikely]]
-        console::fail(
-            {at(), process(r.id), "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
+        console::fail({at(), process_name(r.id),
+                       "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
 }
 
 // LSD radix sort of the runs by start time, a digit of `radix` a pass,
@@ -170,6 +164,12 @@ void sort_in_time_order(console::large_vector<run>& runs, digit_counts& counts)
 }
 
 } // namespace
+
+std::string process_name(std::int32_t id)
+{
+    std::string name = "P";
+    return name += std::to_string(id);
+}
 
 // The buffer holds a zero byte after what was read, which ends every line
 // with a byte that is no digit.
@@ -310,7 +310,8 @@ report read_report(line_source& lines, std::string title)
         const auto expected_id = static_cast<std::int64_t>(runs.size());
         if (r.id != expected_id)
             console::fail({here(),
-                           "the row of " + process(r.id) + " where " + process(static_cast<std::int32_t>(expected_id)) +
+                           "the row of " + process_name(r.id) + " where " +
+                               process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
         check_row(r, here);
         runs.push_back({r.et - r.bt, r.et, r.id, r.at});
@@ -338,8 +339,9 @@ report read_report(line_source& lines, std::string title)
     for (const run& r : runs) {
         if (r.start < free_at)
             console::fail({where(result.title, first_row_line + r.id),
-                           process(r.id) + " runs from " + std::to_string(r.start) + " to " + std::to_string(r.end) +
-                               " while " + process(holder) + " holds the processor until " + std::to_string(free_at)});
+                           process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
+                               std::to_string(r.end) + " while " + process_name(holder) +
+                               " holds the processor until " + std::to_string(free_at)});
         if (r.end > free_at || holder < 0) {
             free_at = r.end;
             holder = r.id;

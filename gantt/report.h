@@ -21,6 +21,9 @@ struct run {
     std::int32_t arrival;
 };
 
+// "P<id>": how charts and messages name process `id`.
+std::string process_name(std::int32_t id);
+
 struct figures {
     std::int64_t processes = 0;
     std::int64_t makespan = 0; // from time 0 to the last completion

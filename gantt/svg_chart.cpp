@@ -55,6 +55,12 @@ std::string number(double value)
     return s;
 }
 
+// What a segment's rectangle says when pointed at: "P3: 10 to 14".
+std::string title_of(const segment& s)
+{
+    return label(s) + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
+}
+
 struct lane {
     std::string& out;
     double top; // of the bar
@@ -82,8 +88,7 @@ struct lane {
         const double left = x(s.start);
         const double width = x(s.end) - left;
         const std::string name = label(s);
-        const std::string title = name + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
-        rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title);
+        rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title_of(s));
         if (width >= label_char_width * static_cast<double>(name.size()) + 6)
             text(left + width / 2, name, s.idle());
     }
@@ -124,8 +129,7 @@ struct merged {
         const double width = std::max(l.x(end) - l.x(start), 2.0);
         const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
         if (processes == 1 && !idle) {
-            l.rect(left, width, process_colour(first),
-                   "P" + std::to_string(first) + ": " + std::to_string(start) + " to " + std::to_string(end));
+            l.rect(left, width, process_colour(first), title_of(segment{start, end, first}));
         } else if (processes == 0) {
             l.rect(left, width, idle_fill, "idle");
         } else {
@@ -261,14 +265,12 @@ std::string svg_chart(std::span<const report> reports)
         "\">processes narrower than a pixel, as opaque as the processor was busy</text>\n";
 
     if (compare) {
-        std::vector<std::size_t> at(compared.headings.size());
+        const std::vector<std::size_t> widths = column_widths(compared);
+        std::vector<std::size_t> at(widths.size());
         std::size_t offset = 0;
-        for (std::size_t c = 0; c < compared.headings.size(); ++c) {
+        for (std::size_t c = 0; c < widths.size(); ++c) {
             at[c] = offset;
-            std::size_t widest = compared.headings[c].size();
-            for (const auto& row : compared.rows)
-                widest = std::max(widest, row[c].size());
-            offset += widest + 2;
+            offset += widths[c] + 2;
         }
         const auto line = [&](const std::vector<std::string>& cells, double y) {
             for (std::size_t c = 0; c < cells.size(); ++c)
