@@ -248,13 +248,15 @@ bool line_source::next(std::string_view& line)
 report read_report(line_source& lines, std::string title)
 {
     std::string_view line;
-    const auto next = [&] {
+    // A read that fails is told with the report's title.
+    const auto titled = [&](auto read) {
         try {
-            return lines.next(line);
+            return read();
         } catch (const console::failure& problem) {
             console::fail({title, problem.what()});
         }
     };
+    const auto next = [&] { return titled([&] { return lines.next(line); }); };
     const auto here = [&] { return where(title, std::max<std::int64_t>(lines.number(), 1)); };
     const auto check_length = [&] {
         if (lines.cut())
@@ -290,12 +292,7 @@ report read_report(line_source& lines, std::string title)
         row r{};
         // Most lines are whole rows, read where they lie; any other line,
         // found by its newline, is the averages line or a fault.
-        std::string_view rest;
-        try {
-            rest = lines.ahead(longest_row);
-        } catch (const console::failure& problem) {
-            console::fail({title, problem.what()});
-        }
+        const std::string_view rest = titled([&] { return lines.ahead(longest_row); });
         if (const char* end = parse_row_at(rest.data(), r)) {
             lines.take_line(static_cast<std::size_t>(end - rest.data()));
         } else {
