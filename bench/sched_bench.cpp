@@ -188,14 +188,15 @@ int main(int argc, char** argv)
     std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100; best of %d interleaved runs%s, "
                 "stdout to /dev/null\n",
                 count, runs, pinned ? " on one processor" : "");
+    const auto bytes_a_process = [count](const program& p) {
+        return (p.peak_mib - p.startup_mib) * 1048576.0 / static_cast<double>(count);
+    };
     for (const program& p : programs)
         std::printf("  %-12s %8.3f s   peak %6.1f MiB, %5.1f bytes a process above start-up\n", p.name, p.best_seconds,
-                    p.peak_mib, (p.peak_mib - p.startup_mib) * 1048576.0 / static_cast<double>(count));
+                    p.peak_mib, bytes_a_process(p));
 
     const auto seconds = [&](std::size_t i) { return programs[i].best_seconds; };
-    const auto bytes_each = [&](std::size_t i) {
-        return (programs[i].peak_mib - programs[i].startup_mib) * 1048576.0 / static_cast<double>(count);
-    };
+    const auto bytes_each = [&](std::size_t i) { return bytes_a_process(programs[i]); };
     verdicts v{count >= 1'000'000};
     std::printf("%s\n", v.judged ? "targets:" : "figures (targets hold from 1000000 processes up):");
     v.line("fcfs / baseline", seconds(1) / seconds(0), "", 0.12);
