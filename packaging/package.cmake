@@ -50,12 +50,11 @@ foreach(source IN LISTS page_sources)
 endforeach()
 add_custom_target(package_files ALL DEPENDS ${compressed})
 
-install(TARGETS fcfs sjf strdemo gantt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
-install(TARGETS schedsim-resize RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
-foreach(page IN LISTS pages)
+install(TARGETS fcfs sjf strdemo gantt schedsim-resize
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+foreach(page IN LISTS pages ITEMS schedsim-resize)
   install(FILES ${staging}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 endforeach()
-install(FILES ${staging}/schedsim-resize.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${staging}/copyright DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${staging}/changelog.gz DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
 
