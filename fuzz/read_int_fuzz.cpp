@@ -6,25 +6,25 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "tests/dialogue_model.h"
+#include "io/input.h"
+#include "tests/oracle/dialogue_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    console::input in(text);
+    io::input in(text);
     model::numbers expected(text);
     for (;;) {
         std::int32_t value = 0;
-        const console::scan got = in.read_int(value);
+        const io::scan got = in.read_int(value);
         const model::number want = expected.next();
-        if (got != want.result || (got == console::scan::ok && value != want.value))
+        if (got != want.result || (got == io::scan::ok && value != want.value))
             std::abort();
         // The line a message names.
         if (in.where() != "stdin:" + std::to_string(want.line))
             std::abort();
         // Past a character that is no number, every read stops at it.
-        if (got == console::scan::end_of_input || got == console::scan::not_a_number)
+        if (got == io::scan::end_of_input || got == io::scan::not_a_number)
             return 0;
     }
 }

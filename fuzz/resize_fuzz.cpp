@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "resize/resize.h"
-#include "tests/dialogue_model.h"
+#include "tests/oracle/dialogue_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

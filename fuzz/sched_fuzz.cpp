@@ -9,7 +9,7 @@
 
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
-#include "tests/dialogue_model.h"
+#include "tests/oracle/dialogue_model.h"
 
 namespace {
 

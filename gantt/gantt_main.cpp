@@ -13,10 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/console.h"
 #include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
+#include "io/output.h"
+#include "io/runner.h"
+#include "message/message.h"
 
 namespace {
 
@@ -41,10 +43,10 @@ struct options {
 
 [[noreturn]] void usage_error(const std::string& what)
 {
-    std::string text = console::diagnostic(program, what);
+    std::string text = message::diagnostic(program, what);
     text += usage;
     text += "Try 'gantt --help' for more information.\n";
-    console::write_all(STDERR_FILENO, text);
+    io::write_all(STDERR_FILENO, text);
     std::exit(usage_status);
 }
 
@@ -54,7 +56,7 @@ int parse_width(const char* text)
     errno = 0;
     const long value = std::strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || errno != 0 || value < gantt::least_width || value > gantt::most_width)
-        usage_error("--width: " + console::quoted(text) + " is not a number from " +
+        usage_error("--width: " + message::quoted(text) + " is not a number from " +
                     std::to_string(gantt::least_width) + " to " + std::to_string(gantt::most_width));
     return static_cast<int>(value);
 }
@@ -78,15 +80,15 @@ options parse(int argc, char** argv)
             o.width = parse_width(optarg);
             break;
         case help_option:
-            console::write_all(STDOUT_FILENO, std::string(usage) + help);
+            io::write_all(STDOUT_FILENO, std::string(usage) + help);
             std::exit(0);
         case version_option:
-            console::write_all(STDOUT_FILENO, "gantt (schedsim) " SCHEDSIM_VERSION "\n");
+            io::write_all(STDOUT_FILENO, "gantt (schedsim) " SCHEDSIM_VERSION "\n");
             std::exit(0);
         case ':':
-            usage_error("option " + console::quoted(argv[optind - 1]) + " needs a value");
+            usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
         default:
-            usage_error("unknown option " + console::quoted(argv[optind - 1]));
+            usage_error("unknown option " + message::quoted(argv[optind - 1]));
         }
     }
     for (int i = optind; i < argc; ++i)
@@ -121,7 +123,7 @@ gantt::report read_file(const std::string& name)
 {
     const file f(name);
     if (f.fd < 0)
-        console::fail({name, std::strerror(errno)});
+        message::fail({name, std::strerror(errno)});
     gantt::line_source lines(f.fd);
     return gantt::read_report(lines, name == "-" ? "stdin" : name);
 }
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
     // The command line is read before the reports, with the same care for
     // a heap that runs out.
     options o;
-    bool parsed = console::set_aside_for_out_of_memory();
+    bool parsed = io::set_aside_for_out_of_memory();
     if (parsed) {
         try {
             o = parse(argc, argv);
@@ -142,10 +144,10 @@ int main(int argc, char** argv)
         }
     }
     if (!parsed) {
-        console::report_failure(program, "out of memory", nullptr, {});
+        io::report_failure(program, "out of memory", nullptr, {});
         return 1;
     }
-    return console::run_on_standard_output(program, [&](console::output& out) {
+    return io::run_on_standard_output(program, [&](io::output& out) {
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)
             reports.push_back(read_file(name));

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include "console/console.h"
-#include "console/radix.h"
-#include "sched/report_format.h"
+#include "message/message.h"
+#include "report_format/report_format.h"
+#include "sort/radix.h"
 
 namespace gantt {
 
@@ -107,14 +107,14 @@ void check_row(const row& r, const Place& at)
                                                                      {"waiting time", r.wt}}};
     for (const auto& [name, value] : times)
         if (value < 0) [[unlikely]]
-            console::fail({at(), process_name(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+            message::fail({at(), process_name(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
     const std::int64_t tat = std::int64_t{r.et} - r.at;
     if (r.tat != tat) [[unlikely]]
-        console::fail({at(), process_name(r.id),
+        message::fail({at(), process_name(r.id),
                        "turnaround time " + std::to_string(r.tat) + " is not ET - AT = " + std::to_string(tat)});
     const std::int64_t wt = std::int64_t{r.tat} - r.bt;
     if (r.wt != wt) [[unlikely]]
-        console::fail({at(), process_name(r.id),
+        message::fail({at(), process_name(r.id),
                        "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
 }
 
@@ -136,11 +136,11 @@ struct digit_counts {
     }
 };
 
-void sort_in_time_order(console::large_vector<run>& runs, digit_counts& counts)
+void sort_in_time_order(memory::large_vector<run>& runs, digit_counts& counts)
 {
     const std::size_t size = runs.size();
     // With an even number of passes the runs end where they began.
-    console::large_vector<run> spare(size);
+    memory::large_vector<run> spare(size);
     run* from = runs.data();
     run* to = spare.data();
     for (int pass = 0; pass < passes; ++pass) {
@@ -209,7 +209,7 @@ bool line_source::fill()
             return got > 0;
         }
         if (errno != EINTR)
-            console::fail({"read error", std::strerror(errno)});
+            message::fail({"read error", std::strerror(errno)});
     }
 }
 
@@ -252,15 +252,15 @@ report read_report(line_source& lines, std::string title)
     const auto titled = [&](auto read) {
         try {
             return read();
-        } catch (const console::failure& problem) {
-            console::fail({title, problem.what()});
+        } catch (const message::failure& problem) {
+            message::fail({title, problem.what()});
         }
     };
     const auto next = [&] { return titled([&] { return lines.next(line); }); };
     const auto here = [&] { return where(title, std::max<std::int64_t>(lines.number(), 1)); };
     const auto check_length = [&] {
         if (lines.cut())
-            console::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
+            message::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
     };
 
     bool more = next();
@@ -270,14 +270,14 @@ report read_report(line_source& lines, std::string title)
         check_length();
     }
     if (!more)
-        console::fail({here(), "the header line is missing (end of input)"});
+        message::fail({here(), "the header line is missing (end of input)"});
     if (line != without_newline(report_format::header))
-        console::fail({here(), console::quoted(line) + " is not the header line"});
+        message::fail({here(), message::quoted(line) + " is not the header line"});
     const std::int64_t first_row_line = lines.number() + 1;
 
     report result{title, {}, {}};
     figures& summary = result.summary;
-    console::large_vector<run>& runs = result.runs;
+    memory::large_vector<run>& runs = result.runs;
     // Room for as many runs as the rest of a file could hold: the vector
     // never moves as it grows, and the pages it does not reach are never
     // touched.
@@ -297,16 +297,16 @@ report read_report(line_source& lines, std::string title)
             lines.take_line(static_cast<std::size_t>(end - rest.data()));
         } else {
             if (!next())
-                console::fail({here(), "the averages line is missing (end of input)"});
+                message::fail({here(), "the averages line is missing (end of input)"});
             check_length();
             if (line.starts_with("avg:"))
                 break;
             if (!parse_row(line, r))
-                console::fail({here(), console::quoted(line) + " is not a row of six integers"});
+                message::fail({here(), message::quoted(line) + " is not a row of six integers"});
         }
         const auto expected_id = static_cast<std::int64_t>(runs.size());
         if (r.id != expected_id)
-            console::fail({here(),
+            message::fail({here(),
                            "the row of " + process_name(r.id) + " where " +
                                process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
@@ -326,7 +326,7 @@ report read_report(line_source& lines, std::string title)
     const std::int64_t averages_line = lines.number();
     std::optional<std::string> trailing;
     if (next())
-        trailing = where(result.title, lines.number()) + ": " + console::quoted(line) + " follows the averages line";
+        trailing = where(result.title, lines.number()) + ": " + message::quoted(line) + " follows the averages line";
 
     // In time order; the processes that took no time come before the one
     // that starts at their instant.
@@ -335,7 +335,7 @@ report read_report(line_source& lines, std::string title)
     std::int32_t holder = -1;
     for (const run& r : runs) {
         if (r.start < free_at)
-            console::fail({where(result.title, first_row_line + r.id),
+            message::fail({where(result.title, first_row_line + r.id),
                            process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
                                std::to_string(r.end) + " while " + process_name(holder) +
                                " holds the processor until " + std::to_string(free_at)});
@@ -369,8 +369,8 @@ report read_report(line_source& lines, std::string title)
     if (averages != without_newline(expected)) {
         const std::string_view figures = without_newline(expected).substr(report_format::averages_prefix.size());
         const std::size_t tab = figures.find('\t');
-        console::fail({where(result.title, averages_line),
-                       console::quoted(averages) + " does not match the rows, whose averages are " +
+        message::fail({where(result.title, averages_line),
+                       message::quoted(averages) + " does not match the rows, whose averages are " +
                            std::string(figures.substr(0, tab)) + " and " + std::string(figures.substr(tab + 1))});
     }
     if (summary.processes > 0) {
@@ -378,7 +378,7 @@ report read_report(line_source& lines, std::string title)
         summary.average_waiting = wt_sum / static_cast<double>(summary.processes);
     }
     if (trailing)
-        throw console::failure(*trailing);
+        throw message::failure(*trailing);
     return result;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/large_block.h"
+#include "memory/large_block.h"
 
 namespace gantt {
 
@@ -41,7 +41,7 @@ struct figures {
 
 struct report {
     std::string title; // the file name, or "stdin"
-    console::large_vector<run> runs; // in time order
+    memory::large_vector<run> runs; // in time order
     figures summary;
 };
 
@@ -85,7 +85,7 @@ private:
     std::int64_t number_ = 0;
 };
 
-// Reads and checks a whole report; a fault throws `console::failure` as
+// Reads and checks a whole report; a fault throws `message::failure` as
 // "TITLE:LINE: what is wrong".
 report read_report(line_source& lines, std::string title);
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/console.h"
 #include "gantt/layout.h"
+#include "message/message.h"
 
 namespace gantt {
 
@@ -25,7 +25,7 @@ constexpr double table_line = 16;
 std::string xml_text(std::string_view text)
 {
     std::string out;
-    for (const char c : console::printable(text)) {
+    for (const char c : message::printable(text)) {
         switch (c) {
         case '<':
             out += "&lt;";

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "gantt/layout.h"
+#include "message/message.h"
 
 namespace gantt {
 
@@ -214,7 +214,7 @@ std::string text_chart(std::span<const report> reports, int width)
         const report& r = reports[i];
         if (i > 0)
             out += "\n";
-        out += console::printable(r.title) + "\n";
+        out += message::printable(r.title) + "\n";
         if (r.runs.empty())
             out += "(no processes)\n";
         else if (scale)

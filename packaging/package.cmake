@@ -35,7 +35,9 @@ file(WRITE ${staging}/copyright
      "License: Expat\n\n"
      "License: Expat\n ${licence}\n")
 
-set(pages fcfs sjf strdemo gantt)
+# Every program under its own name but resize.
+set(pages ${schedsim_programs})
+list(REMOVE_ITEM pages resize)
 set(compressed)
 foreach(page IN LISTS pages)
   list(APPEND page_sources ${PROJECT_SOURCE_DIR}/man/${page}.1)
@@ -50,7 +52,7 @@ foreach(source IN LISTS page_sources)
 endforeach()
 add_custom_target(package_files ALL DEPENDS ${compressed})
 
-install(TARGETS fcfs sjf strdemo gantt schedsim-resize
+install(TARGETS ${pages} schedsim-resize
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
 foreach(page IN LISTS pages ITEMS schedsim-resize)
   install(FILES ${staging}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)

@@ -1,4 +1,5 @@
 #include "resize/resize.h"
+#include "io/runner.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +20,15 @@ using array = std::unique_ptr<std::int32_t[], free_block>;
 
 // A count that cannot be read (end of input, or no number there) stays 0;
 // a number outside the 32-bit range or a negative one is rejected.
-std::int32_t read_count(console::input& in, const char* what)
+std::int32_t read_count(io::input& in, const char* what)
 {
     std::int32_t count = 0;
-    const console::scan result = in.read_int(count);
-    if (result == console::scan::ok && count >= 0)
+    const io::scan result = in.read_int(count);
+    if (result == io::scan::ok && count >= 0)
         return count;
-    if (result == console::scan::end_of_input || result == console::scan::not_a_number)
+    if (result == io::scan::end_of_input || result == io::scan::not_a_number)
         return 0;
-    console::reject_number(in, result, what);
+    io::reject_number(in, result, what);
 }
 
 std::uint64_t bytes_of(std::int32_t count)
@@ -37,10 +38,10 @@ std::uint64_t bytes_of(std::int32_t count)
 
 [[noreturn]] void cannot_allocate(const char* what, std::uint64_t bytes)
 {
-    console::fail({what, "cannot allocate " + std::to_string(bytes) + " bytes"});
+    message::fail({what, "cannot allocate " + std::to_string(bytes) + " bytes"});
 }
 
-void write_elements(console::output& out, const std::int32_t* elements, std::int32_t count)
+void write_elements(io::output& out, const std::int32_t* elements, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         out.write_int(elements[i]);
@@ -50,7 +51,7 @@ void write_elements(console::output& out, const std::int32_t* elements, std::int
 
 } // namespace
 
-void run_dialogue(console::input& in, console::output& out)
+void run_dialogue(io::input& in, io::output& out)
 {
     out.write("Enter original array size:");
     const std::int32_t original = read_count(in, "original array size");
@@ -76,12 +77,12 @@ void run_dialogue(console::input& in, console::output& out)
 
 int run_program(const char* name)
 {
-    return console::run_on_standard_streams(name, run_dialogue);
+    return io::run_on_standard_streams(name, run_dialogue);
 }
 
 int run_program(std::string_view in, std::string& out, std::string& err)
 {
-    return console::run_in_memory("resize", run_dialogue, in, out, err);
+    return io::run_in_memory("resize", run_dialogue, in, out, err);
 }
 
 } // namespace resize

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "message/message.h"
 
 namespace resize {
 
-// The whole dialogue; throws `console::failure` on a rejected count, an
+// The whole dialogue; throws `message::failure` on a rejected count, an
 // allocation that fails or a failed write.
-void run_dialogue(console::input& in, console::output& out);
+void run_dialogue(io::input& in, io::output& out);
 
 // `run_dialogue` on the standard streams as program `name`; returns the
 // exit status.

@@ -1,29 +1,30 @@
 #include "sched/proc_table.h"
+#include "io/runner.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "console/radix.h"
-#include "sched/report_format.h"
+#include "report_format/report_format.h"
+#include "sort/radix.h"
 
 namespace {
 
-using console::scan;
+using io::scan;
 using sched::arrival;
 using sched::batch;
 using sched::keyed;
 using sched::large_vector;
 
-// Throws `console::failure` for the number just scanned, `what` of
+// Throws `message::failure` for the number just scanned, `what` of
 // process `id` (none when negative).
-[[noreturn, gnu::noinline]] void reject(console::input& in, scan result, const char* what, std::int32_t id)
+[[noreturn, gnu::noinline]] void reject(io::input& in, scan result, const char* what, std::int32_t id)
 {
-    console::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
+    io::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
 }
 
 // A number that must be at least 0: the count, or a time of process `id`.
-std::int32_t read_non_negative(console::input& in, const char* what, std::int32_t id = -1)
+std::int32_t read_non_negative(io::input& in, const char* what, std::int32_t id = -1)
 {
     std::int32_t value = 0;
     const scan result = in.read_int(value);
@@ -32,7 +33,7 @@ std::int32_t read_non_negative(console::input& in, const char* what, std::int32_
     reject(in, result, what, id);
 }
 
-batch read_batch(console::input& in, console::output& out)
+batch read_batch(io::input& in, io::output& out)
 {
     out.write(report_format::count_prompt);
     const std::int32_t count = read_non_negative(in, "number of processes");
@@ -174,7 +175,7 @@ void copy_row(char* to, const char* from, std::size_t size)
 // then copied out whole. Every field of a valid row is at least 0: times
 // are, and a process neither completes before it arrives nor waits less
 // than nothing.
-void write_rows(console::output& out, const batch& b, std::span<const std::int32_t> completion)
+void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> completion)
 {
     constexpr std::size_t row_chars = report_format::fields * 11; // ten digits and a tab each
     std::array<char, row_chars> row{};
@@ -197,7 +198,7 @@ void write_rows(console::output& out, const batch& b, std::span<const std::int32
     });
 }
 
-void write_report(console::output& out, const batch& b, const sched::schedule& s, const sched::running_sums& sums)
+void write_report(io::output& out, const batch& b, const sched::schedule& s, const sched::running_sums& sums)
 {
     out.write(report_format::header);
     write_rows(out, b, s.completion);
@@ -222,8 +223,8 @@ void batch::add_chunk()
         return;
     }
     constexpr std::size_t bytes = chunk_size * sizeof(arrival);
-    chunks_.push_back({static_cast<arrival*>(console::allocate_large(bytes)),
-                       [](arrival* c) noexcept { console::free_large(c, bytes); }});
+    chunks_.push_back({static_cast<arrival*>(memory::allocate_large(bytes)),
+                       [](arrival* c) noexcept { memory::free_large(c, bytes); }});
 }
 
 large_vector<keyed> by_arrival(const batch& b)
@@ -239,7 +240,7 @@ large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places
 
 void reject_late_completion(std::size_t id)
 {
-    console::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
+    message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
 running_sums sums_in_completion_order(const batch& b, const schedule& s)
@@ -261,7 +262,7 @@ running_sums sums_in_completion_order(const batch& b, const schedule& s)
     return sums;
 }
 
-void run_batch(console::input& in, console::output& out, scheduler policy)
+void run_batch(io::input& in, io::output& out, scheduler policy)
 {
     const batch b = read_batch(in, out);
     const schedule s = policy(b);
@@ -270,16 +271,14 @@ void run_batch(console::input& in, console::output& out, scheduler policy)
 
 int run_program(const char* name, scheduler policy)
 {
-    const auto dialogue = [policy](console::input& in, console::output& out) { run_batch(in, out, policy); };
-    return console::run_on_standard_streams(name, dialogue);
+    const auto dialogue = [policy](io::input& in, io::output& out) { run_batch(in, out, policy); };
+    return io::run_on_standard_streams(name, dialogue);
 }
 
 int run_program(const char* name, scheduler policy, std::string_view in, std::string& out, std::string& err)
 {
-    const auto dialogue = [policy](console::input& input, console::output& output) {
-        run_batch(input, output, policy);
-    };
-    return console::run_in_memory(name, dialogue, in, out, err);
+    const auto dialogue = [policy](io::input& input, io::output& output) { run_batch(input, output, policy); };
+    return io::run_in_memory(name, dialogue, in, out, err);
 }
 
 } // namespace sched

@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/large_block.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "memory/large_block.h"
+#include "message/message.h"
 
 // One process of the report: a row of the table, in input order, so that
 // its position is its `id`.
@@ -31,7 +33,7 @@ int proc_cmp_id(const void* a, const void* b);
 
 namespace sched {
 
-using console::large_vector;
+using memory::large_vector;
 
 // The arrival and burst time of a process, as read.
 struct arrival {
@@ -104,7 +106,7 @@ struct schedule {
     large_vector<keyed> runs;
 };
 
-// Throws `console::failure`: process `id` would complete after 2147483647.
+// Throws `message::failure`: process `id` would complete after 2147483647.
 [[noreturn]] void reject_late_completion(std::size_t id);
 
 // `et` as the completion time of process `id`; rejected when it does not fit
@@ -130,7 +132,7 @@ using scheduler = schedule (*)(const batch& b);
 
 // The whole dialogue: prompts, reads and checks the batch, schedules it and
 // writes the table of results with the averages.
-void run_batch(console::input& in, console::output& out, scheduler policy);
+void run_batch(io::input& in, io::output& out, scheduler policy);
 
 // `run_batch` on the standard streams, as program `name`; returns the exit
 // status.

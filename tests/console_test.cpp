@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "io/input.h"
+#include "io/output.h"
 
 namespace {
 
-using console::scan;
+using io::scan;
 
 struct number_case {
     const char* name;
@@ -26,7 +27,7 @@ class number_reading : public ::testing::TestWithParam<number_case> {};
 TEST_P(number_reading, reads_like_the_decimal_conversion)
 {
     const number_case& c = GetParam();
-    console::input in{std::string_view(c.text)};
+    io::input in{std::string_view(c.text)};
     std::vector<std::int32_t> values;
     for (const scan expected : c.results) {
         std::int32_t value = 0;
@@ -63,13 +64,13 @@ TEST(output, keeps_bytes_in_order_across_blocks)
     std::string written;
     std::string expected;
     {
-        console::output out(written);
+        io::output out(written);
         for (int i = 0; i < 30000; ++i) {
             out.write_int(i - 15000);
             out.write(" ");
             expected += std::to_string(i - 15000) + " ";
         }
-        const std::string large(3 * console::output::block_size + 5, 'x');
+        const std::string large(3 * io::output::block_size + 5, 'x');
         out.write(large);
         expected += large;
         out.flush();

@@ -12,6 +12,8 @@
 // and the rest is its output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -140,7 +142,7 @@ void check(const examples& shown)
             files[s.output_file] = data;
         }
     }
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 // The files shown are the repository's own.

@@ -3,6 +3,8 @@
 // line, and a million processes in bounded output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +39,7 @@ struct scratch {
     }
     scratch(const scratch&) = delete;
     scratch& operator=(const scratch&) = delete;
-    ~scratch() { std::system(("rm -rf " + path).c_str()); }
+    ~scratch() { std::filesystem::remove_all(path); }
     std::string file(const std::string& name, const std::string& text) const
     {
         std::ofstream(path + "/" + name, std::ios::binary) << text;

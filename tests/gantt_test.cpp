@@ -8,10 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/console.h"
 #include "gantt/layout.h"
 #include "gantt/report.h"
 #include "gantt/text_chart.h"
+#include "io/output.h"
+#include "message/message.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(gantt_report, refuses_each_fault_with_its_line)
         try {
             gantt::read_report(c.text, "t");
             ADD_FAILURE() << c.name << ": accepted";
-        } catch (const console::failure& problem) {
+        } catch (const message::failure& problem) {
             EXPECT_EQ(std::string(problem.what()), "t:" + c.message) << c.name;
         }
     }
@@ -81,14 +82,14 @@ TEST(gantt_report, refuses_a_line_longer_than_a_block)
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     std::thread writer([&] {
-        console::write_all(fds[1], text);
+        io::write_all(fds[1], text);
         close(fds[1]);
     });
     gantt::line_source lines(fds[0]);
     try {
         gantt::read_report(lines, "t");
         ADD_FAILURE() << "accepted";
-    } catch (const console::failure& problem) {
+    } catch (const message::failure& problem) {
         EXPECT_EQ(std::string(problem.what()), "t:2: a line longer than 65536 bytes");
     }
     writer.join();

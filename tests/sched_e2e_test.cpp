@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/child.h"
-#include "tests/oracle.h"
+#include "tests/oracle/oracle.h"
 
 namespace {
 

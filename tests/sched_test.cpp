@@ -7,7 +7,7 @@
 
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
-#include "tests/oracle.h"
+#include "tests/oracle/oracle.h"
 
 namespace {
 

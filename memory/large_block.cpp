@@ -1,9 +1,9 @@
-#include "console/large_block.h"
+#include "memory/large_block.h"
 
 #include <cstdint>
 #include <sys/mman.h>
 
-namespace console {
+namespace memory {
 
 namespace {
 
@@ -78,4 +78,4 @@ void free_large(void* block, std::size_t bytes) noexcept
     }
 }
 
-} // namespace console
+} // namespace memory

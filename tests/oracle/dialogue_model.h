@@ -7,13 +7,13 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
-#include "tests/oracle.h"
+#include "io/input.h"
+#include "tests/oracle/oracle.h"
 
 namespace model {
 
 struct number {
-    console::scan result;
+    io::scan result;
     std::int32_t value = 0;
     // For a message: the line where the number's text starts (or where the
     // input ended), and that text up to the next white space.

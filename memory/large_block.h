@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace console {
+namespace memory {
 
 // Blocks of memory for arrays as large as the input. A block of 2 MiB
 // or more is mapped on its own, aligned to 2 MiB, and the kernel is asked
@@ -46,4 +46,4 @@ struct large_allocator {
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;
 
-} // namespace console
+} // namespace memory

@@ -1,4 +1,4 @@
-#include "tests/oracle.h"
+#include "tests/oracle/oracle.h"
 
 #include <algorithm>
 #include <cstdio>

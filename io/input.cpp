@@ -1,0 +1,208 @@
+#include "io/input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "io/ascii.h"
+
+namespace io {
+
+input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size + 1)
+{
+    begin_ = next_ = end_ = buffer_.data();
+    buffer_[0] = '\0';
+}
+
+input::input(std::string_view memory) : buffer_(memory.size() + 1)
+{
+    std::copy(memory.begin(), memory.end(), buffer_.begin());
+    begin_ = next_ = buffer_.data();
+    end_ = begin_ + memory.size();
+    buffer_.back() = '\0';
+}
+
+input::~input()
+{
+    // Fails harmlessly on a pipe or a terminal, which cannot seek.
+    if (fd_ >= 0 && next_ != end_)
+        ::lseek(fd_, -static_cast<off_t>(end_ - next_), SEEK_CUR);
+}
+
+bool input::refill()
+{
+    if (fd_ < 0 || ended_)
+        return false;
+    if (tie_ != nullptr)
+        tie_->flush();
+    // The buffer is read into again: keep the start of a number split here.
+    const std::size_t carried = carried_.size();
+    std::int64_t token_line = token_line_;
+    if (token_ != nullptr) {
+        if (token_line == 0)
+            token_line = line_at(token_);
+        const std::size_t room = message::quoted_bytes + 1 - std::min(carried, message::quoted_bytes + 1);
+        carried_.append(token_, std::min(room, static_cast<std::size_t>(end_ - token_)));
+    }
+    const std::int64_t lines = std::count(begin_, end_, '\n');
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size() - 1);
+        if (got > 0) {
+            lines_before_ += lines;
+            begin_ = next_ = buffer_.data();
+            end_ = next_ + got;
+            buffer_[static_cast<std::size_t>(got)] = '\0'; // the sentinel
+            if (token_ != nullptr) {
+                token_ = begin_;
+                token_line_ = token_line;
+            }
+            return true;
+        }
+        if (got == 0 || errno != EINTR) {
+            carried_.resize(carried); // the buffer still holds it
+            if (got == 0) {
+                ended_ = true;
+                return false;
+            }
+            message::fail({"read error", std::strerror(errno)});
+        }
+    }
+}
+
+std::int64_t input::line_at(const char* position) const
+{
+    return lines_before_ + std::count(begin_, position, '\n') + 1;
+}
+
+std::string input::where() const
+{
+    std::int64_t line = 0;
+    if (token_ != nullptr) {
+        line = token_line_ != 0 ? token_line_ : line_at(token_);
+    } else {
+        // At the end: the last line, which a final newline ends.
+        line = line_at(end_);
+        if (line > 1 && (end_ == begin_ || end_[-1] == '\n'))
+            --line;
+    }
+    return "stdin:" + std::to_string(line);
+}
+
+std::string input::typed(bool whole_word)
+{
+    std::string text = carried_;
+    if (token_ != nullptr)
+        text.append(token_,
+                    static_cast<std::size_t>(std::min<std::ptrdiff_t>(next_ - token_, message::quoted_bytes + 1)));
+    token_ = nullptr; // what follows is read here, not carried
+    if (whole_word) {
+        for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= message::quoted_bytes; c = peek()) {
+            text += static_cast<char>(c);
+            ++next_;
+        }
+    }
+    return text.substr(0, message::quoted_bytes + 1);
+}
+
+void reject_number(input& in, scan result, std::string_view what)
+{
+    const std::string place = in.where();
+    if (result == scan::end_of_input)
+        message::fail({place, what, "missing (end of input)"});
+    if (result == scan::not_a_number)
+        message::fail({place, what, message::quoted(in.typed(true)) + " is not a number"});
+    const std::string text = message::shortened(in.typed(false));
+    if (text.starts_with('-'))
+        message::fail({place, what, text + " is negative"});
+    message::fail({place, what, text + " is too large (at most 2147483647)"});
+}
+
+scan input::read_int(std::int32_t& value)
+{
+    // Sentinel scanning: the zero byte kept after the buffer's end stops
+    // every loop there, so the common case, a whole number within the
+    // buffer, takes one pass without a test of the end at each byte.
+    // Anything that reaches the end goes again the careful way.
+    const char* p = next_;
+    while (is_space(*p))
+        ++p;
+    const char* const start = p;
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+') ? 1 : 0;
+    if (is_digit(*p)) {
+        // Eighteen digits cannot overflow the magnitude; more are rare
+        // enough to be judged apart.
+        const char* const digits = p;
+        std::uint64_t wide = 0;
+        do
+            wide = wide * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        while (is_digit(*p));
+        const std::int64_t magnitude = p - digits <= 18
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(wide, saturated))
+            : long_magnitude(digits, p);
+        if (p != end_) [[likely]] {
+            next_ = p;
+            begin_token(start);
+            return judge(magnitude, negative, value);
+        }
+    }
+    if (p != end_) { // no digit after the sign
+        next_ = p;
+        begin_token(start);
+        return scan::not_a_number;
+    }
+    next_ = start;
+    return read_int_at_the_end(value);
+}
+
+std::int64_t input::long_magnitude(const char* digits, const char* end)
+{
+    std::int64_t magnitude = 0;
+    for (; digits < end; ++digits)
+        magnitude = std::min(magnitude * 10 + (*digits - '0'), saturated);
+    return magnitude;
+}
+
+scan input::judge(std::int64_t magnitude, bool negative, std::int32_t& value)
+{
+    if (magnitude > limit || (magnitude == limit && !negative))
+        return scan::out_of_range;
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return scan::ok;
+}
+
+scan input::read_int_at_the_end(std::int32_t& value)
+{
+    int c = peek();
+    while (is_space(c)) {
+        ++next_;
+        c = peek();
+    }
+    if (c < 0) {
+        token_ = nullptr;
+        return scan::end_of_input;
+    }
+    begin_token(next_);
+    const bool negative = c == '-';
+    if (c == '-' || c == '+') {
+        ++next_;
+        c = peek();
+    }
+    if (!is_digit(c)) {
+        if (c >= 0)
+            return scan::not_a_number;
+        token_ = nullptr;
+        return scan::end_of_input;
+    }
+
+    std::int64_t magnitude = 0;
+    do {
+        magnitude = std::min(magnitude * 10 + (c - '0'), saturated);
+        ++next_;
+        c = peek();
+    } while (is_digit(c));
+    return judge(magnitude, negative, value);
+}
+
+} // namespace io

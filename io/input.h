@@ -1,0 +1,96 @@
+// Buffered input, read in blocks, and its reader of decimal integers, which
+// reads them the way the "%d" conversion of scanf does: white space
+// skipped, an optional sign, decimal digits, and reading stops at the first
+// character that cannot continue the number. An input tied to an output
+// flushes it before every blocking read, so a prompt is always visible
+// before the program waits for its answer, whether stdout is a terminal or
+// a pipe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/output.h"
+#include "message/message.h"
+
+namespace io {
+
+enum class scan { ok, end_of_input, not_a_number, out_of_range };
+
+class input {
+public:
+    // Reads the file descriptor; `tie`, when given, is flushed before every
+    // read that may wait.
+    explicit input(int fd, output* tie = nullptr);
+    explicit input(std::string_view memory);
+    input(const input&) = delete;
+    input& operator=(const input&) = delete;
+    // Hands what was read ahead back to a seekable file: its offset is left
+    // just past the last byte used, for whoever reads it next.
+    ~input();
+
+    // Reads one signed 32-bit decimal integer. On `not_a_number` the
+    // offending character stays unread; a sign before it is consumed.
+    scan read_int(std::int32_t& value);
+
+    // For a message about the last `read_int`: "stdin:LINE", the line where
+    // its text starts, or at the end of input, the last line.
+    std::string where() const;
+    // The text of the last `read_int` as it was typed: the sign and digits
+    // it took, or with `whole_word` everything up to the next white space
+    // (which is then consumed); at most `message::quoted_bytes` + 1 bytes, so that a
+    // longer text shows as cut.
+    std::string typed(bool whole_word);
+
+private:
+    // -1 at end of input.
+    int peek()
+    {
+        if (next_ == end_ && !refill())
+            return -1;
+        return static_cast<unsigned char>(*next_);
+    }
+    bool refill();
+    std::int64_t line_at(const char* position) const;
+    // The last number's text starts at `at`.
+    void begin_token(const char* at)
+    {
+        token_ = at;
+        token_line_ = 0;
+        carried_.clear();
+    }
+    // `read_int` byte by byte, where a number may run into the next block.
+    scan read_int_at_the_end(std::int32_t& value);
+    // A magnitude saturates just past the largest one allowed, so any run
+    // of digits, however long, is consumed and judged once.
+    static constexpr std::int64_t limit = std::int64_t{1} << 31;
+    static constexpr std::int64_t saturated = limit + 1;
+    static scan judge(std::int64_t magnitude, bool negative, std::int32_t& value);
+    // The saturated magnitude of a run of digits.
+    static std::int64_t long_magnitude(const char* digits, const char* end);
+
+    int fd_ = -1;
+    output* tie_ = nullptr;
+    std::vector<char> buffer_; // the bytes read, then a zero byte
+    const char* begin_ = nullptr; // of the bytes in the buffer
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    // Lines are counted as each buffer is replaced, not byte by byte.
+    std::int64_t lines_before_ = 0; // newlines in the buffers replaced
+    bool ended_ = false;
+    // The last number's text, which a refill may split: its start here,
+    // and what came before the refill.
+    const char* token_ = nullptr;
+    std::int64_t token_line_ = 0; // 0 while it can be counted from `token_`
+    std::string carried_;
+};
+
+// Throws the failure for a number `in` just read as `what` that cannot be
+// used: missing, not a number, negative or too large, with its line and its
+// text as typed. Every number these programs read must be at least 0.
+[[noreturn]] void reject_number(input& in, scan result, std::string_view what);
+
+} // namespace io

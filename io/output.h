@@ -1,0 +1,73 @@
+// Buffered output: bytes collected and written out in large blocks, to a
+// file descriptor or to a string in memory.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace io {
+
+class output {
+public:
+    explicit output(int fd);
+    explicit output(std::string& memory);
+    output(const output&) = delete;
+    output& operator=(const output&) = delete;
+    ~output() = default;
+
+    void write(std::string_view text);
+    void write_int(std::int64_t value)
+    {
+        char* end = reserve<max_int_chars>();
+        commit(std::to_chars(end, end + max_int_chars, value).ptr);
+    }
+
+    // Room for `size` bytes at the returned pointer; `commit` takes the end
+    // of what was written there, which must lie within that room.
+    template <std::size_t size>
+    char* reserve()
+    {
+        static_assert(size <= block_size, "more room than a block holds");
+        if (buffer_.size() - used_ < size)
+            flush();
+        reserved_ = size;
+        return buffer_.data() + used_;
+    }
+    void commit(const char* end)
+    {
+        const auto size = static_cast<std::size_t>(end - (buffer_.data() + used_));
+        if (size > reserved_) [[unlikely]]
+            std::abort(); // written past the room reserved
+        used_ += size;
+        reserved_ = 0;
+    }
+
+    // Writes out everything buffered; throws `message::failure` when the
+    // write fails.
+    void flush();
+
+    // Whether the last byte written out was a newline, or none was.
+    bool at_line_start() const { return last_ == '\n'; }
+    int fd() const { return fd_; }
+
+    static constexpr std::size_t max_int_chars = 20;
+    static constexpr std::size_t block_size = 1 << 16;
+
+private:
+    int fd_ = -1;
+    std::string* memory_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    std::size_t reserved_ = 0;
+    char last_ = '\n';
+};
+
+// Writes all of `text` to `fd`; false when a write fails.
+bool write_all(int fd, std::string_view text);
+
+} // namespace io
