@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 #include "message/message.h"
 
 namespace gantt {
@@ -143,8 +143,9 @@ struct merged {
     }
 };
 
-void draw_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels)
+void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, double units_to_pixels)
 {
+    const report& r = *drawn.source;
     const double top = bar_top(index);
     out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(top - 6) + "\" class=\"title\">" + xml_text(r.title) +
         "</text>\n";
@@ -167,7 +168,7 @@ void draw_lane(std::string& out, const report& r, std::size_t index, double unit
     pending.draw(l);
 
     // The figures on two lines under the bar.
-    const std::vector<figure_line> lines = summary_lines(r.summary);
+    const std::vector<figure_line>& lines = drawn.figures;
     for (std::size_t half = 0; half < 2; ++half) {
         std::string figures;
         for (std::size_t i = half * 5; i < std::min(lines.size(), half * 5 + 5); ++i)
@@ -219,13 +220,12 @@ std::string process_colour(std::int32_t id)
 
 std::string svg_chart(std::span<const report> reports)
 {
-    const std::int64_t end = shared_end(reports);
-    const double units_to_pixels = plot_width / static_cast<double>(std::max<std::int64_t>(end, 1));
-    const double axis_top = first_lane_top + static_cast<double>(reports.size()) * lane_height;
-    const table compared = comparison(reports);
-    const bool compare = reports.size() > 1;
+    const chart_model model = model_of(reports, 5);
+    const double units_to_pixels = plot_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
+    const double axis_top = first_lane_top + static_cast<double>(model.lanes.size()) * lane_height;
     const double table_top = axis_top + 74;
-    const double height = table_top + (compare ? table_line * static_cast<double>(reports.size() + 2) : 0) + 10;
+    const double height =
+        table_top + (model.compared ? table_line * static_cast<double>(model.lanes.size() + 2) : 0) + 10;
 
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -241,7 +241,7 @@ std::string svg_chart(std::span<const report> reports)
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
 
     // The shared axis: grid lines through the lanes, round times under them.
-    for (const std::int64_t tick : round_ticks(end, 5)) {
+    for (const std::int64_t tick : model.ticks) {
         const double x = plot_left + static_cast<double>(tick) * units_to_pixels;
         out += "<line x1=\"" + number(x) + "\" y1=\"" + number(first_lane_top) + "\" x2=\"" + number(x) + "\" y2=\"" +
             number(axis_top + 6) + "\" stroke=\"#dddddd\"/>\n";
@@ -251,8 +251,8 @@ std::string svg_chart(std::span<const report> reports)
     out += "<line x1=\"" + number(plot_left) + "\" y1=\"" + number(axis_top + 6) + "\" x2=\"" +
         number(plot_left + plot_width) + "\" y2=\"" + number(axis_top + 6) + "\" stroke=\"#555555\"/>\n";
 
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        draw_lane(out, reports[i], i, units_to_pixels);
+    for (std::size_t i = 0; i < model.lanes.size(); ++i)
+        draw_lane(out, model.lanes[i], i, units_to_pixels);
 
     // The legend.
     const double legend = axis_top + 34;
@@ -264,14 +264,9 @@ std::string svg_chart(std::span<const report> reports)
     out += "<text x=\"" + number(plot_left + 110) + "\" y=\"" + number(legend + 10) +
         "\">processes narrower than a pixel, as opaque as the processor was busy</text>\n";
 
-    if (compare) {
-        const std::vector<std::size_t> widths = column_widths(compared);
-        std::vector<std::size_t> at(widths.size());
-        std::size_t offset = 0;
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            at[c] = offset;
-            offset += widths[c] + 2;
-        }
+    if (model.compared) {
+        const std::vector<std::size_t>& at = model.compared->starts;
+        const table& compared = model.compared->cells;
         const auto line = [&](const std::vector<std::string>& cells, double y) {
             for (std::size_t c = 0; c < cells.size(); ++c)
                 out += "<text x=\"" + number(plot_left + static_cast<double>(at[c]) * table_char_width) + "\" y=\"" +

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 #include "message/message.h"
 
 namespace gantt {
@@ -145,9 +145,8 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     out += axis + "\n";
 }
 
-void draw_summary(std::string& out, const figures& f)
+void draw_summary(std::string& out, const std::vector<figure_line>& lines)
 {
-    const std::vector<figure_line> lines = summary_lines(f);
     std::size_t name_width = 0;
     for (const figure_line& l : lines)
         name_width = std::max(name_width, l.name.size());
@@ -193,6 +192,24 @@ std::string fitted(const std::string& text, int width)
     return out;
 }
 
+// The comparison's columns padded to line up, each line ended.
+std::string aligned(const comparison_model& compared)
+{
+    std::string text;
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out.append(compared.starts[i] - out.size(), ' ');
+            out += cells[i];
+        }
+        text += out + "\n";
+    };
+    line(compared.cells.headings);
+    for (const auto& row : compared.cells.rows)
+        line(row);
+    return text;
+}
+
 } // namespace
 
 std::string text_chart(std::span<const report> reports, int width)
@@ -207,11 +224,12 @@ std::string text_chart(std::span<const report> reports, int width)
         charts.push_back(std::move(*d));
     }
     const std::optional<double> scale = all_detailed ? shared_scale(charts, width) : std::nullopt;
-    const std::int64_t end = shared_end(reports);
+    // The text charts place their own ticks, under each overview.
+    const chart_model model = model_of(reports, 0);
 
     std::string out;
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        const report& r = reports[i];
+    for (std::size_t i = 0; i < model.lanes.size(); ++i) {
+        const report& r = *model.lanes[i].source;
         if (i > 0)
             out += "\n";
         out += message::printable(r.title) + "\n";
@@ -220,12 +238,12 @@ std::string text_chart(std::span<const report> reports, int width)
         else if (scale)
             draw_detailed(out, charts[i], *scale);
         else
-            draw_overview(out, r, end, width);
-        draw_summary(out, r.summary);
+            draw_overview(out, r, model.end, width);
+        draw_summary(out, model.lanes[i].figures);
     }
     out = fitted(out, width);
-    if (reports.size() > 1)
-        out += "\ncomparison (* marks the best of each column)\n" + aligned(comparison(reports));
+    if (model.compared)
+        out += "\ncomparison (* marks the best of each column)\n" + aligned(*model.compared);
     return out;
 }
 
