@@ -19,6 +19,7 @@ struct run {
     std::int32_t end;
     std::int32_t id;
     std::int32_t arrival;
+    std::uint32_t line; // of the process's row
 };
 
 // "P<id>": how charts and messages name process `id`.
