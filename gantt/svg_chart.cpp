@@ -144,7 +144,10 @@ struct lane {
                          label));
     }
 
-    void segment(const gantt::segment& s) const
+    // Out of line, as is `merged::draw`: the loop over the segments runs
+    // once a process and draws a few thousand times at most, and stays
+    // fast only while it is small enough to be inlined.
+    [[gnu::noinline]] void segment(const gantt::segment& s) const
     {
         const double left = x(s.start);
         const double width = x(s.end) - left;
@@ -182,7 +185,7 @@ struct merged {
         busy += s.end - s.start;
     }
 
-    void draw(const lane& l)
+    [[gnu::noinline]] void draw(const lane& l)
     {
         if (empty())
             return;
