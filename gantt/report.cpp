@@ -18,8 +18,7 @@ namespace gantt {
 
 namespace {
 
-constexpr std::size_t block_size = 1 << 16;
-constexpr std::size_t padding = 1; // the zero byte after the data
+using io::block_size;
 
 std::string_view without_newline(std::string_view text)
 {
@@ -172,46 +171,36 @@ std::string process_name(std::int32_t id)
     return name += std::to_string(id);
 }
 
-// The buffer holds a zero byte after what was read, which ends every line
+// The source holds a zero byte after what was read, which ends every line
 // with a byte that is no digit.
-line_source::line_source(int fd) : fd_(fd), buffer_(block_size + padding) {}
+line_source::line_source(int fd) : source_(fd) {}
 
-line_source::line_source(std::string_view memory) : buffer_(memory.size() + padding), end_(memory.size()), at_end_(true)
+line_source::line_source(std::string_view memory)
+    : source_(memory), memory_(source_.data(), source_.size()), end_(memory.size()), at_end_(true)
 {
-    std::copy(memory.begin(), memory.end(), buffer_.begin());
-    memory_ = std::string_view(buffer_.data(), end_);
 }
 
 std::size_t line_source::most_lines() const
 {
     // The shortest row, six one-digit fields, takes 12 bytes.
     constexpr std::size_t shortest_line = 12;
-    if (fd_ < 0)
+    if (source_.fd() < 0)
         return (end_ - begin_) / shortest_line;
     struct stat file {};
-    if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode))
+    if (fstat(source_.fd(), &file) != 0 || !S_ISREG(file.st_mode))
         return 0;
-    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    const off_t at = lseek(source_.fd(), 0, SEEK_CUR);
     return at < 0 || file.st_size < at ? 0 : static_cast<std::size_t>(file.st_size - at) / shortest_line + 1;
 }
 
 bool line_source::fill()
 {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
+    const std::size_t got = source_.read_more(begin_);
     begin_ = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, block_size - end_);
-        if (got >= 0) {
-            end_ += static_cast<std::size_t>(got);
-            buffer_[end_] = '\0';
-            at_end_ = got == 0;
-            memory_ = std::string_view(buffer_.data(), end_);
-            return got > 0;
-        }
-        if (errno != EINTR)
-            message::fail({"read error", std::strerror(errno)});
-    }
+    end_ = source_.size();
+    at_end_ = got == 0;
+    memory_ = std::string_view(source_.data(), end_);
+    return got > 0;
 }
 
 std::string_view line_source::ahead(std::size_t least)
@@ -232,7 +221,7 @@ bool line_source::next(std::string_view& line)
             ++number_;
             return true;
         }
-        if (at_end_ || end_ - begin_ == block_size) {
+        if (at_end_ || end_ - begin_ == source_.capacity()) {
             if (begin_ == end_)
                 return false;
             // The last line without its newline, or a line too long.

@@ -1,38 +1,33 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #include "io/ascii.h"
 
 namespace io {
 
-input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size + 1)
+input::input(int fd, output* tie) : source_(fd), tie_(tie)
 {
-    begin_ = next_ = end_ = buffer_.data();
-    buffer_[0] = '\0';
+    begin_ = next_ = end_ = source_.data();
 }
 
-input::input(std::string_view memory) : buffer_(memory.size() + 1)
+input::input(std::string_view memory) : source_(memory)
 {
-    std::copy(memory.begin(), memory.end(), buffer_.begin());
-    begin_ = next_ = buffer_.data();
-    end_ = begin_ + memory.size();
-    buffer_.back() = '\0';
+    begin_ = next_ = source_.data();
+    end_ = begin_ + source_.size();
 }
 
 input::~input()
 {
     // Fails harmlessly on a pipe or a terminal, which cannot seek.
-    if (fd_ >= 0 && next_ != end_)
-        ::lseek(fd_, -static_cast<off_t>(end_ - next_), SEEK_CUR);
+    if (source_.fd() >= 0 && next_ != end_)
+        ::lseek(source_.fd(), -static_cast<off_t>(end_ - next_), SEEK_CUR);
 }
 
 bool input::refill()
 {
-    if (fd_ < 0 || ended_)
+    if (source_.fd() < 0 || ended_)
         return false;
     if (tie_ != nullptr)
         tie_->flush();
@@ -46,28 +41,21 @@ bool input::refill()
         carried_.append(token_, std::min(room, static_cast<std::size_t>(end_ - token_)));
     }
     const std::int64_t lines = std::count(begin_, end_, '\n');
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size() - 1);
-        if (got > 0) {
-            lines_before_ += lines;
-            begin_ = next_ = buffer_.data();
-            end_ = next_ + got;
-            buffer_[static_cast<std::size_t>(got)] = '\0'; // the sentinel
-            if (token_ != nullptr) {
-                token_ = begin_;
-                token_line_ = token_line;
-            }
-            return true;
-        }
-        if (got == 0 || errno != EINTR) {
-            carried_.resize(carried); // the buffer still holds it
-            if (got == 0) {
-                ended_ = true;
-                return false;
-            }
-            message::fail({"read error", std::strerror(errno)});
-        }
+    // Nothing is kept: the block read replaces the one used up.
+    const std::size_t got = source_.read_more(source_.size());
+    if (got == 0) {
+        carried_.resize(carried); // the buffer still holds it
+        ended_ = true;
+        return false;
     }
+    lines_before_ += lines;
+    begin_ = next_ = source_.data();
+    end_ = next_ + got;
+    if (token_ != nullptr) {
+        token_ = begin_;
+        token_line_ = token_line;
+    }
+    return true;
 }
 
 std::int64_t input::line_at(const char* position) const

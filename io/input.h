@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/blocks.h"
 #include "io/output.h"
 #include "message/message.h"
 
@@ -72,9 +73,8 @@ private:
     // The saturated magnitude of a run of digits.
     static std::int64_t long_magnitude(const char* digits, const char* end);
 
-    int fd_ = -1;
+    block_source source_; // the bytes read, then a zero byte
     output* tie_ = nullptr;
-    std::vector<char> buffer_; // the bytes read, then a zero byte
     const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;

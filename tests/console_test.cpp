@@ -70,7 +70,7 @@ TEST(output, keeps_bytes_in_order_across_blocks)
             out.write(" ");
             expected += std::to_string(i - 15000) + " ";
         }
-        const std::string large(3 * io::output::block_size + 5, 'x');
+        const std::string large(3 * io::block_size + 5, 'x');
         out.write(large);
         expected += large;
         out.flush();
