@@ -77,36 +77,40 @@ std::string input::where() const
     return "stdin:" + std::to_string(line);
 }
 
-std::string input::typed(bool whole_word)
+std::string input::typed_number()
 {
     std::string text = carried_;
     if (token_ != nullptr)
         text.append(token_,
                     static_cast<std::size_t>(std::min<std::ptrdiff_t>(next_ - token_, message::quoted_bytes + 1)));
     token_ = nullptr; // what follows is read here, not carried
-    if (whole_word) {
-        for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= message::quoted_bytes; c = peek()) {
-            text += static_cast<char>(c);
-            ++next_;
-        }
-    }
     return text.substr(0, message::quoted_bytes + 1);
 }
 
-void reject_number(input& in, scan result, std::string_view what)
+std::string input::typed_word()
+{
+    std::string text = typed_number();
+    for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= message::quoted_bytes; c = peek()) {
+        text += static_cast<char>(c);
+        ++next_;
+    }
+    return text;
+}
+
+void reject_number(input& in, read_result result, std::string_view what)
 {
     const std::string place = in.where();
-    if (result == scan::end_of_input)
+    if (result == read_result::end_of_input)
         message::fail({place, what, "missing (end of input)"});
-    if (result == scan::not_a_number)
-        message::fail({place, what, message::quoted(in.typed(true)) + " is not a number"});
-    const std::string text = message::shortened(in.typed(false));
+    if (result == read_result::not_a_number)
+        message::fail({place, what, message::quoted(in.typed_word()) + " is not a number"});
+    const std::string text = message::shortened(in.typed_number());
     if (text.starts_with('-'))
         message::fail({place, what, text + " is negative"});
     message::fail({place, what, text + " is too large (at most 2147483647)"});
 }
 
-scan input::read_int(std::int32_t& value)
+read_result input::read_int(std::int32_t& value)
 {
     // Sentinel scanning: the zero byte kept after the buffer's end stops
     // every loop there, so the common case, a whole number within the
@@ -132,16 +136,16 @@ scan input::read_int(std::int32_t& value)
         if (p != end_) [[likely]] {
             next_ = p;
             begin_token(start);
-            return judge(magnitude, negative, value);
+            return to_int32(magnitude, negative, value);
         }
     }
     if (p != end_) { // no digit after the sign
         next_ = p;
         begin_token(start);
-        return scan::not_a_number;
+        return read_result::not_a_number;
     }
     next_ = start;
-    return read_int_at_the_end(value);
+    return read_int_across_blocks(value);
 }
 
 std::int64_t input::long_magnitude(const char* digits, const char* end)
@@ -152,15 +156,15 @@ std::int64_t input::long_magnitude(const char* digits, const char* end)
     return magnitude;
 }
 
-scan input::judge(std::int64_t magnitude, bool negative, std::int32_t& value)
+read_result input::to_int32(std::int64_t magnitude, bool negative, std::int32_t& value)
 {
     if (magnitude > limit || (magnitude == limit && !negative))
-        return scan::out_of_range;
+        return read_result::out_of_range;
     value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return scan::ok;
+    return read_result::ok;
 }
 
-scan input::read_int_at_the_end(std::int32_t& value)
+read_result input::read_int_across_blocks(std::int32_t& value)
 {
     int c = peek();
     while (is_space(c)) {
@@ -169,7 +173,7 @@ scan input::read_int_at_the_end(std::int32_t& value)
     }
     if (c < 0) {
         token_ = nullptr;
-        return scan::end_of_input;
+        return read_result::end_of_input;
     }
     begin_token(next_);
     const bool negative = c == '-';
@@ -179,9 +183,9 @@ scan input::read_int_at_the_end(std::int32_t& value)
     }
     if (!is_digit(c)) {
         if (c >= 0)
-            return scan::not_a_number;
+            return read_result::not_a_number;
         token_ = nullptr;
-        return scan::end_of_input;
+        return read_result::end_of_input;
     }
 
     std::int64_t magnitude = 0;
@@ -190,7 +194,7 @@ scan input::read_int_at_the_end(std::int32_t& value)
         ++next_;
         c = peek();
     } while (is_digit(c));
-    return judge(magnitude, negative, value);
+    return to_int32(magnitude, negative, value);
 }
 
 } // namespace io
