@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model::numbers expected(text);
     for (;;) {
         std::int32_t value = 0;
-        const io::scan got = in.read_int(value);
+        const io::read_result got = in.read_int(value);
         const model::number want = expected.next();
-        if (got != want.result || (got == io::scan::ok && value != want.value))
+        if (got != want.result || (got == io::read_result::ok && value != want.value))
             std::abort();
         // The line a message names.
         if (in.where() != "stdin:" + std::to_string(want.line))
             std::abort();
         // Past a character that is no number, every read stops at it.
-        if (got == io::scan::end_of_input || got == io::scan::not_a_number)
+        if (got == io::read_result::end_of_input || got == io::read_result::not_a_number)
             return 0;
     }
 }

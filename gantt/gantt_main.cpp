@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         }
     }
     if (!parsed) {
-        io::report_failure(program, "out of memory", nullptr, {});
+        io::report_failure(program, "out of memory", nullptr, io::sink{STDERR_FILENO});
         return 1;
     }
     return io::run_on_standard_output(program, [&](io::output& out) {

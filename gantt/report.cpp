@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "io/ascii.h"
 #include "message/message.h"
 #include "report_format/report_format.h"
 #include "sort/radix.h"
@@ -17,8 +18,7 @@ namespace gantt {
 
 namespace {
 
-constexpr std::size_t block_size = 1 << 16;
-constexpr std::size_t padding = 1; // the zero byte after the data
+using io::block_size;
 
 std::string_view without_newline(std::string_view text)
 {
@@ -44,7 +44,7 @@ bool parse_field(const char*& next, std::int32_t& value)
     const char* const digits = next + (negative ? 1 : 0);
     const char* p = digits;
     std::uint64_t magnitude = 0;
-    while (static_cast<unsigned>(*p - '0') < 10)
+    while (io::is_digit(*p))
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
     // Ten digits fit the magnitude, and more cannot be a time (nor, past
     // nineteen, be judged from it).
@@ -119,10 +119,9 @@ void check_row(const row& r, const Place& at)
 }
 
 // LSD radix sort of the runs by start time, a digit of `radix` a pass,
-// each pass stable and a pass skipped where every start has the same digit;
-// the
-// counts of the digits are taken as the runs are read. Then the runs that
-// share a start are put in order of end (the instants first) and id.
+// each pass stable and a pass skipped where every start has the same digit.
+// The counts of the digits are taken as the runs are read. Then the runs
+// that share a start are put in order of end (the instants first) and id.
 using radix::digit;
 using radix::passes;
 
@@ -139,7 +138,8 @@ struct digit_counts {
 void sort_in_time_order(memory::large_vector<run>& runs, digit_counts& counts)
 {
     const std::size_t size = runs.size();
-    // With an even number of passes the runs end where they began.
+    // Each pass moves the runs between the two vectors; they are copied
+    // back when an odd number of passes was made.
     memory::large_vector<run> spare(size);
     run* from = runs.data();
     run* to = spare.data();
@@ -171,46 +171,36 @@ std::string process_name(std::int32_t id)
     return name += std::to_string(id);
 }
 
-// The buffer holds a zero byte after what was read, which ends every line
+// The source holds a zero byte after what was read, which ends every line
 // with a byte that is no digit.
-line_source::line_source(int fd) : fd_(fd), buffer_(block_size + padding) {}
+line_source::line_source(int fd) : source_(fd) {}
 
-line_source::line_source(std::string_view memory) : buffer_(memory.size() + padding), end_(memory.size()), at_end_(true)
+line_source::line_source(std::string_view memory)
+    : source_(memory), memory_(source_.data(), source_.size()), end_(memory.size()), at_end_(true)
 {
-    std::copy(memory.begin(), memory.end(), buffer_.begin());
-    memory_ = std::string_view(buffer_.data(), end_);
 }
 
 std::size_t line_source::most_lines() const
 {
     // The shortest row, six one-digit fields, takes 12 bytes.
     constexpr std::size_t shortest_line = 12;
-    if (fd_ < 0)
+    if (source_.fd() < 0)
         return (end_ - begin_) / shortest_line;
     struct stat file {};
-    if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode))
+    if (fstat(source_.fd(), &file) != 0 || !S_ISREG(file.st_mode))
         return 0;
-    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    const off_t at = lseek(source_.fd(), 0, SEEK_CUR);
     return at < 0 || file.st_size < at ? 0 : static_cast<std::size_t>(file.st_size - at) / shortest_line + 1;
 }
 
 bool line_source::fill()
 {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
+    const std::size_t got = source_.read_more(begin_);
     begin_ = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, block_size - end_);
-        if (got >= 0) {
-            end_ += static_cast<std::size_t>(got);
-            buffer_[end_] = '\0';
-            at_end_ = got == 0;
-            memory_ = std::string_view(buffer_.data(), end_);
-            return got > 0;
-        }
-        if (errno != EINTR)
-            message::fail({"read error", std::strerror(errno)});
-    }
+    end_ = source_.size();
+    at_end_ = got == 0;
+    memory_ = std::string_view(source_.data(), end_);
+    return got > 0;
 }
 
 std::string_view line_source::ahead(std::size_t least)
@@ -231,7 +221,7 @@ bool line_source::next(std::string_view& line)
             ++number_;
             return true;
         }
-        if (at_end_ || end_ - begin_ == block_size) {
+        if (at_end_ || end_ - begin_ == source_.capacity()) {
             if (begin_ == end_)
                 return false;
             // The last line without its newline, or a line too long.
@@ -245,76 +235,114 @@ bool line_source::next(std::string_view& line)
     }
 }
 
-report read_report(line_source& lines, std::string title)
-{
-    std::string_view line;
-    // A read that fails is told with the report's title.
-    const auto titled = [&](auto read) {
-        try {
-            return read();
-        } catch (const message::failure& problem) {
-            message::fail({title, problem.what()});
-        }
-    };
-    const auto next = [&] { return titled([&] { return lines.next(line); }); };
-    const auto here = [&] { return where(title, std::max<std::int64_t>(lines.number(), 1)); };
-    const auto check_length = [&] {
-        if (lines.cut())
-            message::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
-    };
+namespace {
 
-    bool more = next();
-    check_length();
-    if (more && line == prompt_line) {
-        more = next();
-        check_length();
+// A row of the longest, six fields of ten digits and a sign each, with
+// their tabs and the newline.
+constexpr std::size_t longest_row = report_format::fields * 12;
+
+// The reading of one report, a step a function, in the order of its lines:
+// the header, the rows, then at the averages line the overlap check, the
+// figures and the averages; then the end. Each fault is thrown at the step
+// that finds it, named with the line it is on.
+class reader {
+public:
+    reader(line_source& lines, std::string title) : lines_(lines), result_{std::move(title), {}, {}} {}
+
+    report read()
+    {
+        read_header();
+        read_rows();
+        const std::string averages(line_);
+        const std::int64_t averages_line = lines_.number();
+        check_overlap();
+        work_out_figures();
+        check_averages(averages, averages_line);
+        check_end();
+        return std::move(result_);
     }
-    if (!more)
-        message::fail({here(), "the header line is missing (end of input)"});
-    if (line != without_newline(report_format::header))
-        message::fail({here(), message::quoted(line) + " is not the header line"});
-    const std::int64_t first_row_line = lines.number() + 1;
 
-    report result{title, {}, {}};
-    figures& summary = result.summary;
-    memory::large_vector<run>& runs = result.runs;
-    // Room for as many runs as the rest of a file could hold: the vector
-    // never moves as it grows, and the pages it does not reach are never
-    // touched.
-    runs.reserve(lines.most_lines());
-    digit_counts counts;
-    std::int64_t tat_total = 0;
-    std::int64_t wt_total = 0;
-    // A row of the longest, six fields of ten digits and a sign each, with
-    // their tabs and the newline.
-    constexpr std::size_t longest_row = report_format::fields * 12;
-    for (;;) {
-        row r{};
-        // Most lines are whole rows, read where they lie; any other line,
-        // found by its newline, is the averages line or a fault.
-        const std::string_view rest = titled([&] { return lines.ahead(longest_row); });
-        if (const char* end = parse_row_at(rest.data(), r)) {
-            lines.take_line(static_cast<std::size_t>(end - rest.data()));
-        } else {
-            if (!next())
-                message::fail({here(), "the averages line is missing (end of input)"});
-            check_length();
-            if (line.starts_with("avg:"))
-                break;
-            if (!parse_row(line, r))
-                message::fail({here(), message::quoted(line) + " is not a row of six integers"});
+private:
+    std::string here() const { return where(result_.title, std::max<std::int64_t>(lines_.number(), 1)); }
+
+    // The next line into `line_`; false at the end of the input. A failed
+    // read is told with the report's title.
+    bool next_line()
+    {
+        bool more = false;
+        try {
+            more = lines_.next(line_);
+        } catch (const message::failure& problem) {
+            message::fail({result_.title, problem.what()});
         }
-        const auto expected_id = static_cast<std::int64_t>(runs.size());
+        if (lines_.cut())
+            message::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
+        return more;
+    }
+
+    // The header, after the prompts' line when they reached the report.
+    void read_header()
+    {
+        bool more = next_line();
+        if (more && line_ == prompt_line)
+            more = next_line();
+        if (!more)
+            message::fail({here(), "the header line is missing (end of input)"});
+        if (line_ != without_newline(report_format::header))
+            message::fail({here(), message::quoted(line_) + " is not the header line"});
+    }
+
+    // The rows up to the averages line, which is left in `line_`.
+    void read_rows()
+    {
+        // Room for as many runs as the rest of a file could hold: the
+        // vector never moves as it grows, and the pages it does not reach
+        // are never touched.
+        result_.runs.reserve(lines_.most_lines());
+        row r{};
+        while (next_row(r))
+            add(r);
+    }
+
+    // The next row into `r`; false at the averages line. Most lines are
+    // whole rows, read where they lie; any other line, found by its
+    // newline, is the averages line or a fault.
+    bool next_row(row& r)
+    {
+        std::string_view rest;
+        try {
+            rest = lines_.ahead(longest_row);
+        } catch (const message::failure& problem) {
+            message::fail({result_.title, problem.what()});
+        }
+        if (const char* end = parse_row_at(rest.data(), r)) {
+            lines_.take_line(static_cast<std::size_t>(end - rest.data()));
+            return true;
+        }
+        if (!next_line())
+            message::fail({here(), "the averages line is missing (end of input)"});
+        if (line_.starts_with("avg:"))
+            return false;
+        if (!parse_row(line_, r))
+            message::fail({here(), message::quoted(line_) + " is not a row of six integers"});
+        return true;
+    }
+
+    // A row checked on its own and in id order, then taken as a run.
+    void add(const row& r)
+    {
+        const auto expected_id = static_cast<std::int64_t>(result_.runs.size());
         if (r.id != expected_id)
             message::fail({here(),
                            "the row of " + process_name(r.id) + " where " +
                                process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
-        check_row(r, here);
-        runs.push_back({r.et - r.bt, r.et, r.id, r.at});
-        counts.add(r.et - r.bt);
-        tat_total += r.tat;
-        wt_total += r.wt;
+        check_row(r, [this] { return here(); });
+        result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at, static_cast<std::uint32_t>(lines_.number())});
+        counts_.add(r.et - r.bt);
+        tat_total_ += r.tat;
+        wt_total_ += r.wt;
+        figures& summary = result_.summary;
         summary.makespan = std::max<std::int64_t>(summary.makespan, r.et);
         summary.busy += r.bt;
         if (!summary.longest_wait || r.wt > *summary.longest_wait) {
@@ -322,64 +350,90 @@ report read_report(line_source& lines, std::string title)
             summary.longest_waiter = r.id;
         }
     }
-    const std::string averages(line);
-    const std::int64_t averages_line = lines.number();
-    std::optional<std::string> trailing;
-    if (next())
-        trailing = where(result.title, lines.number()) + ": " + message::quoted(line) + " follows the averages line";
 
-    // In time order; the processes that took no time come before the one
-    // that starts at their instant.
-    sort_in_time_order(runs, counts);
-    std::int32_t free_at = 0;
-    std::int32_t holder = -1;
-    for (const run& r : runs) {
-        if (r.start < free_at)
-            message::fail({where(result.title, first_row_line + r.id),
-                           process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
-                               std::to_string(r.end) + " while " + process_name(holder) +
-                               " holds the processor until " + std::to_string(free_at)});
-        if (r.end > free_at || holder < 0) {
-            free_at = r.end;
-            holder = r.id;
+    // The runs put in time order, where none may start before the one
+    // holding the processor ends; the processes that took no time come
+    // before the one that starts at their instant.
+    void check_overlap()
+    {
+        sort_in_time_order(result_.runs, counts_);
+        std::int32_t free_at = 0;
+        std::int32_t holder = -1;
+        for (const run& r : result_.runs) {
+            if (r.start < free_at)
+                message::fail({where(result_.title, r.line),
+                               process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
+                                   std::to_string(r.end) + " while " + process_name(holder) +
+                                   " holds the processor until " + std::to_string(free_at)});
+            if (r.end > free_at || holder < 0) {
+                free_at = r.end;
+                holder = r.id;
+            }
         }
     }
-    summary.processes = static_cast<std::int64_t>(runs.size());
-    summary.idle = summary.makespan - summary.busy;
-    if (summary.makespan > 0) {
-        const auto makespan = static_cast<double>(summary.makespan);
-        summary.utilisation = 100.0 * static_cast<double>(summary.busy) / makespan;
-        summary.throughput = static_cast<double>(summary.processes) / makespan;
-    }
 
-    // The schedulers add the times up in order of completion, which is time
-    // order here; the averages line must be what those sums give.
-    double tat_sum = static_cast<double>(tat_total);
-    double wt_sum = static_cast<double>(wt_total);
-    if (!report_format::integer_totals_are_exact(tat_total)) {
-        tat_sum = 0;
-        wt_sum = 0;
-        for (const run& r : runs) {
-            tat_sum += static_cast<double>(r.end - r.arrival);
-            wt_sum += static_cast<double>(r.start - r.arrival);
+    void work_out_figures()
+    {
+        figures& summary = result_.summary;
+        summary.processes = static_cast<std::int64_t>(result_.runs.size());
+        summary.idle = summary.makespan - summary.busy;
+        if (summary.makespan > 0) {
+            const auto makespan = static_cast<double>(summary.makespan);
+            summary.utilisation = 100.0 * static_cast<double>(summary.busy) / makespan;
+            summary.throughput = static_cast<double>(summary.processes) / makespan;
         }
     }
-    const std::string expected = report_format::averages_line(tat_sum / static_cast<double>(summary.processes),
-                                                              wt_sum / static_cast<double>(summary.processes));
-    if (averages != without_newline(expected)) {
-        const std::string_view figures = without_newline(expected).substr(report_format::averages_prefix.size());
-        const std::size_t tab = figures.find('\t');
-        message::fail({where(result.title, averages_line),
-                       message::quoted(averages) + " does not match the rows, whose averages are " +
-                           std::string(figures.substr(0, tab)) + " and " + std::string(figures.substr(tab + 1))});
+
+    // The schedulers add the times up in order of completion, which is
+    // time order here; the averages line must be what those sums give.
+    void check_averages(const std::string& averages, std::int64_t averages_line)
+    {
+        figures& summary = result_.summary;
+        double tat_sum = static_cast<double>(tat_total_);
+        double wt_sum = static_cast<double>(wt_total_);
+        if (!report_format::integer_totals_are_exact(tat_total_)) {
+            tat_sum = 0;
+            wt_sum = 0;
+            for (const run& r : result_.runs) {
+                tat_sum += static_cast<double>(r.end - r.arrival);
+                wt_sum += static_cast<double>(r.start - r.arrival);
+            }
+        }
+        const auto count = static_cast<double>(summary.processes);
+        const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count);
+        if (averages != without_newline(expected)) {
+            const std::string_view both = without_newline(expected).substr(report_format::averages_prefix.size());
+            const std::size_t tab = both.find('\t');
+            message::fail({where(result_.title, averages_line),
+                           message::quoted(averages) + " does not match the rows, whose averages are " +
+                               std::string(both.substr(0, tab)) + " and " + std::string(both.substr(tab + 1))});
+        }
+        if (summary.processes > 0) {
+            summary.average_turnaround = tat_sum / count;
+            summary.average_waiting = wt_sum / count;
+        }
     }
-    if (summary.processes > 0) {
-        summary.average_turnaround = tat_sum / static_cast<double>(summary.processes);
-        summary.average_waiting = wt_sum / static_cast<double>(summary.processes);
+
+    // Nothing follows the averages line.
+    void check_end()
+    {
+        if (next_line())
+            message::fail({here(), message::quoted(line_) + " follows the averages line"});
     }
-    if (trailing)
-        throw message::failure(*trailing);
-    return result;
+
+    line_source& lines_;
+    report result_;
+    std::string_view line_; // the line read last
+    digit_counts counts_;
+    std::int64_t tat_total_ = 0;
+    std::int64_t wt_total_ = 0;
+};
+
+} // namespace
+
+report read_report(line_source& lines, std::string title)
+{
+    return reader(lines, std::move(title)).read();
 }
 
 report read_report(std::string_view text, std::string title)

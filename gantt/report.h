@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/blocks.h"
 #include "memory/large_block.h"
 
 namespace gantt {
@@ -19,6 +20,7 @@ struct run {
     std::int32_t end;
     std::int32_t id;
     std::int32_t arrival;
+    std::uint32_t line; // of the process's row
 };
 
 // "P<id>": how charts and messages name process `id`.
@@ -75,9 +77,8 @@ public:
 private:
     bool fill();
 
-    int fd_ = -1;
-    std::vector<char> buffer_;
-    std::string_view memory_;
+    io::block_source source_;
+    std::string_view memory_; // what the source holds
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;

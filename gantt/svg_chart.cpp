@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 #include "message/message.h"
 
 namespace gantt {
@@ -17,8 +20,23 @@ using namespace svg_layout;
 constexpr const char* idle_fill = "url(#idle)";
 constexpr const char* merged_colour = "#37474f";
 constexpr double label_char_width = 7.5; // at the labels' font size
+constexpr double label_padding = 6; // the least room around a label
+constexpr double text_baseline = 4; // below the middle of a line of text
+constexpr double title_gap = 6; // from a lane's title to its bar
+constexpr double figures_first = 15; // from the bar's bottom to the first line of figures
+constexpr double figures_line = 14;
+constexpr std::size_t figures_a_line = 5;
+constexpr double axis_gap = 6; // from the last lane to the axis line
+constexpr double tick_text = 20; // from the last lane to the ticks' times
+constexpr double legend_gap = 34; // from the last lane to the legend
+constexpr double swatch_width = 24;
+constexpr double swatch_height = 12;
+constexpr double swatch_text = 30; // from a swatch's left to its text
+constexpr double second_swatch = 80; // from the first swatch's left
+constexpr double table_gap = 74; // from the last lane to the comparison
 constexpr double table_char_width = 7.3; // of the monospace table
 constexpr double table_line = 16;
+constexpr double bottom_margin = 10;
 
 // Escapes what XML gives a meaning to; `printable` has already made the
 // text ASCII without control characters.
@@ -55,6 +73,41 @@ std::string number(double value)
     return s;
 }
 
+struct attribute {
+    std::string_view name;
+    std::string value;
+};
+
+// The element `name` with its attributes, holding `content` (markup
+// already escaped), or closed at once without it.
+std::string element(std::string_view name, const std::vector<attribute>& attributes,
+                    std::optional<std::string_view> content = std::nullopt)
+{
+    std::string out = "<";
+    out += name;
+    for (const attribute& a : attributes) {
+        out += ' ';
+        out += a.name;
+        out += "=\"";
+        out += a.value;
+        out += '"';
+    }
+    if (!content)
+        return out += "/>";
+    out += '>';
+    out += *content;
+    out += "</";
+    out += name;
+    return out += '>';
+}
+
+// An element on a line of its own.
+void add_line(std::string& out, const std::string& element)
+{
+    out += element;
+    out += '\n';
+}
+
 // What a segment's rectangle says when pointed at: "P3: 10 to 14".
 std::string title_of(const segment& s)
 {
@@ -70,26 +123,37 @@ struct lane {
 
     void rect(double left, double width, const std::string& fill, const std::string& title, double opacity = 1) const
     {
-        out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(width) + "\" height=\"" +
-            number(bar_height) + "\" fill=\"" + fill + "\"";
+        std::vector<attribute> attributes{{"x", number(left)},
+                                          {"y", number(top)},
+                                          {"width", number(width)},
+                                          {"height", number(bar_height)},
+                                          {"fill", fill}};
         if (opacity < 1)
-            out += " fill-opacity=\"" + number(opacity) + "\"";
-        out += "><title>" + title + "</title></rect>\n";
+            attributes.push_back({"fill-opacity", number(opacity)});
+        add_line(out, element("rect", attributes, element("title", {}, title)));
     }
 
     void text(double middle, const std::string& label, bool idle) const
     {
-        out += "<text x=\"" + number(middle) + "\" y=\"" + number(top + bar_height / 2 + 4) +
-            "\" text-anchor=\"middle\" class=\"" + (idle ? "idle" : "label") + "\">" + label + "</text>\n";
+        add_line(out,
+                 element("text",
+                         {{"x", number(middle)},
+                          {"y", number(top + bar_height / 2 + text_baseline)},
+                          {"text-anchor", "middle"},
+                          {"class", idle ? "idle" : "label"}},
+                         label));
     }
 
-    void segment(const gantt::segment& s) const
+    // Out of line, as is `merged::draw`: the loop over the segments runs
+    // once a process and draws a few thousand times at most, and stays
+    // fast only while it is small enough to be inlined.
+    [[gnu::noinline]] void segment(const gantt::segment& s) const
     {
         const double left = x(s.start);
         const double width = x(s.end) - left;
         const std::string name = label(s);
         rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title_of(s));
-        if (width >= label_char_width * static_cast<double>(name.size()) + 6)
+        if (width >= label_char_width * static_cast<double>(name.size()) + label_padding)
             text(left + width / 2, name, s.idle());
     }
 };
@@ -121,7 +185,7 @@ struct merged {
         busy += s.end - s.start;
     }
 
-    void draw(const lane& l)
+    [[gnu::noinline]] void draw(const lane& l)
     {
         if (empty())
             return;
@@ -143,15 +207,21 @@ struct merged {
     }
 };
 
-void draw_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels)
+void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, double units_to_pixels)
 {
+    const report& r = *drawn.source;
     const double top = bar_top(index);
-    out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(top - 6) + "\" class=\"title\">" + xml_text(r.title) +
-        "</text>\n";
+    add_line(out,
+             element("text", {{"x", number(plot_left)}, {"y", number(top - title_gap)}, {"class", "title"}},
+                     xml_text(r.title)));
     const lane l{out, top, units_to_pixels};
     if (r.runs.empty()) {
-        out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(top + bar_height / 2 + 4) +
-            "\" class=\"figures\">(no processes)</text>\n";
+        add_line(
+            out,
+            element(
+                "text",
+                {{"x", number(plot_left)}, {"y", number(top + bar_height / 2 + text_baseline)}, {"class", "figures"}},
+                "(no processes)"));
     }
     merged pending;
     for_each_segment(r, [&](const segment& s) {
@@ -166,15 +236,16 @@ void draw_lane(std::string& out, const report& r, std::size_t index, double unit
     });
     pending.draw(l);
 
-    // The figures on two lines under the bar.
-    const std::vector<figure_line> lines = summary_lines(r.summary);
-    for (std::size_t half = 0; half < 2; ++half) {
+    // The figures under the bar, `figures_a_line` a line.
+    const std::vector<figure_line>& lines = drawn.figures;
+    for (std::size_t first = 0, line = 0; first < lines.size(); first += figures_a_line, ++line) {
         std::string figures;
-        for (std::size_t i = half * 5; i < std::min(lines.size(), half * 5 + 5); ++i)
+        for (std::size_t i = first; i < std::min(lines.size(), first + figures_a_line); ++i)
             figures += (figures.empty() ? "" : ", ") + lines[i].name + " " + lines[i].value;
-        out += "<text x=\"" + number(plot_left) + "\" y=\"" +
-            number(top + bar_height + 15 + 14 * static_cast<double>(half)) + "\" class=\"figures\">" +
-            xml_text(figures) + "</text>\n";
+        const double y = top + bar_height + figures_first + figures_line * static_cast<double>(line);
+        add_line(
+            out,
+            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_text(figures)));
     }
 }
 
@@ -219,72 +290,109 @@ std::string process_colour(std::int32_t id)
 
 std::string svg_chart(std::span<const report> reports)
 {
-    const std::int64_t end = shared_end(reports);
-    const double units_to_pixels = plot_width / static_cast<double>(std::max<std::int64_t>(end, 1));
-    const double axis_top = first_lane_top + static_cast<double>(reports.size()) * lane_height;
-    const table compared = comparison(reports);
-    const bool compare = reports.size() > 1;
-    const double table_top = axis_top + 74;
-    const double height = table_top + (compare ? table_line * static_cast<double>(reports.size() + 2) : 0) + 10;
+    const chart_model model = model_of(reports, 5);
+    const double units_to_pixels = plot_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
+    const double axis_top = first_lane_top + static_cast<double>(model.lanes.size()) * lane_height;
+    const double table_top = axis_top + table_gap;
+    const double height =
+        table_top + (model.compared ? table_line * static_cast<double>(model.lanes.size() + 2) : 0) + bottom_margin;
 
     std::string out;
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(width) + "\" height=\"" +
-        number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
-    out += "<title>Gantt chart</title>\n";
-    out += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
-           ".title{font-size:14px;font-weight:bold}.label{fill:#fff;font-weight:bold}.idle{fill:#555}"
-           ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}</style>\n";
-    out += "<defs><pattern id=\"idle\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-           "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#e4e4e4\"/>"
-           "<rect width=\"2\" height=\"6\" fill=\"#b4b4b4\"/></pattern></defs>\n";
-    out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    add_line(out, element("title", {}, "Gantt chart"));
+    add_line(out,
+             element("style", {},
+                     "text{font-family:sans-serif;font-size:12px;fill:#222}"
+                     ".title{font-size:14px;font-weight:bold}.label{fill:#fff;font-weight:bold}.idle{fill:#555}"
+                     ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}"));
+    // The hatching of idle time.
+    const std::string hatch = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#e4e4e4"}}) +
+        element("rect", {{"width", "2"}, {"height", "6"}, {"fill", "#b4b4b4"}});
+    add_line(out,
+             element("defs", {},
+                     element("pattern",
+                             {{"id", "idle"},
+                              {"width", "6"},
+                              {"height", "6"},
+                              {"patternUnits", "userSpaceOnUse"},
+                              {"patternTransform", "rotate(45)"}},
+                             hatch)));
+    add_line(out, element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}}));
 
     // The shared axis: grid lines through the lanes, round times under them.
-    for (const std::int64_t tick : round_ticks(end, 5)) {
+    for (const std::int64_t tick : model.ticks) {
         const double x = plot_left + static_cast<double>(tick) * units_to_pixels;
-        out += "<line x1=\"" + number(x) + "\" y1=\"" + number(first_lane_top) + "\" x2=\"" + number(x) + "\" y2=\"" +
-            number(axis_top + 6) + "\" stroke=\"#dddddd\"/>\n";
-        out += "<text x=\"" + number(x) + "\" y=\"" + number(axis_top + 20) +
-            "\" text-anchor=\"middle\" class=\"tick\">" + std::to_string(tick) + "</text>\n";
+        add_line(out,
+                 element("line",
+                         {{"x1", number(x)},
+                          {"y1", number(first_lane_top)},
+                          {"x2", number(x)},
+                          {"y2", number(axis_top + axis_gap)},
+                          {"stroke", "#dddddd"}}));
+        add_line(
+            out,
+            element(
+                "text",
+                {{"x", number(x)}, {"y", number(axis_top + tick_text)}, {"text-anchor", "middle"}, {"class", "tick"}},
+                std::to_string(tick)));
     }
-    out += "<line x1=\"" + number(plot_left) + "\" y1=\"" + number(axis_top + 6) + "\" x2=\"" +
-        number(plot_left + plot_width) + "\" y2=\"" + number(axis_top + 6) + "\" stroke=\"#555555\"/>\n";
+    add_line(out,
+             element("line",
+                     {{"x1", number(plot_left)},
+                      {"y1", number(axis_top + axis_gap)},
+                      {"x2", number(plot_left + plot_width)},
+                      {"y2", number(axis_top + axis_gap)},
+                      {"stroke", "#555555"}}));
 
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        draw_lane(out, reports[i], i, units_to_pixels);
+    for (std::size_t i = 0; i < model.lanes.size(); ++i)
+        draw_lane(out, model.lanes[i], i, units_to_pixels);
 
     // The legend.
-    const double legend = axis_top + 34;
-    out += "<rect x=\"" + number(plot_left) + "\" y=\"" + number(legend) +
-        "\" width=\"24\" height=\"12\" fill=\"url(#idle)\"/>\n";
-    out += "<text x=\"" + number(plot_left + 30) + "\" y=\"" + number(legend + 10) + "\">idle</text>\n";
-    out += "<rect x=\"" + number(plot_left + 80) + "\" y=\"" + number(legend) +
-        "\" width=\"24\" height=\"12\" fill=\"" + merged_colour + "\"/>\n";
-    out += "<text x=\"" + number(plot_left + 110) + "\" y=\"" + number(legend + 10) +
-        "\">processes narrower than a pixel, as opaque as the processor was busy</text>\n";
+    const double legend = axis_top + legend_gap;
+    const auto swatch = [&](double left, const char* fill, const char* meaning) {
+        add_line(out,
+                 element("rect",
+                         {{"x", number(left)},
+                          {"y", number(legend)},
+                          {"width", number(swatch_width)},
+                          {"height", number(swatch_height)},
+                          {"fill", fill}}));
+        add_line(
+            out,
+            element("text", {{"x", number(left + swatch_text)}, {"y", number(legend + swatch_height - 2)}}, meaning));
+    };
+    swatch(plot_left, idle_fill, "idle");
+    swatch(plot_left + second_swatch, merged_colour,
+           "processes narrower than a pixel, as opaque as the processor was busy");
 
-    if (compare) {
-        const std::vector<std::size_t> widths = column_widths(compared);
-        std::vector<std::size_t> at(widths.size());
-        std::size_t offset = 0;
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            at[c] = offset;
-            offset += widths[c] + 2;
-        }
+    if (model.compared) {
+        const std::vector<std::size_t>& at = model.compared->starts;
+        const table& compared = model.compared->cells;
         const auto line = [&](const std::vector<std::string>& cells, double y) {
             for (std::size_t c = 0; c < cells.size(); ++c)
-                out += "<text x=\"" + number(plot_left + static_cast<double>(at[c]) * table_char_width) + "\" y=\"" +
-                    number(y) + "\" class=\"table\">" + xml_text(cells[c]) + "</text>\n";
+                add_line(out,
+                         element("text",
+                                 {{"x", number(plot_left + static_cast<double>(at[c]) * table_char_width)},
+                                  {"y", number(y)},
+                                  {"class", "table"}},
+                                 xml_text(cells[c])));
         };
-        out += "<text x=\"" + number(plot_left) + "\" y=\"" + number(table_top) +
-            "\">comparison (* marks the best of each column)</text>\n";
+        add_line(out,
+                 element("text", {{"x", number(plot_left)}, {"y", number(table_top)}},
+                         "comparison (* marks the best of each column)"));
         line(compared.headings, table_top + table_line);
         for (std::size_t r = 0; r < compared.rows.size(); ++r)
             line(compared.rows[r], table_top + table_line * static_cast<double>(r + 2));
     }
-    out += "</svg>\n";
-    return out;
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    add_line(document,
+             element("svg",
+                     {{"xmlns", "http://www.w3.org/2000/svg"},
+                      {"version", "1.1"},
+                      {"width", number(width)},
+                      {"height", number(height)},
+                      {"viewBox", "0 0 " + number(width) + " " + number(height)}},
+                     "\n" + out));
+    return document;
 }
 
 } // namespace gantt

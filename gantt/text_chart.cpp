@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 #include "message/message.h"
 
 namespace gantt {
@@ -22,22 +22,24 @@ struct cell {
     std::size_t least;
 };
 
-struct detailed {
+// A chart drawn in full: every segment in the bar with its label, its
+// start time under it.
+struct labelled_bar {
     std::vector<cell> cells;
     std::string end; // the time of the last boundary
 };
 
-std::size_t tail_width(const detailed& d)
+std::size_t tail_width(const labelled_bar& d)
 {
     return std::max<std::size_t>(d.end.size(), 1);
 }
 
 // Nothing when the report has more segments than could fit.
-std::optional<detailed> cells_of(const report& r, int width)
+std::optional<labelled_bar> labelled_bar_of(const report& r, int width)
 {
     if (r.runs.size() > static_cast<std::size_t>(width))
         return std::nullopt; // each run is a segment
-    detailed d;
+    labelled_bar d;
     bool too_many = false;
     for_each_segment(r, [&](const segment& s) {
         if (too_many || d.cells.size() >= static_cast<std::size_t>(width)) {
@@ -62,7 +64,7 @@ std::size_t width_of(const cell& c, double columns_per_unit)
     return std::max(c.least, wanted);
 }
 
-std::size_t line_width(const detailed& d, double columns_per_unit)
+std::size_t line_width(const labelled_bar& d, double columns_per_unit)
 {
     std::size_t total = tail_width(d);
     for (const cell& c : d.cells)
@@ -72,24 +74,35 @@ std::size_t line_width(const detailed& d, double columns_per_unit)
 
 // The largest scale, in columns per time unit, at which every chart fits;
 // nothing when one does not fit even with each segment at its least width.
-std::optional<double> shared_scale(const std::vector<detailed>& charts, int width)
+std::optional<double> shared_scale(const std::vector<labelled_bar>& charts, int width)
 {
     const auto fits = [&](double scale) {
-        return std::all_of(charts.begin(), charts.end(),
-                           [&](const detailed& d) { return line_width(d, scale) <= static_cast<std::size_t>(width); });
+        return std::all_of(charts.begin(), charts.end(), [&](const labelled_bar& d) {
+            return line_width(d, scale) <= static_cast<std::size_t>(width);
+        });
     };
     if (!fits(0))
         return std::nullopt;
+    // Bisection on the scale: a line's width only grows with the scale, so
+    // `low` always fits, and `high`, `width` columns a time unit, fits only
+    // when no segment takes any time. Each round halves the gap, and 60
+    // rounds take it from at most 1000 below 2^-50, under the spacing of
+    // doubles near the answer: `low` ends as the largest scale that fits,
+    // to the precision of a double.
     double low = 0;
     double high = width;
-    for (int step = 0; step < 60; ++step) {
+    constexpr int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
         const double middle = (low + high) / 2;
-        (fits(middle) ? low : high) = middle;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle;
     }
     return low;
 }
 
-void draw_detailed(std::string& out, const detailed& d, double scale)
+void draw_labelled_bar(std::string& out, const labelled_bar& d, double scale)
 {
     std::string bar;
     std::string axis;
@@ -145,9 +158,8 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     out += axis + "\n";
 }
 
-void draw_summary(std::string& out, const figures& f)
+void draw_summary(std::string& out, const std::vector<figure_line>& lines)
 {
-    const std::vector<figure_line> lines = summary_lines(f);
     std::size_t name_width = 0;
     for (const figure_line& l : lines)
         name_width = std::max(name_width, l.name.size());
@@ -157,7 +169,7 @@ void draw_summary(std::string& out, const figures& f)
 
 // Each line of `text` longer than `width` broken at its last blank that
 // fits (or, with none, at the width), the rest indented on the next lines.
-std::string fitted(const std::string& text, int width)
+std::string broken_to_width(const std::string& text, int width)
 {
     const auto limit = static_cast<std::size_t>(width);
     const std::string indent = "    ";
@@ -193,39 +205,58 @@ std::string fitted(const std::string& text, int width)
     return out;
 }
 
+// The comparison's columns padded to line up, each line ended.
+std::string aligned(const comparison_model& compared)
+{
+    std::string text;
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out.append(compared.starts[i] - out.size(), ' ');
+            out += cells[i];
+        }
+        text += out + "\n";
+    };
+    line(compared.cells.headings);
+    for (const auto& row : compared.cells.rows)
+        line(row);
+    return text;
+}
+
 } // namespace
 
 std::string text_chart(std::span<const report> reports, int width)
 {
-    std::vector<detailed> charts;
-    bool all_detailed = true;
+    std::vector<labelled_bar> charts;
+    bool all_labelled = true;
     for (const report& r : reports) {
-        std::optional<detailed> d = cells_of(r, width);
-        all_detailed = all_detailed && d.has_value();
-        if (!all_detailed)
+        std::optional<labelled_bar> d = labelled_bar_of(r, width);
+        all_labelled = all_labelled && d.has_value();
+        if (!all_labelled)
             break;
         charts.push_back(std::move(*d));
     }
-    const std::optional<double> scale = all_detailed ? shared_scale(charts, width) : std::nullopt;
-    const std::int64_t end = shared_end(reports);
+    const std::optional<double> scale = all_labelled ? shared_scale(charts, width) : std::nullopt;
+    // The text charts place their own ticks, under each overview.
+    const chart_model model = model_of(reports, 0);
 
     std::string out;
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        const report& r = reports[i];
+    for (std::size_t i = 0; i < model.lanes.size(); ++i) {
+        const report& r = *model.lanes[i].source;
         if (i > 0)
             out += "\n";
         out += message::printable(r.title) + "\n";
         if (r.runs.empty())
             out += "(no processes)\n";
         else if (scale)
-            draw_detailed(out, charts[i], *scale);
+            draw_labelled_bar(out, charts[i], *scale);
         else
-            draw_overview(out, r, end, width);
-        draw_summary(out, r.summary);
+            draw_overview(out, r, model.end, width);
+        draw_summary(out, model.lanes[i].figures);
     }
-    out = fitted(out, width);
-    if (reports.size() > 1)
-        out += "\ncomparison (* marks the best of each column)\n" + aligned(comparison(reports));
+    out = broken_to_width(out, width);
+    if (model.compared)
+        out += "\ncomparison (* marks the best of each column)\n" + aligned(*model.compared);
     return out;
 }
 

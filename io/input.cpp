@@ -1,38 +1,33 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #include "io/ascii.h"
 
 namespace io {
 
-input::input(int fd, output* tie) : fd_(fd), tie_(tie), buffer_(output::block_size + 1)
+input::input(int fd, output* tie) : source_(fd), tie_(tie)
 {
-    begin_ = next_ = end_ = buffer_.data();
-    buffer_[0] = '\0';
+    begin_ = next_ = end_ = source_.data();
 }
 
-input::input(std::string_view memory) : buffer_(memory.size() + 1)
+input::input(std::string_view memory) : source_(memory)
 {
-    std::copy(memory.begin(), memory.end(), buffer_.begin());
-    begin_ = next_ = buffer_.data();
-    end_ = begin_ + memory.size();
-    buffer_.back() = '\0';
+    begin_ = next_ = source_.data();
+    end_ = begin_ + source_.size();
 }
 
 input::~input()
 {
     // Fails harmlessly on a pipe or a terminal, which cannot seek.
-    if (fd_ >= 0 && next_ != end_)
-        ::lseek(fd_, -static_cast<off_t>(end_ - next_), SEEK_CUR);
+    if (source_.fd() >= 0 && next_ != end_)
+        ::lseek(source_.fd(), -static_cast<off_t>(end_ - next_), SEEK_CUR);
 }
 
 bool input::refill()
 {
-    if (fd_ < 0 || ended_)
+    if (source_.fd() < 0 || ended_)
         return false;
     if (tie_ != nullptr)
         tie_->flush();
@@ -46,28 +41,21 @@ bool input::refill()
         carried_.append(token_, std::min(room, static_cast<std::size_t>(end_ - token_)));
     }
     const std::int64_t lines = std::count(begin_, end_, '\n');
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size() - 1);
-        if (got > 0) {
-            lines_before_ += lines;
-            begin_ = next_ = buffer_.data();
-            end_ = next_ + got;
-            buffer_[static_cast<std::size_t>(got)] = '\0'; // the sentinel
-            if (token_ != nullptr) {
-                token_ = begin_;
-                token_line_ = token_line;
-            }
-            return true;
-        }
-        if (got == 0 || errno != EINTR) {
-            carried_.resize(carried); // the buffer still holds it
-            if (got == 0) {
-                ended_ = true;
-                return false;
-            }
-            message::fail({"read error", std::strerror(errno)});
-        }
+    // Nothing is kept: the block read replaces the one used up.
+    const std::size_t got = source_.read_more(source_.size());
+    if (got == 0) {
+        carried_.resize(carried); // the buffer still holds it
+        ended_ = true;
+        return false;
     }
+    lines_before_ += lines;
+    begin_ = next_ = source_.data();
+    end_ = next_ + got;
+    if (token_ != nullptr) {
+        token_ = begin_;
+        token_line_ = token_line;
+    }
+    return true;
 }
 
 std::int64_t input::line_at(const char* position) const
@@ -89,36 +77,40 @@ std::string input::where() const
     return "stdin:" + std::to_string(line);
 }
 
-std::string input::typed(bool whole_word)
+std::string input::typed_number()
 {
     std::string text = carried_;
     if (token_ != nullptr)
         text.append(token_,
                     static_cast<std::size_t>(std::min<std::ptrdiff_t>(next_ - token_, message::quoted_bytes + 1)));
     token_ = nullptr; // what follows is read here, not carried
-    if (whole_word) {
-        for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= message::quoted_bytes; c = peek()) {
-            text += static_cast<char>(c);
-            ++next_;
-        }
-    }
     return text.substr(0, message::quoted_bytes + 1);
 }
 
-void reject_number(input& in, scan result, std::string_view what)
+std::string input::typed_word()
+{
+    std::string text = typed_number();
+    for (int c = peek(); c >= 0 && !is_space(c) && text.size() <= message::quoted_bytes; c = peek()) {
+        text += static_cast<char>(c);
+        ++next_;
+    }
+    return text;
+}
+
+void reject_number(input& in, read_result result, std::string_view what)
 {
     const std::string place = in.where();
-    if (result == scan::end_of_input)
+    if (result == read_result::end_of_input)
         message::fail({place, what, "missing (end of input)"});
-    if (result == scan::not_a_number)
-        message::fail({place, what, message::quoted(in.typed(true)) + " is not a number"});
-    const std::string text = message::shortened(in.typed(false));
+    if (result == read_result::not_a_number)
+        message::fail({place, what, message::quoted(in.typed_word()) + " is not a number"});
+    const std::string text = message::shortened(in.typed_number());
     if (text.starts_with('-'))
         message::fail({place, what, text + " is negative"});
     message::fail({place, what, text + " is too large (at most 2147483647)"});
 }
 
-scan input::read_int(std::int32_t& value)
+read_result input::read_int(std::int32_t& value)
 {
     // Sentinel scanning: the zero byte kept after the buffer's end stops
     // every loop there, so the common case, a whole number within the
@@ -144,16 +136,16 @@ scan input::read_int(std::int32_t& value)
         if (p != end_) [[likely]] {
             next_ = p;
             begin_token(start);
-            return judge(magnitude, negative, value);
+            return to_int32(magnitude, negative, value);
         }
     }
     if (p != end_) { // no digit after the sign
         next_ = p;
         begin_token(start);
-        return scan::not_a_number;
+        return read_result::not_a_number;
     }
     next_ = start;
-    return read_int_at_the_end(value);
+    return read_int_across_blocks(value);
 }
 
 std::int64_t input::long_magnitude(const char* digits, const char* end)
@@ -164,15 +156,15 @@ std::int64_t input::long_magnitude(const char* digits, const char* end)
     return magnitude;
 }
 
-scan input::judge(std::int64_t magnitude, bool negative, std::int32_t& value)
+read_result input::to_int32(std::int64_t magnitude, bool negative, std::int32_t& value)
 {
     if (magnitude > limit || (magnitude == limit && !negative))
-        return scan::out_of_range;
+        return read_result::out_of_range;
     value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return scan::ok;
+    return read_result::ok;
 }
 
-scan input::read_int_at_the_end(std::int32_t& value)
+read_result input::read_int_across_blocks(std::int32_t& value)
 {
     int c = peek();
     while (is_space(c)) {
@@ -181,7 +173,7 @@ scan input::read_int_at_the_end(std::int32_t& value)
     }
     if (c < 0) {
         token_ = nullptr;
-        return scan::end_of_input;
+        return read_result::end_of_input;
     }
     begin_token(next_);
     const bool negative = c == '-';
@@ -191,9 +183,9 @@ scan input::read_int_at_the_end(std::int32_t& value)
     }
     if (!is_digit(c)) {
         if (c >= 0)
-            return scan::not_a_number;
+            return read_result::not_a_number;
         token_ = nullptr;
-        return scan::end_of_input;
+        return read_result::end_of_input;
     }
 
     std::int64_t magnitude = 0;
@@ -202,7 +194,7 @@ scan input::read_int_at_the_end(std::int32_t& value)
         ++next_;
         c = peek();
     } while (is_digit(c));
-    return judge(magnitude, negative, value);
+    return to_int32(magnitude, negative, value);
 }
 
 } // namespace io

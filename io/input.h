@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "io/blocks.h"
 #include "io/output.h"
 #include "message/message.h"
 
 namespace io {
 
-enum class scan { ok, end_of_input, not_a_number, out_of_range };
+enum class read_result { ok, end_of_input, not_a_number, out_of_range };
 
 class input {
 public:
@@ -34,16 +35,17 @@ public:
 
     // Reads one signed 32-bit decimal integer. On `not_a_number` the
     // offending character stays unread; a sign before it is consumed.
-    scan read_int(std::int32_t& value);
+    read_result read_int(std::int32_t& value);
 
     // For a message about the last `read_int`: "stdin:LINE", the line where
     // its text starts, or at the end of input, the last line.
     std::string where() const;
-    // The text of the last `read_int` as it was typed: the sign and digits
-    // it took, or with `whole_word` everything up to the next white space
-    // (which is then consumed); at most `message::quoted_bytes` + 1 bytes, so that a
-    // longer text shows as cut.
-    std::string typed(bool whole_word);
+    // The text of the last `read_int` as it was typed, at most
+    // `message::quoted_bytes` + 1 bytes, so that a longer text shows as cut:
+    // the sign and digits it took,
+    std::string typed_number();
+    // or everything up to the next white space, which is then consumed.
+    std::string typed_word();
 
 private:
     // -1 at end of input.
@@ -62,19 +64,20 @@ private:
         token_line_ = 0;
         carried_.clear();
     }
-    // `read_int` byte by byte, where a number may run into the next block.
-    scan read_int_at_the_end(std::int32_t& value);
+    // `read_int` byte by byte, for a number that may run on past the end
+    // of the block into the next.
+    read_result read_int_across_blocks(std::int32_t& value);
     // A magnitude saturates just past the largest one allowed, so any run
     // of digits, however long, is consumed and judged once.
     static constexpr std::int64_t limit = std::int64_t{1} << 31;
     static constexpr std::int64_t saturated = limit + 1;
-    static scan judge(std::int64_t magnitude, bool negative, std::int32_t& value);
+    // The number of `magnitude` and sign into `value`, when it fits 32 bits.
+    static read_result to_int32(std::int64_t magnitude, bool negative, std::int32_t& value);
     // The saturated magnitude of a run of digits.
     static std::int64_t long_magnitude(const char* digits, const char* end);
 
-    int fd_ = -1;
+    block_source source_; // the bytes read, then a zero byte
     output* tie_ = nullptr;
-    std::vector<char> buffer_; // the bytes read, then a zero byte
     const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;
@@ -91,6 +94,6 @@ private:
 // Throws the failure for a number `in` just read as `what` that cannot be
 // used: missing, not a number, negative or too large, with its line and its
 // text as typed. Every number these programs read must be at least 0.
-[[noreturn]] void reject_number(input& in, scan result, std::string_view what);
+[[noreturn]] void reject_number(input& in, read_result result, std::string_view what);
 
 } // namespace io

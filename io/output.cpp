@@ -3,29 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "message/message.h"
 
 namespace io {
 
-bool write_all(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+output::output(int fd) : sink_{fd}, buffer_(block_size) {}
 
-output::output(int fd) : fd_(fd), buffer_(block_size) {}
-
-output::output(std::string& memory) : memory_(&memory), buffer_(block_size) {}
+output::output(std::string& memory) : sink_{-1, &memory}, buffer_(block_size) {}
 
 void output::write(std::string_view text)
 {
@@ -41,25 +26,13 @@ void output::write(std::string_view text)
 
 void output::flush()
 {
-    const char* data = buffer_.data();
-    std::size_t size = used_;
+    const std::size_t size = used_;
     used_ = 0;
-    if (size > 0)
-        last_ = data[size - 1];
-    if (memory_ != nullptr) {
-        memory_->append(data, size);
+    if (size == 0)
         return;
-    }
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            message::fail({"write error", std::strerror(errno)});
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    last_ = buffer_[size - 1];
+    if (!sink_.put({buffer_.data(), size}))
+        message::fail({"write error", std::strerror(errno)});
 }
 
 } // namespace io

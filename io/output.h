@@ -1,4 +1,4 @@
-// Buffered output: bytes collected and written out in large blocks, to a
+// Buffered output: bytes collected and written out a block at a time, to a
 // file descriptor or to a string in memory.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/blocks.h"
 
 namespace io {
 
@@ -53,21 +55,16 @@ public:
 
     // Whether the last byte written out was a newline, or none was.
     bool at_line_start() const { return last_ == '\n'; }
-    int fd() const { return fd_; }
+    int fd() const { return sink_.fd; }
 
     static constexpr std::size_t max_int_chars = 20;
-    static constexpr std::size_t block_size = 1 << 16;
 
 private:
-    int fd_ = -1;
-    std::string* memory_ = nullptr;
+    sink sink_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::size_t reserved_ = 0;
     char last_ = '\n';
 };
-
-// Writes all of `text` to `fd`; false when a write fails.
-bool write_all(int fd, std::string_view text);
 
 } // namespace io

@@ -43,7 +43,7 @@ bool set_aside_for_out_of_memory() noexcept
     return true;
 }
 
-void report_failure(const char* program, const char* message, output* out, error_sink err) noexcept
+void report_failure(const char* program, const char* message, output* out, sink err) noexcept
 {
     if (out != nullptr) {
         try {
@@ -54,7 +54,7 @@ void report_failure(const char* program, const char* message, output* out, error
     }
     if (err.memory != nullptr) {
         try {
-            *err.memory += message::diagnostic(program, message);
+            err.put(message::diagnostic(program, message));
         } catch (const std::bad_alloc&) {
             // Nowhere left to report to; the status still tells.
         }
@@ -62,12 +62,12 @@ void report_failure(const char* program, const char* message, output* out, error
     }
     // At a terminal, a message starts on its own line, not after a prompt.
     if (out != nullptr && !out->at_line_start() && same_terminal(out->fd(), err.fd))
-        write_all(err.fd, "\n");
+        err.put("\n");
     // The pieces are written one after another, without a buffer that
     // could not be had.
     for (const std::string_view piece :
          {std::string_view(program), std::string_view(": "), std::string_view(message), std::string_view("\n")})
-        if (!write_all(err.fd, piece))
+        if (!err.put(piece))
             return;
 }
 

@@ -15,17 +15,10 @@
 
 namespace io {
 
-// Where a program's diagnostics go: a file descriptor, or a string in
-// memory.
-struct error_sink {
-    int fd = STDERR_FILENO;
-    std::string* memory = nullptr;
-};
-
 // Writes "program: message" to `err` without allocating, after flushing
 // what `out` holds (when it was made). At a terminal that stdout shares,
 // it starts on a line of its own.
-void report_failure(const char* program, const char* message, output* out, error_sink err) noexcept;
+void report_failure(const char* program, const char* message, output* out, sink err) noexcept;
 
 // Sets aside a little memory that is given back when the heap runs out, so
 // that the exception that reports it can always be made; false when even
@@ -38,7 +31,7 @@ bool set_aside_for_out_of_memory() noexcept;
 // "program: message" on `err` and status 1. Whatever `out` holds is flushed
 // in either case. Returns the exit status.
 template <class Target, class Body>
-int run_reporting(const char* program, Target&& target, error_sink err, Body&& body) noexcept
+int run_reporting(const char* program, Target&& target, sink err, Body&& body) noexcept
 {
     std::optional<output> out;
     if (!set_aside_for_out_of_memory()) {
@@ -63,7 +56,7 @@ int run_reporting(const char* program, Target&& target, error_sink err, Body&& b
 template <class Body>
 int run_on_standard_output(const char* program, Body&& body) noexcept
 {
-    return run_reporting(program, STDOUT_FILENO, error_sink{}, body);
+    return run_reporting(program, STDOUT_FILENO, sink{STDERR_FILENO}, body);
 }
 
 // Runs `dialogue(in, out)` on the standard streams as `program`, stdin tied
@@ -81,7 +74,7 @@ int run_on_standard_streams(const char* program, Dialogue&& dialogue) noexcept
 template <class Dialogue>
 int run_in_memory(const char* program, Dialogue&& dialogue, std::string_view in, std::string& out, std::string& err)
 {
-    return run_reporting(program, out, error_sink{-1, &err}, [&](output& out_stream) {
+    return run_reporting(program, out, sink{-1, &err}, [&](output& out_stream) {
         input in_stream(in);
         dialogue(in_stream, out_stream);
     });

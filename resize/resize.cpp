@@ -23,10 +23,10 @@ using array = std::unique_ptr<std::int32_t[], free_block>;
 std::int32_t read_count(io::input& in, const char* what)
 {
     std::int32_t count = 0;
-    const io::scan result = in.read_int(count);
-    if (result == io::scan::ok && count >= 0)
+    const io::read_result result = in.read_int(count);
+    if (result == io::read_result::ok && count >= 0)
         return count;
-    if (result == io::scan::end_of_input || result == io::scan::not_a_number)
+    if (result == io::read_result::end_of_input || result == io::read_result::not_a_number)
         return 0;
     io::reject_number(in, result, what);
 }

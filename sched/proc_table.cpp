@@ -10,7 +10,7 @@
 
 namespace {
 
-using io::scan;
+using io::read_result;
 using sched::arrival;
 using sched::batch;
 using sched::keyed;
@@ -18,7 +18,7 @@ using sched::large_vector;
 
 // Throws `message::failure` for the number just scanned, `what` of
 // process `id` (none when negative).
-[[noreturn, gnu::noinline]] void reject(io::input& in, scan result, const char* what, std::int32_t id)
+[[noreturn, gnu::noinline]] void reject(io::input& in, read_result result, const char* what, std::int32_t id)
 {
     io::reject_number(in, result, id < 0 ? what : "process " + std::to_string(id) + ": " + what);
 }
@@ -27,8 +27,8 @@ using sched::large_vector;
 std::int32_t read_non_negative(io::input& in, const char* what, std::int32_t id = -1)
 {
     std::int32_t value = 0;
-    const scan result = in.read_int(value);
-    if (result == scan::ok && value >= 0) [[likely]]
+    const read_result result = in.read_int(value);
+    if (result == read_result::ok && value >= 0) [[likely]]
         return value;
     reject(in, result, what, id);
 }

@@ -8,12 +8,12 @@
 
 namespace {
 
-using io::scan;
+using io::read_result;
 
 struct number_case {
     const char* name;
     const char* text;
-    std::vector<scan> results; // one read each
+    std::vector<read_result> results; // one read each
     std::vector<std::int32_t> values;
 };
 
@@ -29,10 +29,10 @@ TEST_P(number_reading, reads_like_the_decimal_conversion)
     const number_case& c = GetParam();
     io::input in{std::string_view(c.text)};
     std::vector<std::int32_t> values;
-    for (const scan expected : c.results) {
+    for (const read_result expected : c.results) {
         std::int32_t value = 0;
         ASSERT_EQ(in.read_int(value), expected) << "reading " << values.size() + 1;
-        if (expected == scan::ok)
+        if (expected == read_result::ok)
             values.push_back(value);
     }
     EXPECT_EQ(values, c.values);
@@ -41,22 +41,22 @@ TEST_P(number_reading, reads_like_the_decimal_conversion)
 INSTANTIATE_TEST_SUITE_P(
     cases, number_reading,
     ::testing::Values(
-        number_case{"empty", "", {scan::end_of_input}, {}},
-        number_case{"white_space_only", " \t\r\n\v\f", {scan::end_of_input}, {}},
-        number_case{"one_number", "42", {scan::ok, scan::end_of_input}, {42}},
-        number_case{"signs_and_leading_zeros", "  -7\t+8\r\n009", {scan::ok, scan::ok, scan::ok}, {-7, 8, 9}},
-        number_case{"the_extremes", "2147483647 -2147483648", {scan::ok, scan::ok}, {2147483647, -2147483648}},
-        number_case{"just_past_the_largest", "2147483648 5", {scan::out_of_range, scan::ok}, {5}},
-        number_case{"just_past_the_smallest", "-2147483649", {scan::out_of_range}, {}},
-        number_case{"far_too_many_digits", "99999999999999999999999 1", {scan::out_of_range, scan::ok}, {1}},
+        number_case{"empty", "", {read_result::end_of_input}, {}},
+        number_case{"white_space_only", " \t\r\n\v\f", {read_result::end_of_input}, {}},
+        number_case{"one_number", "42", {read_result::ok, read_result::end_of_input}, {42}},
+        number_case{"signs_and_leading_zeros", "  -7\t+8\r\n009", {read_result::ok, read_result::ok, read_result::ok}, {-7, 8, 9}},
+        number_case{"the_extremes", "2147483647 -2147483648", {read_result::ok, read_result::ok}, {2147483647, -2147483648}},
+        number_case{"just_past_the_largest", "2147483648 5", {read_result::out_of_range, read_result::ok}, {5}},
+        number_case{"just_past_the_smallest", "-2147483649", {read_result::out_of_range}, {}},
+        number_case{"far_too_many_digits", "99999999999999999999999 1", {read_result::out_of_range, read_result::ok}, {1}},
         // Reading stops at the first character that cannot continue the
         // number, and a character that cannot start one stays unread.
-        number_case{"letters_after_digits", "12abc", {scan::ok, scan::not_a_number, scan::not_a_number}, {12}},
-        number_case{"a_fraction", "3.5", {scan::ok, scan::not_a_number}, {3}},
-        number_case{"a_minus_after_digits", "5-3", {scan::ok, scan::ok}, {5, -3}},
-        number_case{"a_sign_alone", "- 4", {scan::not_a_number, scan::ok}, {4}},
-        number_case{"a_sign_at_the_end", "+", {scan::end_of_input}, {}},
-        number_case{"hexadecimal", "0x10", {scan::ok, scan::not_a_number}, {0}}),
+        number_case{"letters_after_digits", "12abc", {read_result::ok, read_result::not_a_number, read_result::not_a_number}, {12}},
+        number_case{"a_fraction", "3.5", {read_result::ok, read_result::not_a_number}, {3}},
+        number_case{"a_minus_after_digits", "5-3", {read_result::ok, read_result::ok}, {5, -3}},
+        number_case{"a_sign_alone", "- 4", {read_result::not_a_number, read_result::ok}, {4}},
+        number_case{"a_sign_at_the_end", "+", {read_result::end_of_input}, {}},
+        number_case{"hexadecimal", "0x10", {read_result::ok, read_result::not_a_number}, {0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(output, keeps_bytes_in_order_across_blocks)
@@ -70,7 +70,7 @@ TEST(output, keeps_bytes_in_order_across_blocks)
             out.write(" ");
             expected += std::to_string(i - 15000) + " ";
         }
-        const std::string large(3 * io::output::block_size + 5, 'x');
+        const std::string large(3 * io::block_size + 5, 'x');
         out.write(large);
         expected += large;
         out.flush();

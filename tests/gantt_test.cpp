@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 #include "gantt/report.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"

@@ -19,7 +19,7 @@ bool starts_with_digit(std::string_view text)
 
 bool usable(const number& n)
 {
-    return n.result == io::scan::ok && n.value >= 0;
+    return n.result == io::read_result::ok && n.value >= 0;
 }
 
 } // namespace
@@ -39,7 +39,7 @@ number numbers::next()
         std::size_t line = line_of(all_.size());
         if (line > 1 && all_.back() == '\n')
             --line;
-        return number{io::scan::end_of_input, 0, line};
+        return number{io::read_result::end_of_input, 0, line};
     };
     if (at_ == all_.size())
         return ended();
@@ -50,14 +50,14 @@ number numbers::next()
         return ended();
     if (!starts_with_digit(all_.substr(at_))) {
         const std::size_t word_end = std::min(all_.find_first_of(white_space, at_), all_.size());
-        return {io::scan::not_a_number, 0, line_of(start), all_.substr(start, word_end - start)};
+        return {io::read_result::not_a_number, 0, line_of(start), all_.substr(start, word_end - start)};
     }
     std::size_t length = 0;
     while (starts_with_digit(all_.substr(at_ + length)))
         ++length;
     std::string_view digits = all_.substr(at_, length);
     at_ += length;
-    const number typed{io::scan::out_of_range, 0, line_of(start), all_.substr(start, at_ - start)};
+    const number typed{io::read_result::out_of_range, 0, line_of(start), all_.substr(start, at_ - start)};
     digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
     if (digits.size() > 10)
         return typed;
@@ -66,18 +66,18 @@ number numbers::next()
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX)
         return typed;
-    return {io::scan::ok, static_cast<std::int32_t>(value), typed.line, typed.text};
+    return {io::read_result::ok, static_cast<std::int32_t>(value), typed.line, typed.text};
 }
 
 std::string rejection(const number& n, const std::string& what)
 {
     const std::string place = "stdin:" + std::to_string(n.line) + ": " + what + ": ";
     constexpr std::size_t shown = 24;
-    if (n.result == io::scan::end_of_input)
+    if (n.result == io::read_result::end_of_input)
         return place + "missing (end of input)";
     std::string text(n.text.substr(0, shown));
     const std::string cut = n.text.size() > shown ? "..." : "";
-    if (n.result == io::scan::not_a_number) {
+    if (n.result == io::read_result::not_a_number) {
         std::string escaped;
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
@@ -126,9 +126,9 @@ std::optional<oracle::outcome> resize(std::string_view input, std::int32_t large
     const auto read = [&](const char* what, std::int32_t& count) -> std::optional<std::string> {
         const number n = in.next();
         count = 0;
-        if ((n.result == io::scan::ok && n.value < 0) || n.result == io::scan::out_of_range)
+        if ((n.result == io::read_result::ok && n.value < 0) || n.result == io::read_result::out_of_range)
             return "resize: " + rejection(n, what) + "\n";
-        if (n.result == io::scan::ok)
+        if (n.result == io::read_result::ok)
             count = n.value;
         return std::nullopt;
     };

@@ -13,7 +13,7 @@
 namespace model {
 
 struct number {
-    io::scan result;
+    io::read_result result;
     std::int32_t value = 0;
     // For a message: the line where the number's text starts (or where the
     // input ended), and that text up to the next white space.

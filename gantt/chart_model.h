@@ -1,9 +1,13 @@
-// What the text and the SVG charts share: the schedule as segments with the
-// idle stretches between them, round tick values, the processor's busy time
-// over slices of time, and the figures as text.
+// The model of a chart, which the text and the SVG writers share and only
+// draw: worked out once from the reports read, it holds the shared time
+// scale and its round ticks, each report's figures as text, and the
+// comparison's rows with the width of each column. The schedule itself is
+// walked as segments with the idle stretches between them, and measured as
+// the processor's busy time over slices of time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,7 +82,31 @@ table comparison(std::span<const report> reports);
 // The width of each column: its widest cell, the heading included.
 std::vector<std::size_t> column_widths(const table& t);
 
-// Text columns padded to line up, two blanks apart, each line ended.
-std::string aligned(const table& t);
+// A report as a chart draws it: the report, and its figures as text.
+struct lane {
+    const report* source;
+    std::vector<figure_line> figures;
+};
+
+// The comparison as drawn: its table, and where each column starts, in
+// characters from the left, its cells two blanks past the widest cell of
+// the column before.
+struct comparison_model {
+    table cells;
+    std::vector<std::size_t> widths;
+    std::vector<std::size_t> starts;
+};
+
+// Everything a writer draws but the segments.
+struct chart_model {
+    std::int64_t end = 0; // of the shared time scale
+    std::vector<std::int64_t> ticks; // round times on the shared scale
+    std::vector<lane> lanes; // a report each, in the order given
+    std::optional<comparison_model> compared; // with two reports or more
+};
+
+// The model of the chart of `reports`, with at least `least_ticks` ticks
+// on the shared scale.
+chart_model model_of(std::span<const report> reports, int least_ticks);
 
 } // namespace gantt

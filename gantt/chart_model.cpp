@@ -1,4 +1,4 @@
-#include "gantt/layout.h"
+#include "gantt/chart_model.h"
 
 #include <algorithm>
 #include <array>
@@ -185,23 +185,24 @@ std::vector<std::size_t> column_widths(const table& t)
     return widths;
 }
 
-std::string aligned(const table& t)
+chart_model model_of(std::span<const report> reports, int least_ticks)
 {
-    const std::vector<std::size_t> widths = column_widths(t);
-    std::string text;
-    const auto line = [&](const std::vector<std::string>& cells) {
-        std::string out;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            out += cells[i];
-            if (i + 1 < cells.size())
-                out.append(widths[i] - cells[i].size() + 2, ' ');
+    chart_model model;
+    model.end = shared_end(reports);
+    model.ticks = round_ticks(model.end, least_ticks);
+    for (const report& r : reports)
+        model.lanes.push_back({&r, summary_lines(r.summary)});
+    if (reports.size() > 1) {
+        comparison_model& compared = model.compared.emplace();
+        compared.cells = comparison(reports);
+        compared.widths = column_widths(compared.cells);
+        std::size_t start = 0;
+        for (const std::size_t width : compared.widths) {
+            compared.starts.push_back(start);
+            start += width + 2;
         }
-        text += out + "\n";
-    };
-    line(t.headings);
-    for (const auto& row : t.rows)
-        line(row);
-    return text;
+    }
+    return model;
 }
 
 } // namespace gantt
