@@ -10,6 +10,21 @@ namespace {
 constexpr std::size_t huge_page = std::size_t{1} << 21;
 constexpr std::size_t small_page = std::size_t{1} << 12;
 
+// The sanitizers watch the heap only: a block mapped on its own has no
+// redzones around it and no quarantine after it is freed, so an overrun
+// past its end or a use after it is freed would go unseen. Under them,
+// every block comes from the heap.
+#ifdef SANITIZED_BUILD
+constexpr bool blocks_mapped = false;
+#else
+constexpr bool blocks_mapped = true;
+#endif
+
+bool from_heap(std::size_t bytes)
+{
+    return !blocks_mapped || bytes < huge_page;
+}
+
 std::size_t mapped_size(std::size_t bytes)
 {
     return (bytes + small_page - 1) & ~(small_page - 1);
@@ -37,7 +52,7 @@ void release(kept_block& block) noexcept
 
 void* allocate_large(std::size_t bytes)
 {
-    if (bytes < huge_page)
+    if (from_heap(bytes))
         return ::operator new(bytes);
     const std::size_t size = mapped_size(bytes);
     if (size <= kept.size) {
@@ -70,7 +85,7 @@ void* allocate_large(std::size_t bytes)
 
 void free_large(void* block, std::size_t bytes) noexcept
 {
-    if (bytes < huge_page)
+    if (from_heap(bytes))
         ::operator delete(block);
     else {
         release(kept);

@@ -14,7 +14,8 @@ namespace memory {
 // then take a few dozen page faults instead of thousands, and the passes
 // that visit the arrays out of order miss the TLB far less. The block
 // freed last is kept and handed to the next allocation it can hold.
-// Smaller blocks come from the heap.
+// Smaller blocks come from the heap, and in a build with the sanitizers
+// every block does, so that they check the large ones too.
 void* allocate_large(std::size_t bytes);
 void free_large(void* block, std::size_t bytes) noexcept;
 

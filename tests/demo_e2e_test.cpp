@@ -43,15 +43,24 @@ const std::vector<e2e_case> resize_cases = {
      "resize: stdin:1: new array size: -2147483649 is negative\n"},
 };
 
-TEST(resize_e2e, cases)
+void PrintTo(const e2e_case& c, std::ostream* os)
 {
-    for (const e2e_case& c : resize_cases) {
-        const auto got = testing_child::run(RESIZE_PATH, c.input);
-        EXPECT_EQ(got.out, c.out) << c.name;
-        EXPECT_EQ(got.status, c.status) << c.name;
-        EXPECT_EQ(got.err, c.err) << c.name;
-    }
+    *os << c.name;
 }
+
+class resize_runs : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(resize_runs, output_status_and_message)
+{
+    const e2e_case& c = GetParam();
+    const auto got = testing_child::run(RESIZE_PATH, c.input);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(resize_e2e, resize_runs, ::testing::ValuesIn(resize_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Under a small address-space limit the large blocks cannot be had.
 TEST(resize_e2e, failed_allocations_are_reported)

@@ -104,26 +104,46 @@ TEST(faults_e2e, unread_input_is_left_for_the_next_reader)
     close(fd);
 }
 
-// Ctrl-D at the first prompt: the message starts on a line of its own at a
-// terminal (a pipe's stderr is checked byte for byte by the other tests).
-TEST(faults_e2e, a_diagnostic_at_a_terminal_starts_its_own_line)
+// A diagnostic written right after a prompt, where the cursor stands after
+// the prompt's last character, starts a line of its own at a terminal (a
+// pipe's stderr is checked byte for byte by the other tests): fcfs at end of
+// input (Ctrl-D on an empty line), resize at a count typed without Enter
+// (Ctrl-D after "-3" sends it, and a second one ends the input).
+struct terminal_case {
+    const char* name;
+    std::string path;
+    std::string prompt;
+    std::string typed;
+    std::string seen; // the prompt, the message and the newline after it
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os)
 {
-    for (const char* program : {FCFS_PATH, RESIZE_PATH}) {
-        testing_child::session s(program, testing_child::session::over::typing);
-        const std::string prompt = program == std::string(FCFS_PATH) ? "Number of processes: " : "size:";
-        ASSERT_TRUE(s.read_until(prompt, 10s).ends_with(prompt));
-        s.send("\x04");
-        const bool rejects = program == std::string(FCFS_PATH);
-        // The newline and the message are two writes: wait for the whole.
-        const std::string seen = s.read_until(rejects ? "(end of input)\r\n" : "\r\n", 10s);
-        if (rejects) {
-            EXPECT_EQ(seen, "Number of processes: \r\nfcfs: stdin:1: number of processes: missing (end of input)\r\n");
-            EXPECT_EQ(s.wait(10s), 1);
-        } else {
-            // resize takes a missing count as 0 and goes on.
-            EXPECT_TRUE(seen.starts_with("Enter original array size:\r\n")) << seen;
-        }
-    }
+    *os << c.name;
 }
+
+class diagnostic_at_a_terminal : public ::testing::TestWithParam<terminal_case> {};
+
+TEST_P(diagnostic_at_a_terminal, starts_its_own_line_after_a_prompt)
+{
+    const terminal_case& c = GetParam();
+    testing_child::session s(c.path, testing_child::session::over::typing);
+    ASSERT_TRUE(s.read_until(c.prompt, 10s).ends_with(c.prompt));
+    s.send(c.typed);
+    // The newline and the message are two writes: wait for the whole.
+    EXPECT_EQ(s.read_until(c.seen.substr(c.prompt.size() + 2), 10s), c.seen);
+    EXPECT_EQ(s.wait(10s), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    faults_e2e, diagnostic_at_a_terminal,
+    ::testing::Values(terminal_case{"fcfs_at_end_of_input", FCFS_PATH, "Number of processes: ", "\x04",
+                                    "Number of processes: \r\nfcfs: stdin:1: number of processes: missing (end of "
+                                    "input)\r\n"},
+                      terminal_case{"resize_at_a_count_without_enter", RESIZE_PATH,
+                                    "Enter original array size:", "-3\x04\x04",
+                                    "Enter original array size:\r\nresize: stdin:1: original array size: -3 is "
+                                    "negative\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -74,11 +74,23 @@ INSTANTIATE_TEST_SUITE_P(myrealloc, moves,
                                            move_case{"large", 1 << 20, (1 << 20) + 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A null block has size 0 whatever old size comes with it: nothing is
+// copied from it (a read through the null pointer would fault, and the
+// sanitize build reports even one of no bytes), and what comes back is a
+// block of the new size, every byte of it writable, that free takes (the
+// sanitize build reports a pointer malloc did not give, and an overrun).
 TEST(myrealloc, null_block_counts_as_empty)
 {
-    // The old size is ignored: nothing is read through a null pointer.
-    EXPECT_TRUE(block(static_cast<unsigned char*>(myrealloc(nullptr, 1000, 8))));
-    block(static_cast<unsigned char*>(myrealloc(nullptr, 1000, 0)));
+    for (const std::uint64_t old_size : {std::uint64_t{1000}, std::numeric_limits<std::uint64_t>::max()}) {
+        for (const std::size_t new_size : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{1} << 20}) {
+            const block moved(static_cast<unsigned char*>(myrealloc(nullptr, old_size, new_size)));
+            if (new_size > 0) {
+                ASSERT_TRUE(moved) << "old size " << old_size << ", new size " << new_size;
+                std::memset(moved.get(), 0xa5, new_size);
+                EXPECT_EQ(moved[new_size - 1], 0xa5);
+            }
+        }
+    }
 }
 
 TEST(myrealloc, failed_allocation_keeps_the_old_block)

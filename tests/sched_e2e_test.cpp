@@ -123,18 +123,27 @@ const std::vector<e2e_case> cases = {
      "process 0: completion time exceeds 2147483647"},
 };
 
-TEST(sched_e2e, cases)
+void PrintTo(const e2e_case& c, std::ostream* os)
 {
-    for (const e2e_case& c : cases) {
-        const std::string program = c.program;
-        if (program == "both") {
-            check(c, "fcfs");
-            check(c, "sjf");
-        } else {
-            check(c, program);
-        }
+    *os << c.name;
+}
+
+class sched_runs : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(sched_runs, output_status_and_message)
+{
+    const e2e_case& c = GetParam();
+    const std::string program = c.program;
+    if (program == "both") {
+        check(c, "fcfs");
+        check(c, "sjf");
+    } else {
+        check(c, program);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(sched_e2e, sched_runs, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(sched_e2e, failed_write_is_reported)
 {
@@ -148,23 +157,27 @@ TEST(sched_e2e, failed_write_is_reported)
 // The programs read their input a block of 65536 bytes at a time: a number
 // split by a block's end, at each place in it, or a blank run up to it,
 // reads as a whole one.
-TEST(sched_e2e, numbers_split_by_a_block_edge)
+class block_edge : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(block_edge, splits_no_number)
 {
     constexpr std::size_t block = 65536;
-    for (std::size_t cut = 0; cut <= 10; ++cut) {
-        // "1\n", blanks, then "1234567890 7": the arrival's digits end
-        // `cut` bytes past the edge.
-        std::string input = "1\n";
-        input.append(block - input.size() - (10 - cut), ' ');
-        input += "1234567890 7\n";
-        const std::vector<oracle::arrival> batch = {{1234567890, 7}};
-        for (const char* program : {FCFS_PATH, SJF_PATH}) {
-            const auto got = testing_child::run(program, input);
-            EXPECT_EQ(got.out, oracle::fcfs_output(batch)) << "cut " << cut;
-            EXPECT_EQ(got.err, "") << "cut " << cut;
-        }
+    const std::size_t cut = GetParam();
+    // "1\n", blanks, then "1234567890 7": the arrival's digits end `cut`
+    // bytes past the edge.
+    std::string input = "1\n";
+    input.append(block - input.size() - (10 - cut), ' ');
+    input += "1234567890 7\n";
+    const std::vector<oracle::arrival> batch = {{1234567890, 7}};
+    for (const char* program : {FCFS_PATH, SJF_PATH}) {
+        const auto got = testing_child::run(program, input);
+        EXPECT_EQ(got.out, oracle::fcfs_output(batch)) << program;
+        EXPECT_EQ(got.err, "") << program;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(sched_e2e, block_edge, ::testing::Range(std::size_t{0}, std::size_t{11}),
+                         [](const auto& info) { return "cut_" + std::to_string(info.param); });
 
 TEST(sched_e2e, large_random_batches_match_the_literal_loops)
 {

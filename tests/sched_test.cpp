@@ -70,23 +70,33 @@ TEST(schedulers, rows_of_every_width)
     }
 }
 
-TEST(schedulers, match_the_literal_loops_on_random_batches)
+void PrintTo(const shape& s, std::ostream* os)
 {
+    *os << s.name;
+}
+
+class random_batches : public ::testing::TestWithParam<shape> {};
+
+// Each shape from the same seed, so that one can be run alone.
+TEST_P(random_batches, match_the_literal_loops)
+{
+    const shape& s = GetParam();
     std::mt19937 random(20261222);
-    for (const shape& s : shapes) {
-        for (int round = 0; round < 2000; ++round) {
-            const std::vector<arrival> batch = random_batch(random, s);
-            const std::string input = oracle::batch_text(batch);
-            for (const policy& p : policies) {
-                std::string out;
-                std::string err;
-                const int status = sched::run_program(p.name, p.schedule, input, out, err);
-                ASSERT_EQ(status, 0) << p.name << " " << s.name << ":\n" << input << err;
-                ASSERT_EQ(out, p.expected(batch)) << p.name << " " << s.name << ":\n" << input;
-            }
+    for (int round = 0; round < 2000; ++round) {
+        const std::vector<arrival> batch = random_batch(random, s);
+        const std::string input = oracle::batch_text(batch);
+        for (const policy& p : policies) {
+            std::string out;
+            std::string err;
+            const int status = sched::run_program(p.name, p.schedule, input, out, err);
+            ASSERT_EQ(status, 0) << p.name << " " << s.name << ":\n" << input << err;
+            ASSERT_EQ(out, p.expected(batch)) << p.name << " " << s.name << ":\n" << input;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(schedulers, random_batches, ::testing::ValuesIn(shapes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
