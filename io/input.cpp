@@ -43,10 +43,13 @@ bool input::refill()
     const std::int64_t lines = std::count(begin_, end_, '\n');
     // Nothing is kept: the block read replaces the one used up.
     const std::size_t got = source_.read_more(source_.size());
+    // At the end the buffer is left empty: what it held is gone, so the
+    // number split here is kept whole in `carried_`, and the last line's
+    // end is remembered for `where`.
     if (got == 0) {
-        carried_.resize(carried); // the buffer still holds it
         ended_ = true;
-        return false;
+        if (end_ != begin_)
+            ended_in_newline_ = end_[-1] == '\n';
     }
     lines_before_ += lines;
     begin_ = next_ = source_.data();
@@ -55,7 +58,7 @@ bool input::refill()
         token_ = begin_;
         token_line_ = token_line;
     }
-    return true;
+    return got > 0;
 }
 
 std::int64_t input::line_at(const char* position) const
@@ -71,7 +74,8 @@ std::string input::where() const
     } else {
         // At the end: the last line, which a final newline ends.
         line = line_at(end_);
-        if (line > 1 && (end_ == begin_ || end_[-1] == '\n'))
+        const bool final_newline = end_ == begin_ ? ended_in_newline_ : end_[-1] == '\n';
+        if (line > 1 && final_newline)
             --line;
     }
     return "stdin:" + std::to_string(line);

@@ -84,6 +84,7 @@ private:
     // Lines are counted as each buffer is replaced, not byte by byte.
     std::int64_t lines_before_ = 0; // newlines in the buffers replaced
     bool ended_ = false;
+    bool ended_in_newline_ = false; // the input's last byte, once the buffer is left empty at its end
     // The last number's text, which a refill may split: its start here,
     // and what came before the refill.
     const char* token_ = nullptr;

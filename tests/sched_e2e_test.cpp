@@ -87,6 +87,11 @@ const std::vector<e2e_case> cases = {
     {"count_not_a_number", "both", "three\n", prompts_only, 1,
      "stdin:1: number of processes: \"three\" is not a number"},
     {"count_negative", "both", "-1\n", prompts_only, 1, "stdin:1: number of processes: -1 is negative"},
+    // The last number, without a newline after it, is quoted whole though
+    // the read that finds the end of the input empties the buffer.
+    {"count_negative_at_the_end", "both", "-1", prompts_only, 1, "stdin:1: number of processes: -1 is negative"},
+    {"count_not_a_number_at_the_end", "both", "\n\nx", prompts_only, 1,
+     "stdin:3: number of processes: \"x\" is not a number"},
     {"count_too_large", "both", "2147483648\n", prompts_only, 1,
      "stdin:1: number of processes: 2147483648 is too large (at most 2147483647)"},
     {"count_far_too_large", "both", "000000000000000000000000000000000002147483648\n", prompts_only, 1,
