@@ -9,7 +9,8 @@
 // the last perhaps writing "> NAME" for a later command to use. A session
 // typed at a terminal shows the answers in bold ("\fB...\fP" in a page),
 // each followed by the newline that ends it: they are the program's input,
-// and the rest is its output.
+// and the rest is its output. Every command exits with status 0, unless the
+// next is "echo $?", whose output is the status the command exited with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,8 +101,9 @@ examples examples_in(const std::string& path, const std::string& open, const std
     return all;
 }
 
-const std::map<std::string, std::string> programs = {
-    {"fcfs", FCFS_PATH}, {"sjf", SJF_PATH}, {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH}, {"gantt", GANTT_PATH}};
+const std::map<std::string, std::string> programs = {{"fcfs", FCFS_PATH},     {"sjf", SJF_PATH},
+                                                     {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH},
+                                                     {"gantt", GANTT_PATH},   {"schedcheck", SCHEDCHECK_PATH}};
 
 // Each session runs in a scratch directory that holds the files shown so
 // far and those that earlier sessions wrote.
@@ -111,7 +113,18 @@ void check(const examples& shown)
     const std::string dir = mkdtemp(name);
     const std::string prefix = dir + "/";
     std::map<std::string, std::string> files = shown.files;
+    // The status of the last command, and where it was, until it is shown.
+    int status = 0;
+    std::string status_where;
     for (const session& s : shown.sessions) {
+        if (s.pipeline.size() == 1 && s.pipeline[0].program == "echo" && s.pipeline[0].arguments.size() == 1 &&
+            s.pipeline[0].arguments[0] == "$?") {
+            EXPECT_EQ(std::to_string(status) + "\n", s.output) << status_where << ": its status";
+            status = 0;
+            continue;
+        }
+        EXPECT_EQ(status, 0) << status_where;
+        status = 0;
         for (const auto& [file, text] : files)
             std::ofstream(prefix + file, std::ios::binary) << text;
         std::string data;
@@ -130,9 +143,11 @@ void check(const examples& shown)
             // The README names the programs by their place in the build tree.
             const std::string program = st.program.substr(st.program.find_last_of('/') + 1);
             ASSERT_TRUE(programs.count(program)) << s.where << ": no program " << st.program;
+            EXPECT_EQ(status, 0) << status_where;
             const auto got =
                 testing_child::run(programs.at(program), data, {.arguments = st.arguments, .directory = dir});
-            EXPECT_EQ(got.status, 0) << s.where << ": " << got.err;
+            status = got.status;
+            status_where = s.where + ": " + got.err;
             data = got.out;
         }
         if (s.output_file.empty()) {
@@ -142,6 +157,7 @@ void check(const examples& shown)
             files[s.output_file] = data;
         }
     }
+    EXPECT_EQ(status, 0) << status_where;
     std::filesystem::remove_all(dir);
 }
 
@@ -154,7 +170,7 @@ void check_files(const std::string& where, const examples& shown)
 
 TEST(examples, manual_pages_show_true_sessions)
 {
-    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt"}) {
+    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt", "schedcheck"}) {
         const std::string path = std::string(SOURCE_DIR) + "/man/" + page + ".1";
         const examples shown = examples_in(path, ".EX", ".EE");
         EXPECT_FALSE(shown.sessions.empty()) << page << ".1 shows no example";

@@ -1,0 +1,538 @@
+#include "schedcheck/marking.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace schedcheck {
+
+namespace {
+
+std::string str(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string name_of(std::int32_t id)
+{
+    // Appended, not "P" + ..., which g++ 12 warns of wrongly (-Wrestrict).
+    std::string name = "P";
+    return name += str(id);
+}
+
+// The columns of the report's table.
+std::string column_names(const schedule& report)
+{
+    return report.priorities ? "ID AT BT PR ET TAT WT" : "ID AT BT ET TAT WT";
+}
+
+std::size_t column_count(const schedule& report)
+{
+    return report.priorities ? 7 : 6;
+}
+
+// "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6".
+std::string names_of(const std::vector<std::int32_t>& ids)
+{
+    std::vector<std::string> ranges;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
+            ++j;
+        if (j - i >= 2) {
+            ranges.push_back(name_of(ids[i]) + " to " + name_of(ids[j]));
+            i = j + 1;
+        } else {
+            ranges.push_back(name_of(ids[i]));
+            ++i;
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == ranges.size() ? " and " : ", ") + ranges[i];
+    return text;
+}
+
+// The student's row, read by the report's columns.
+struct given_row {
+    std::int64_t line = 0;
+    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0;
+};
+
+given_row given(const answer_row& row, bool priorities)
+{
+    const auto& f = row.fields;
+    if (priorities)
+        return {row.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+    return {row.line, f[0], f[1], f[2], 0, f[3], f[4], f[5]};
+}
+
+// The wrong cells a consequence comes from: cells of the same row, and the
+// ET of the process whose run comes before.
+struct causes {
+    bool at = false, bt = false, et = false, tat = false;
+    std::optional<std::int32_t> previous_et; // the process
+
+    bool any() const { return at || bt || et || tat || previous_et; }
+    causes& operator|=(const causes& other)
+    {
+        at = at || other.at;
+        bt = bt || other.bt;
+        et = et || other.et;
+        tat = tat || other.tat;
+        if (!previous_et)
+            previous_et = other.previous_et;
+        return *this;
+    }
+};
+
+// A cause that is one cell of the row.
+causes only(bool causes::*cell)
+{
+    causes c;
+    c.*cell = true;
+    return c;
+}
+
+std::string listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// Values that hold commas of their own: "TAT is 14, not 18, and WT is 9,
+// not 13".
+std::string listed_values(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? ", and " : ", ") + items[i];
+    return text;
+}
+
+std::string causes_text(const causes& c)
+{
+    std::vector<std::string> own;
+    for (const auto& [wrong, name] :
+         std::array<std::pair<bool, const char*>, 4>{{{c.at, "AT"}, {c.bt, "BT"}, {c.et, "ET"}, {c.tat, "TAT"}}})
+        if (wrong)
+            own.emplace_back(name);
+    std::vector<std::string> parts;
+    if (!own.empty())
+        parts.push_back("the wrong " + listed(own));
+    if (c.previous_et)
+        parts.push_back("the wrong ET of " + name_of(*c.previous_et));
+    return listed(parts);
+}
+
+// A cell's state: right, wrong for a reason of its own, or wrong as a
+// consequence of `from`.
+struct cell_state {
+    bool wrong = false;
+    bool follows = false;
+    causes from;
+
+    // The causes that a cell computed from this one inherits.
+    causes as_cause(causes own) const
+    {
+        if (!wrong)
+            return {};
+        return follows ? from : own;
+    }
+};
+
+// How the report places each process's run or slices.
+struct placement {
+    const schedule& report;
+    std::vector<std::size_t> last_slice; // the index of each process's last slice
+
+    explicit placement(const schedule& r) : report(r), last_slice(r.processes.size())
+    {
+        for (std::size_t i = 0; i < r.slices.size(); ++i)
+            last_slice[static_cast<std::size_t>(r.slices[i].id)] = i;
+    }
+
+    // The process whose run comes just before, in a report of one run a
+    // process.
+    std::optional<std::int32_t> previous(std::int32_t id) const
+    {
+        const std::size_t at = last_slice[static_cast<std::size_t>(id)];
+        if (at == 0)
+            return std::nullopt;
+        return report.slices[at - 1].id;
+    }
+};
+
+// Why the report's ET is what it is.
+std::string et_reason(const placement& where, const process& p, std::int32_t given_et)
+{
+    const auto& slices = where.report.slices;
+    const slice& last = slices[where.last_slice[static_cast<std::size_t>(p.id)]];
+    if (where.report.preemptive) {
+        const auto own = std::count_if(slices.begin(), slices.end(), [&](const slice& s) { return s.id == p.id; });
+        std::string text = "the end of its " + std::string(own == 1 ? "only" : "last") + " slice, " + str(last.start) +
+            " to " + str(last.end);
+        // A student who stopped at an earlier slice missed those after it.
+        for (const slice& s : slices)
+            if (s.id == p.id && s.end == given_et && s.end != last.end)
+                return text + ", not of its slice " + str(s.start) + " to " + str(s.end);
+        return text;
+    }
+    const std::optional<std::int32_t> before = where.previous(p.id);
+    const std::string text = "the end of its run, which starts ";
+    if (before) {
+        const process& q = where.report.processes[static_cast<std::size_t>(*before)];
+        if (q.et == last.start && q.et >= p.at)
+            return text + "when " + name_of(q.id) + " ends at " + str(q.et);
+    }
+    if (last.start == p.at)
+        return text + "at its arrival at " + str(p.at);
+    return text + "at " + str(last.start);
+}
+
+struct marker {
+    const answers& table;
+    const schedule& report;
+    placement where;
+    verdict result;
+    // Each process's row, when the table has one of the right length.
+    std::vector<std::optional<given_row>> rows;
+
+    marker(const answers& t, const schedule& r) : table(t), report(r), where(r), rows(r.processes.size()) {}
+
+    void add(std::int64_t line, std::string text) { result.marks.push_back({line, std::move(text)}); }
+
+    bool in_report(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) < report.processes.size(); }
+
+    std::string processes_text() const
+    {
+        const auto count = static_cast<std::int32_t>(report.processes.size());
+        if (count == 0)
+            return "it has no process";
+        if (count == 1)
+            return "its only process is P0";
+        return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") + name_of(count - 1);
+    }
+
+    void claim_rows()
+    {
+        const std::size_t columns = column_count(report);
+        std::vector<std::int64_t> claimed(report.processes.size(), 0); // the line, 0 for none
+        for (const answer_row& row : table.rows) {
+            if (row.fields.size() != columns)
+                continue;
+            const std::int32_t id = row.fields[0];
+            if (!in_report(id)) {
+                add(row.line, name_of(id) + " is not in the report (" + processes_text() + ")");
+                ++result.lines_too_many;
+            } else if (claimed[static_cast<std::size_t>(id)] != 0) {
+                add(row.line,
+                    "a second row for " + name_of(id) + " (the first is at line " +
+                        str(claimed[static_cast<std::size_t>(id)]) + ")");
+                ++result.lines_too_many;
+            } else {
+                claimed[static_cast<std::size_t>(id)] = row.line;
+                rows[static_cast<std::size_t>(id)] = given(row, report.priorities);
+            }
+        }
+        // A row of the wrong length stands for its process when that has no
+        // other row; its cells are all wrong.
+        for (const answer_row& row : table.rows) {
+            if (row.fields.size() == columns)
+                continue;
+            const std::string what = str(static_cast<std::int64_t>(row.fields.size())) + " numbers where a row has " +
+                str(static_cast<std::int64_t>(columns)) + " (" + column_names(report) + ")";
+            const std::int32_t id = row.fields[0];
+            if (in_report(id) && claimed[static_cast<std::size_t>(id)] == 0) {
+                claimed[static_cast<std::size_t>(id)] = row.line;
+                add(row.line,
+                    name_of(id) + ": " + what + ", so its " + str(static_cast<std::int64_t>(columns)) +
+                        " cells count as wrong");
+                result.wrong += static_cast<std::int64_t>(columns);
+            } else {
+                add(row.line, what);
+                ++result.lines_too_many;
+            }
+        }
+        std::vector<std::int32_t> missing;
+        for (std::size_t id = 0; id < claimed.size(); ++id)
+            if (claimed[id] == 0)
+                missing.push_back(static_cast<std::int32_t>(id));
+        if (!missing.empty()) {
+            add(table.lines, "the table ends without a row for " + names_of(missing));
+            result.wrong += static_cast<std::int64_t>(missing.size() * columns);
+        }
+        result.cells += static_cast<std::int64_t>(report.processes.size() * columns);
+    }
+
+    // The student's ET comes from the student's own figures: the previous
+    // run's ET as given, the AT and the BT, by the rule that a run starts at
+    // the later of its arrival and the previous run's end.
+    causes et_follows(const process& p, const given_row& g) const
+    {
+        if (report.preemptive)
+            return {};
+        const std::optional<std::int32_t> before = where.previous(p.id);
+        std::optional<std::int64_t> real_end;
+        std::optional<std::int64_t> given_end;
+        if (before) {
+            real_end = report.processes[static_cast<std::size_t>(*before)].et;
+            const auto& q = rows[static_cast<std::size_t>(*before)];
+            given_end = q ? q->et : *real_end;
+        }
+        const auto start = [](std::int64_t arrival, std::optional<std::int64_t> end) {
+            return end ? std::max(arrival, *end) : arrival;
+        };
+        if (start(g.at, given_end) + g.bt != g.et)
+            return {};
+        causes c;
+        c.bt = g.bt != p.bt;
+        c.at = start(g.at, given_end) != start(p.at, given_end);
+        if (before && start(g.at, given_end) != start(g.at, real_end))
+            c.previous_et = *before;
+        return c;
+    }
+
+    void mark_row(const process& p, const given_row& g)
+    {
+        const std::string who = name_of(p.id) + ": ";
+        const auto own = [&](const std::string& text) { add(g.line, who + text); };
+        const auto copied = [&](const char* column, std::int32_t right, std::int32_t typed) {
+            const bool wrong = right != typed;
+            if (wrong)
+                own(std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
+            return cell_state{wrong, false, {}};
+        };
+        const cell_state at = copied("AT", p.at, g.at);
+        const cell_state bt = copied("BT", p.bt, g.bt);
+        const cell_state pr = report.priorities && p.pr ? copied("PR", *p.pr, g.pr) : cell_state{};
+
+        cell_state et;
+        if (g.et != p.et) {
+            et.wrong = true;
+            et.from = et_follows(p, g);
+            et.follows = et.from.any();
+            if (!et.follows)
+                own("ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, p, g.et));
+        }
+        cell_state tat;
+        if (g.tat != p.tat) {
+            tat.wrong = true;
+            if (std::int64_t{g.et} - g.at == g.tat) {
+                tat.follows = true;
+                tat.from = et.as_cause(only(&causes::et));
+                tat.from |= at.as_cause(only(&causes::at));
+            } else {
+                own("TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat) + ", not " + str(g.tat));
+            }
+        }
+        cell_state wt;
+        if (g.wt != p.wt) {
+            wt.wrong = true;
+            if (std::int64_t{g.tat} - g.bt == g.wt) {
+                wt.follows = true;
+                wt.from = tat.as_cause(only(&causes::tat));
+                wt.from |= bt.as_cause(only(&causes::bt));
+            } else {
+                own("WT is TAT - BT = " + str(p.tat) + " - " + str(p.bt) + " = " + str(p.wt) + ", not " + str(g.wt));
+            }
+        }
+
+        // One note for the cells that follow.
+        std::vector<std::string> values;
+        causes from;
+        const auto note = [&](const cell_state& state, const char* column, std::int32_t right, std::int32_t typed) {
+            if (!state.wrong || !state.follows)
+                return;
+            values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
+            from |= state.from;
+            ++result.following;
+        };
+        note(et, "ET", p.et, g.et);
+        note(tat, "TAT", p.tat, g.tat);
+        note(wt, "WT", p.wt, g.wt);
+        if (!values.empty())
+            own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
+                causes_text(from));
+        for (const cell_state* state : std::array<const cell_state*, 6>{&at, &bt, &pr, &et, &tat, &wt})
+            result.wrong += state->wrong ? 1 : 0;
+    }
+
+    // The average of the student's own TAT or WT column, when every process
+    // has a row, and the processes whose cell in it is wrong.
+    std::optional<double> given_average(bool turnaround, std::vector<std::int32_t>& wrong_ids) const
+    {
+        if (report.processes.empty())
+            return std::nullopt;
+        std::int64_t sum = 0;
+        wrong_ids.clear();
+        for (std::size_t id = 0; id < rows.size(); ++id) {
+            if (!rows[id])
+                return std::nullopt;
+            const std::int32_t value = turnaround ? rows[id]->tat : rows[id]->wt;
+            const std::int32_t right = turnaround ? report.processes[id].tat : report.processes[id].wt;
+            if (value != right)
+                wrong_ids.push_back(static_cast<std::int32_t>(id));
+            sum += value;
+        }
+        return static_cast<double>(sum) / static_cast<double>(rows.size());
+    }
+
+    void mark_averages()
+    {
+        if (table.averages.empty())
+            return;
+        result.averages_given = true;
+        result.cells += 2;
+        const answer_averages& line = table.averages.front();
+        for (std::size_t i = 1; i < table.averages.size(); ++i) {
+            add(table.averages[i].line, "a second averages line (the first is at line " + str(line.line) + ")");
+            ++result.lines_too_many;
+        }
+        if (line.values.size() != 2) {
+            add(line.line,
+                str(static_cast<std::int64_t>(line.values.size())) +
+                    " numbers on the averages line, where it has 2 (avg TAT and avg WT), so both "
+                    "averages count as wrong");
+            result.wrong += 2;
+            return;
+        }
+        std::vector<std::string> following;
+        std::vector<std::pair<std::string, std::vector<std::int32_t>>> causes; // column, processes
+        for (const bool turnaround : {true, false}) {
+            const decimal& typed = line.values[turnaround ? 0 : 1];
+            const char* const column = turnaround ? "TAT" : "WT";
+            const std::string& printed = turnaround ? report.average_turnaround : report.average_waiting;
+            std::int64_t sum = 0;
+            for (const process& p : report.processes)
+                sum += turnaround ? p.tat : p.wt;
+            const double exact = report.processes.empty()
+                ? std::numeric_limits<double>::quiet_NaN()
+                : static_cast<double>(sum) / static_cast<double>(report.processes.size());
+            if (agrees(typed, exact))
+                continue;
+            ++result.wrong;
+            std::vector<std::int32_t> wrong_ids;
+            const std::optional<double> own_average = given_average(turnaround, wrong_ids);
+            const std::string value = "avg " + std::string(column) + " is " + printed + ", not " + typed.text;
+            if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
+                following.push_back(value);
+                causes.emplace_back(column, wrong_ids);
+                ++result.following;
+                continue;
+            }
+            if (report.processes.empty()) {
+                add(line.line,
+                    "avg " + std::string(column) + " is undefined for an empty batch (printed " + printed + "), not " +
+                        typed.text);
+                continue;
+            }
+            const std::string text = "avg " + std::string(column) + " is sum / count = " + str(sum) + " / " +
+                str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " + typed.text;
+            add(line.line, text + rounding_hint(typed, exact));
+        }
+        if (following.empty())
+            return;
+        // "the wrong TAT and WT of P2", or "the wrong TAT of P2 and the
+        // wrong WT of P2 and P3".
+        std::string from;
+        if (causes.size() == 2 && causes[0].second == causes[1].second)
+            from = "the wrong TAT and WT of " + names_of(causes[0].second);
+        else
+            for (const auto& [column, ids] : causes)
+                from += (from.empty() ? "the wrong " : " and the wrong ") + column + " of " + names_of(ids);
+        add(line.line,
+            listed_values(following) + ": " + (following.size() == 1 ? "it follows" : "they follow") + " from " + from);
+    }
+
+    // The exact average rounded to the digits the student gave, when those
+    // are at most six decimals.
+    static std::string rounding_hint(const decimal& typed, double exact)
+    {
+        if (std::isnan(typed.value) || typed.unit > 0 || typed.unit < -6 ||
+            typed.text.find_first_of("eE") != std::string::npos)
+            return {};
+        std::array<char, 64> text{};
+        const int decimals = -typed.unit;
+        // Halves rounded up, away from zero, as by hand; "%.*f" alone would
+        // round them to even.
+        const double scale = std::pow(10.0, decimals);
+        const int size = std::snprintf(text.data(), text.size(), "%.*f", decimals, std::round(exact * scale) / scale);
+        std::string rounded(text.data(), static_cast<std::size_t>(size));
+        if (rounded == typed.text)
+            return {};
+        return " (" + rounded + " to " +
+            (decimals == 0 ? std::string("a whole number")
+                           : str(decimals) + (decimals == 1 ? " decimal place" : " decimal places")) +
+            ")";
+    }
+};
+
+} // namespace
+
+bool agrees(const decimal& given, double exact)
+{
+    if (std::isnan(given.value) || std::isnan(exact))
+        return std::isnan(given.value) && std::isnan(exact);
+    // The sixth significant digit of the exact value, as "%.5e" places it.
+    double printed_half = 0;
+    if (exact != 0) {
+        std::array<char, 64> text{};
+        std::snprintf(text.data(), text.size(), "%.5e", exact);
+        const char* e = std::strchr(text.data(), 'e');
+        printed_half = 0.5 * std::pow(10.0, std::atoi(e + 1) - 5);
+    }
+    const double given_half = 0.5 * std::pow(10.0, given.unit);
+    // A little more, for the rounding of the decimal typed and of the
+    // exact quotient to binary.
+    const double tolerance = std::max(given_half, printed_half) * (1 + 1e-9);
+    return std::fabs(given.value - exact) <= tolerance;
+}
+
+verdict mark_answers(const answers& table, const schedule& report)
+{
+    marker m(table, report);
+    m.claim_rows();
+    for (const process& p : report.processes)
+        if (const auto& g = m.rows[static_cast<std::size_t>(p.id)])
+            m.mark_row(p, *g);
+    m.mark_averages();
+    std::stable_sort(m.result.marks.begin(), m.result.marks.end(),
+                     [](const mark& a, const mark& b) { return a.line < b.line; });
+    return m.result;
+}
+
+std::string summary(const verdict& result)
+{
+    if (result.all_right())
+        return "all " + str(result.cells) + " cells right" + (result.averages_given ? "" : " (no averages given)");
+    std::string text = str(result.wrong) + " of " + str(result.cells) + " cells wrong";
+    if (result.following > 0)
+        text += ", " + str(result.following) + " of them following from an earlier wrong cell";
+    if (result.lines_too_many > 0)
+        text += "; " + str(result.lines_too_many) + (result.lines_too_many == 1 ? " line" : " lines") + " too many";
+    return text;
+}
+
+std::string marking_text(const verdict& result, const std::string& title)
+{
+    std::string text;
+    for (const mark& m : result.marks) {
+        text += title;
+        if (m.line > 0) {
+            text += ':';
+            text += str(m.line);
+        }
+        text += ": " + m.text + "\n";
+    }
+    return text + summary(result) + "\n";
+}
+
+} // namespace schedcheck

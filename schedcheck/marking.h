@@ -1,0 +1,61 @@
+// The marking of a student's table against a report: every cell right or
+// wrong, and each wrong one explained by the definitions, or said to follow
+// from an earlier wrong cell.
+//
+// A cell is a field of the report's table (ID AT BT ET TAT WT, or with PR)
+// or one of the two averages, counted when the table gives any averages. A
+// cell is wrong when the table gives another value, or none: a missing row,
+// or a row of the wrong length, has every cell wrong. A wrong cell "follows"
+// from an earlier one when the student's own figures give it by the
+// definitions (TAT = ET - AT from the student's ET and AT, WT = TAT - BT,
+// ET after the previous run's ET, an average of the student's column): it
+// counts as wrong, and its row gets one note naming the cause instead of a
+// reason a cell. Lines that the report has no place for (a row of a process
+// it does not have, a second row of a process, a second averages line) are
+// lines too many.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "schedcheck/answers.h"
+#include "schedcheck/schedule.h"
+
+namespace schedcheck {
+
+// One line of the marking: a wrong cell, a note, or a fault of the table,
+// at a line of the table.
+struct mark {
+    std::int64_t line = 0;
+    std::string text;
+};
+
+struct verdict {
+    std::vector<mark> marks; // in the order of the table's lines
+    std::int64_t cells = 0;
+    std::int64_t wrong = 0; // of the cells
+    std::int64_t following = 0; // of the wrong cells, those that follow from another
+    std::int64_t lines_too_many = 0;
+    bool averages_given = false;
+
+    bool all_right() const { return wrong == 0 && lines_too_many == 0; }
+    // What --quiet prints: 0 exactly when all is right.
+    std::int64_t faults() const { return wrong + lines_too_many; }
+};
+
+verdict mark_answers(const answers& table, const schedule& report);
+
+// "all 26 cells right", "3 of 26 cells wrong, 2 of them following from an
+// earlier wrong cell", and so on.
+std::string summary(const verdict& result);
+
+// The marks as printed, one a line, "TITLE:LINE: text", then the summary.
+std::string marking_text(const verdict& result, const std::string& title);
+
+// Whether an average typed as `given` agrees with `exact`, an average of
+// whole numbers: within half a unit in the last digit given, or in the
+// sixth significant digit, the last that "%lg" prints, if that is larger.
+bool agrees(const decimal& given, double exact);
+
+} // namespace schedcheck

@@ -1,0 +1,226 @@
+// schedcheck run as built on tables of answers against the reports that the
+// built fcfs and sjf write: the marks byte for byte, --quiet, the exit
+// statuses, and the files and reports it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace {
+
+// A scratch directory, removed with what it holds.
+struct scratch {
+    std::string path;
+    scratch()
+    {
+        char name[] = "/tmp/schedcheck_test_XXXXXX";
+        path = mkdtemp(name);
+    }
+    scratch(const scratch&) = delete;
+    scratch& operator=(const scratch&) = delete;
+    ~scratch() { std::filesystem::remove_all(path); }
+    void file(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path + "/" + name, std::ios::binary) << text;
+    }
+};
+
+std::string report(const char* scheduler, const std::string& batch)
+{
+    const auto got = testing_child::run(scheduler, batch);
+    EXPECT_EQ(got.status, 0) << got.err;
+    return got.out;
+}
+
+testing_child::outcome schedcheck(const scratch& dir, const std::string& input, std::vector<std::string> arguments)
+{
+    return testing_child::run(SCHEDCHECK_PATH, input, {.arguments = std::move(arguments), .directory = dir.path});
+}
+
+const std::string readme_batch = "4\n0 8\n1 4\n2 9\n3 5\n";
+// Averages of 26/3 and 10/3, printed 8.66667 and 3.33333.
+const std::string thirds_batch = "3\n0 5\n1 3\n2 8\n";
+
+struct answers_case {
+    const char* name;
+    const char* scheduler;
+    const std::string* batch;
+    std::string answers;
+    std::string out;
+    int status;
+    std::string quiet; // what --quiet prints
+};
+
+class answers_e2e : public testing::TestWithParam<answers_case> {};
+
+// The report comes through a pipe, as "sjf < batch | schedcheck answers.txt".
+TEST_P(answers_e2e, are_marked_against_the_report)
+{
+    const answers_case& c = GetParam();
+    const scratch dir;
+    dir.file("answers.txt", c.answers);
+    const std::string from = report(c.scheduler, *c.batch);
+    const auto got = schedcheck(dir, from, {"answers.txt"});
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, c.status);
+    const auto quiet = schedcheck(dir, from, {"--quiet", "answers.txt"});
+    EXPECT_EQ(quiet.out, c.quiet + "\n");
+    EXPECT_EQ(quiet.status, c.status);
+}
+
+const std::vector<answers_case> answers_cases = {
+    {"all_right", SJF_PATH, &readme_batch,
+     "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t8\t8\t8\t0\n1\t1\t4\t12\t11\t7\n2\t2\t9\t26\t24\t15\n3\t3\t5\t17\t14\t9\n"
+     "avg:\t\t\t\t14.25\t7.75\n",
+     "all 26 cells right\n", 0, "0"},
+    {"one_cell_wrong", FCFS_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 11\n3 3 5 26 23 18\n",
+     "answers.txt:3: P2: WT is TAT - BT = 19 - 9 = 10, not 11\n1 of 24 cells wrong\n", 1, "1"},
+    {"a_wrong_et_that_carries", FCFS_PATH, &readme_batch,
+     "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 22 20 11\n3 3 5 27 24 19\n",
+     "answers.txt:2: P1: ET is 12, not 13: the end of its run, which starts when P0 ends at 8\n"
+     "answers.txt:2: P1: TAT is 11, not 12, and WT is 7, not 8: they follow from the wrong ET\n"
+     "answers.txt:3: P2: ET is 21, not 22, TAT is 19, not 20, and WT is 10, not 11: they follow from the wrong ET "
+     "of P1\n"
+     "answers.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET "
+     "of P2\n"
+     "9 of 24 cells wrong, 8 of them following from an earlier wrong cell\n",
+     1, "9"},
+    {"rows_out_of_order", SJF_PATH, &readme_batch, "3 3 5 17 14 9\n1 1 4 12 11 7\n0 0 8 8 8 0\n2 2 9 26 24 15\n",
+     "all 24 cells right (no averages given)\n", 0, "0"},
+    {"spaces_for_tabs", SJF_PATH, &readme_batch,
+     "  id   at  bt  et  tat  wt\r\n   0    0   8   8    8   0\r\n p1 1 4 12 11 7\r\n\r\n"
+     "P2  2  9  26  24  15  \r\n P3\t 3 5\t\t17 14 9\r\naverage 14.25   7.75\r\n",
+     "all 26 cells right\n", 0, "0"},
+    {"missing_averages", FCFS_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
+     "all 24 cells right (no averages given)\n", 0, "0"},
+    {"a_missing_row", SJF_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 17 14 9\n14.25 7.75\n",
+     "answers.txt:4: the table ends without a row for P2\n6 of 26 cells wrong\n", 1, "6"},
+    {"an_extra_row", SJF_PATH, &readme_batch,
+     "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n4 4 1 27 23 22\n",
+     "answers.txt:5: P4 is not in the report (its processes are P0 to P3)\n0 of 24 cells wrong; 1 line too many\n", 1,
+     "1"},
+    {"a_wrong_count_of_fields", SJF_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
+     "answers.txt:2: P1: 5 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
+     "6 of 24 cells wrong\n",
+     1, "6"},
+    {"averages_rounded_by_hand", FCFS_PATH, &thirds_batch, "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\navg 8.67 3.33\n",
+     "all 20 cells right\n", 0, "0"},
+    {"averages_cut_short", FCFS_PATH, &thirds_batch, "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\navg 8.6 3.3\n",
+     "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.6 (8.7 to 1 decimal place)\n"
+     "1 of 20 cells wrong\n",
+     1, "1"},
+    {"averages_as_the_report_prints_them", SJF_PATH, &thirds_batch,
+     "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n8.66667 3.33333\n", "all 20 cells right\n", 0, "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck, answers_e2e, testing::ValuesIn(answers_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The report may be a file, and then the answers may come from stdin.
+TEST(schedcheck_e2e, the_report_from_a_file_and_the_answers_from_stdin)
+{
+    const scratch dir;
+    dir.file("sjf.txt", report(SJF_PATH, readme_batch));
+    dir.file("answers.txt", "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n");
+    const auto file = schedcheck(dir, "", {"answers.txt", "sjf.txt"});
+    EXPECT_EQ(file.out, "all 24 cells right (no averages given)\n");
+    EXPECT_EQ(file.status, 0) << file.err;
+    const auto piped = schedcheck(dir, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 16\n3 3 5 17 14 9\n", {"-", "sjf.txt"});
+    EXPECT_EQ(piped.out, "stdin:3: P2: WT is TAT - BT = 24 - 9 = 15, not 16\n1 of 24 cells wrong\n");
+    EXPECT_EQ(piped.status, 1) << piped.err;
+}
+
+// Whatever keeps the answers from being marked exits with 2, not the 1 of
+// a wrong answer, and writes nothing to stdout.
+TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
+{
+    const scratch dir;
+    const std::string sjf = report(SJF_PATH, readme_batch);
+    dir.file("sjf.txt", sjf);
+    dir.file("answers.txt", "0 0 8 8 8 0\n");
+    dir.file("letters.txt", "0 0 8 8 8 0\n1 1 4 l2 11 7\n");
+    struct refusal {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string err;
+    };
+    const std::string usage =
+        "Usage: schedcheck [--quiet] ANSWERS [REPORT]\nTry 'schedcheck --help' for more information.\n";
+    const std::vector<refusal> refusals = {
+        {{}, sjf, "schedcheck: no table of answers given\n" + usage},
+        {{"--frobnicate", "answers.txt"}, sjf, "schedcheck: unknown option \"--frobnicate\"\n" + usage},
+        {{"-x", "answers.txt"}, sjf, "schedcheck: unknown option \"-x\"\n" + usage},
+        {{"answers.txt", "sjf.txt", "more.txt"}, "", "schedcheck: too many files: \"more.txt\"\n" + usage},
+        {{"-", "-"}, sjf, "schedcheck: the answers and the report cannot both be standard input\n" + usage},
+        {{"none.txt"}, sjf, "schedcheck: none.txt: No such file or directory\n"},
+        {{"answers.txt", "none.txt"}, "", "schedcheck: none.txt: No such file or directory\n"},
+        {{"letters.txt"},
+         sjf,
+         "schedcheck: letters.txt:2: \"l2\" is not a whole number (a row holds whole numbers only, the ID perhaps as "
+         "P0)\n"},
+        {{"sjf.txt", "answers.txt"},
+         "",
+         "schedcheck: sjf.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])\n"},
+        {{"answers.txt"}, "", "schedcheck: stdin:1: the header line is missing (end of input)\n"},
+        {{"answers.txt", "."}, "", "schedcheck: .: read error: Is a directory\n"},
+    };
+    for (const refusal& r : refusals) {
+        const auto got = schedcheck(dir, r.input, r.arguments);
+        EXPECT_EQ(got.out, "") << r.err;
+        EXPECT_EQ(got.status, 2) << r.err;
+        EXPECT_EQ(got.err, r.err);
+    }
+}
+
+// A report that gantt refuses is refused with gantt's own message.
+TEST(schedcheck_e2e, a_report_gantt_refuses_gets_its_message)
+{
+    const scratch dir;
+    dir.file("answers.txt", "0 0 8 8 8 0\n");
+    const std::string sjf = report(SJF_PATH, readme_batch);
+    const std::vector<std::string> bad = {
+        sjf.substr(0, sjf.find("avg:")),
+        std::string(sjf).replace(sjf.find("1\t1\t4\t12\t11"), 11, "1\t1\t4\t12\t12"),
+        sjf + "more\n",
+        std::string(sjf).replace(sjf.find("14.25"), 5, "14.2"),
+    };
+    for (const std::string& text : bad) {
+        const auto gantt = testing_child::run(GANTT_PATH, text);
+        ASSERT_EQ(gantt.status, 1) << text;
+        ASSERT_TRUE(gantt.err.starts_with("gantt: stdin:")) << gantt.err;
+        const auto got = schedcheck(dir, text, {"answers.txt"});
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, "schedcheck: " + gantt.err.substr(7));
+        EXPECT_EQ(got.status, 2);
+    }
+}
+
+TEST(schedcheck_e2e, help_and_version)
+{
+    const scratch dir;
+    const auto help = schedcheck(dir, "", {"--help"});
+    EXPECT_TRUE(help.out.starts_with("Usage: schedcheck [--quiet] ANSWERS [REPORT]\n")) << help.out;
+    EXPECT_EQ(help.status, 0);
+    const auto version = schedcheck(dir, "", {"--version"});
+    EXPECT_TRUE(version.out.starts_with("schedcheck (schedsim) ")) << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+TEST(schedcheck_e2e, failed_write_is_reported)
+{
+    const scratch dir;
+    dir.file("answers.txt", "0 0 8 8 8 0\n");
+    const auto got = testing_child::run(SCHEDCHECK_PATH, report(SJF_PATH, readme_batch),
+                                        {.stdout_is_full = true, .arguments = {"answers.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err, "schedcheck: write error: No space left on device\n");
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// schedcheck's marking in memory: the reasons and the consequences it gives
+// for each wrong cell, the tolerance of the averages, the tables it cannot
+// read, and the slices and priorities of reports that gantt does not read
+// yet, given as schedules made by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "message/message.h"
+#include "schedcheck/answers.h"
+#include "schedcheck/marking.h"
+#include "schedcheck/report_adapter.h"
+
+namespace {
+
+using schedcheck::schedule;
+
+// The reports that fcfs and sjf write for the README batch
+// (4; 0 8; 1 4; 2 9; 3 5) and for a batch with the processor idle twice
+// (3; 0 2; 5 3; 6 1; fcfs).
+const std::string fcfs_readme = "ID\tAT\tBT\tET\tTAT\tWT\n"
+                                "0\t0\t8\t8\t8\t0\n"
+                                "1\t1\t4\t12\t11\t7\n"
+                                "2\t2\t9\t21\t19\t10\n"
+                                "3\t3\t5\t26\t23\t18\n"
+                                "avg:\t\t\t\t15.25\t8.75\n";
+const std::string sjf_readme = "Number of processes: Arrival time and Burst time:\n"
+                               "ID\tAT\tBT\tET\tTAT\tWT\n"
+                               "0\t0\t8\t8\t8\t0\n"
+                               "1\t1\t4\t12\t11\t7\n"
+                               "2\t2\t9\t26\t24\t15\n"
+                               "3\t3\t5\t17\t14\t9\n"
+                               "avg:\t\t\t\t14.25\t7.75\n";
+const std::string fcfs_idle = "ID\tAT\tBT\tET\tTAT\tWT\n"
+                              "0\t0\t2\t2\t2\t0\n"
+                              "1\t5\t3\t8\t3\t0\n"
+                              "2\t6\t1\t9\t3\t2\n"
+                              "avg:\t\t\t\t2.66667\t0.666667\n";
+const std::string empty_report = "ID\tAT\tBT\tET\tTAT\tWT\navg:\t\t\t\t-nan\t-nan\n";
+
+std::string marked(const std::string& answers, const schedule& report)
+{
+    const auto table = schedcheck::read_answers(answers, "a.txt");
+    return schedcheck::marking_text(schedcheck::mark_answers(table, report), table.title);
+}
+
+std::string marked(const std::string& answers, const std::string& report)
+{
+    return marked(answers, schedcheck::read_schedule(report, "r.txt"));
+}
+
+struct marking_case {
+    const char* name;
+    const std::string* report;
+    std::string answers;
+    std::string marks; // the whole output
+};
+
+class marking : public testing::TestWithParam<marking_case> {};
+
+TEST_P(marking, gives_each_wrong_cell_its_reason)
+{
+    EXPECT_EQ(marked(GetParam().answers, *GetParam().report), GetParam().marks);
+}
+
+const std::vector<marking_case> marking_cases = {
+    {"all_right_without_averages", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
+     "all 24 cells right (no averages given)\n"},
+    {"own_tat_and_wt", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 12 7\n2 2 9 26 24 14\n3 3 5 17 14 9\n",
+     "a.txt:2: P1: TAT is ET - AT = 12 - 1 = 11, not 12\n"
+     "a.txt:3: P2: WT is TAT - BT = 24 - 9 = 15, not 14\n"
+     "2 of 24 cells wrong\n"},
+    // The student's WT is TAT - BT from the wrong TAT: it follows.
+    {"wt_follows_from_an_own_tat", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 12 8\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
+     "a.txt:2: P1: TAT is ET - AT = 12 - 1 = 11, not 12\n"
+     "a.txt:2: P1: WT is 7, not 8: it follows from the wrong TAT\n"
+     "2 of 24 cells wrong, 1 of them following from an earlier wrong cell\n"},
+    // P1's ET is one too many and every later run starts one late.
+    {"a_wrong_et_carries_from_run_to_run", &fcfs_readme,
+     "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 22 20 11\n3 3 5 27 24 19\navg 16 9.5\n",
+     "a.txt:2: P1: ET is 12, not 13: the end of its run, which starts when P0 ends at 8\n"
+     "a.txt:2: P1: TAT is 11, not 12, and WT is 7, not 8: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 21, not 22, TAT is 19, not 20, and WT is 10, not 11: they follow from the wrong ET of P1\n"
+     "a.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET of P2\n"
+     "a.txt:5: avg TAT is 15.25, not 16, and avg WT is 8.75, not 9.5: they follow from the wrong TAT and WT "
+     "of P1 to P3\n"
+     "11 of 26 cells wrong, 10 of them following from an earlier wrong cell\n"},
+    // A BT copied wrong moves the ET and the TAT, but WT = TAT - BT comes
+    // out right.
+    {"a_bt_copied_wrong", &fcfs_readme, "0 0 8 8 8 0\n1 1 5 13 12 7\n2 2 9 22 20 11\n3 3 5 27 24 19\n",
+     "a.txt:2: P1: BT is 4 in the batch, not 5\n"
+     "a.txt:2: P1: ET is 12, not 13, and TAT is 11, not 12: they follow from the wrong BT\n"
+     "a.txt:3: P2: ET is 21, not 22, TAT is 19, not 20, and WT is 10, not 11: they follow from the wrong ET of P1\n"
+     "a.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET of P2\n"
+     "9 of 24 cells wrong, 8 of them following from an earlier wrong cell\n"},
+    // An AT copied wrong moves the TAT and the WT only, while the run still
+    // starts when P0 ends.
+    {"an_at_copied_wrong", &fcfs_readme, "0 0 8 8 8 0\n1 2 4 12 10 6\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
+     "a.txt:2: P1: AT is 1 in the batch, not 2\n"
+     "a.txt:2: P1: TAT is 11, not 10, and WT is 7, not 6: they follow from the wrong AT\n"
+     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n"},
+    // A start after the idle processor, taken as the previous end.
+    {"a_run_after_an_idle_stretch", &fcfs_idle, "0 0 2 2 2 0\n1 5 3 5 0 -3\n2 6 1 6 0 -1\n",
+     "a.txt:2: P1: ET is 8, not 5: the end of its run, which starts at its arrival at 5\n"
+     "a.txt:2: P1: TAT is 3, not 0, and WT is 0, not -3: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 9, not 6: the end of its run, which starts when P1 ends at 8\n"
+     "a.txt:3: P2: TAT is 3, not 0, and WT is 2, not -1: they follow from the wrong ET\n"
+     "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n"},
+    // An SJF table worked as FCFS: the reasons name the runs SJF makes.
+    {"the_wrong_policy", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
+     "a.txt:3: P2: ET is 26, not 21: the end of its run, which starts when P3 ends at 17\n"
+     "a.txt:3: P2: TAT is 24, not 19, and WT is 15, not 10: they follow from the wrong ET\n"
+     "a.txt:4: P3: ET is 17, not 26: the end of its run, which starts when P1 ends at 12\n"
+     "a.txt:4: P3: TAT is 14, not 23, and WT is 9, not 18: they follow from the wrong ET\n"
+     "6 of 24 cells wrong, 4 of them following from an earlier wrong cell\n"},
+    {"rows_missing", &sjf_readme, "ID AT BT ET TAT WT\n2 2 9 26 24 15\n\n",
+     "a.txt:3: the table ends without a row for P0, P1 and P3\n18 of 24 cells wrong\n"},
+    {"rows_missing_in_a_range", &sjf_readme, "3 3 5 17 14 9\n",
+     "a.txt:1: the table ends without a row for P0 to P2\n"
+     "18 of 24 cells wrong\n"},
+    {"an_empty_table", &sjf_readme, "", "a.txt: the table ends without a row for P0 to P3\n24 of 24 cells wrong\n"},
+    {"lines_too_many", &sjf_readme,
+     "0 0 8 8 8 0\n1 1 4 12 11 7\n4 1 1 1 1 1\n2 2 9 26 24 15\n3 3 5 17 14 9\n1 1 4 12 11 8\n14.25 7.75\navg 1 2\n",
+     "a.txt:3: P4 is not in the report (its processes are P0 to P3)\n"
+     "a.txt:6: a second row for P1 (the first is at line 2)\n"
+     "a.txt:8: a second averages line (the first is at line 7)\n"
+     "0 of 26 cells wrong; 3 lines too many\n"},
+    // A row of the wrong length stands for its process when it has no
+    // other; otherwise it is a line too many.
+    {"rows_of_the_wrong_length", &sjf_readme, "0 0 8 8 8\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9 1\n3 3 5 1\n",
+     "a.txt:1: P0: 5 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
+     "a.txt:4: P3: 7 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
+     "a.txt:5: 4 numbers where a row has 6 (ID AT BT ET TAT WT)\n"
+     "12 of 24 cells wrong; 1 line too many\n"},
+    {"an_average_of_its_own", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.5 7\n",
+     "a.txt:5: avg TAT is sum / count = 57 / 4 = 14.25, not 14.5 (14.3 to 1 decimal place)\n"
+     "a.txt:5: avg WT is sum / count = 31 / 4 = 7.75, not 7 (8 to a whole number)\n"
+     "2 of 26 cells wrong\n"},
+    {"averages_of_the_wrong_length", &sjf_readme,
+     "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\navg: 14.25\n",
+     "a.txt:5: 1 numbers on the averages line, where it has 2 (avg TAT and avg WT), so both averages count as "
+     "wrong\n"
+     "2 of 26 cells wrong\n"},
+    {"an_empty_batch", &empty_report, "avg -nan nan\n", "all 2 cells right\n"},
+    {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
+     "a.txt:1: P5 is not in the report (it has no process)\n"
+     "a.txt:2: avg TAT is undefined for an empty batch (printed -nan), not 0\n"
+     "a.txt:2: avg WT is undefined for an empty batch (printed -nan), not 0\n"
+     "2 of 2 cells wrong; 1 line too many\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck, marking, testing::ValuesIn(marking_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A preemptive schedule, as the report of srtf lists it: P0 (AT 0, BT 5) is
+// preempted at 1 by P1 (AT 1, BT 2), runs again from 3 to 7 and P2 (AT 2,
+// BT 5) runs last.
+schedule preemptive()
+{
+    schedule s;
+    s.title = "r.txt";
+    s.preemptive = true;
+    s.processes = {
+        {0, 0, 5, std::nullopt, 7, 7, 2}, {1, 1, 2, std::nullopt, 3, 2, 0}, {2, 2, 5, std::nullopt, 12, 10, 5}};
+    s.slices = {{0, 0, 1}, {1, 1, 3}, {0, 3, 7}, {2, 7, 12}};
+    s.average_turnaround = "6.33333";
+    s.average_waiting = "2.33333";
+    return s;
+}
+
+TEST(schedcheck_slices, a_wrong_et_names_the_last_slice_and_the_one_taken_for_it)
+{
+    EXPECT_EQ(marked("0 0 5 1 1 -4\n1 1 2 3 2 0\n2 2 5 13 11 6\n", preemptive()),
+              "a.txt:1: P0: ET is 7, not 1: the end of its last slice, 3 to 7, not of its slice 0 to 1\n"
+              "a.txt:1: P0: TAT is 7, not 1, and WT is 2, not -4: they follow from the wrong ET\n"
+              "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
+              "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
+              "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n");
+}
+
+// In a preemptive schedule a run does not simply follow the one before, so
+// an ET is never taken to follow from another process's.
+TEST(schedcheck_slices, an_et_does_not_follow_from_the_previous_slice)
+{
+    EXPECT_EQ(marked("0 0 5 8 8 3\n1 1 2 3 2 0\n2 2 5 13 11 6\n", preemptive()),
+              "a.txt:1: P0: ET is 7, not 8: the end of its last slice, 3 to 7\n"
+              "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
+              "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
+              "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
+              "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n");
+}
+
+TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
+{
+    schedule s;
+    s.title = "r.txt";
+    s.priorities = true;
+    s.processes = {{0, 0, 3, 2, 3, 3, 0}, {1, 1, 2, 0, 5, 4, 2}};
+    s.slices = {{0, 0, 3}, {1, 3, 5}};
+    s.average_turnaround = "3.5";
+    s.average_waiting = "1";
+    EXPECT_EQ(marked("ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 5 4 2\n3.5 1\n", s),
+              "a.txt:2: P0: PR is 2 in the batch, not 1\n1 of 16 cells wrong\n");
+    EXPECT_EQ(marked("0 0 3 3 3 0\n1 1 2 0 5 4 2\n", s),
+              "a.txt:1: P0: 6 numbers where a row has 7 (ID AT BT PR ET TAT WT), so its 7 cells count as wrong\n"
+              "7 of 14 cells wrong\n");
+}
+
+// The answers' averages against exact ones: half a unit in the last digit
+// given, or in the sixth significant digit, whichever is more.
+struct average_case {
+    const char* typed;
+    double exact;
+    bool right;
+};
+
+class averages : public testing::TestWithParam<average_case> {};
+
+TEST_P(averages, agree_to_the_digits_given)
+{
+    schedcheck::decimal typed;
+    ASSERT_TRUE(schedcheck::parse_decimal(GetParam().typed, typed));
+    EXPECT_EQ(schedcheck::agrees(typed, GetParam().exact), GetParam().right)
+        << GetParam().typed << " for " << GetParam().exact;
+}
+
+INSTANTIATE_TEST_SUITE_P(schedcheck, averages,
+                         testing::Values(average_case{"8.66667", 26.0 / 3, true}, average_case{"8.67", 26.0 / 3, true},
+                                         average_case{"8.7", 26.0 / 3, true}, average_case{"9", 26.0 / 3, true},
+                                         average_case{"8.6", 26.0 / 3, false}, average_case{"8.666", 26.0 / 3, false},
+                                         average_case{"8", 26.0 / 3, false},
+                                         average_case{"8.666666666", 26.0 / 3, true},
+                                         average_case{"8.66668", 26.0 / 3, false},
+                                         // Halfway, either way.
+                                         average_case{"14.2", 14.25, true}, average_case{"14.3", 14.25, true},
+                                         average_case{"14.1", 14.25, false},
+                                         // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
+                                         average_case{"15.4", 15, false}, average_case{"15.0001", 15, false},
+                                         average_case{"15.00001", 15, true},
+                                         // What %lg prints of a large average, and its unit.
+                                         average_case{"1.23457e+06", 1234567.5, true},
+                                         average_case{"1234570", 1234567.5, true},
+                                         average_case{"1234560", 1234567.5, false}, average_case{"0", 0, true},
+                                         average_case{"0.1", 0, false}, average_case{"-nan", std::nan(""), true},
+                                         average_case{"0", std::nan(""), false}, average_case{"nan", 1, false}));
+
+TEST(schedcheck_answers, reads_what_a_hand_types)
+{
+    const auto table = schedcheck::read_answers(" Id\tAT bt  ET TAT wt\r\n\r\nP0\t0 8 8\t8 0\r\n  p1 1 4 12 11 7\n"
+                                                "Averages: 14.25 .5\n+2 -2 9 26 24 15\n",
+                                                "a.txt");
+    ASSERT_EQ(table.rows.size(), 3U);
+    EXPECT_EQ(table.rows[0].line, 3);
+    EXPECT_EQ(table.rows[0].fields, (std::vector<std::int32_t>{0, 0, 8, 8, 8, 0}));
+    EXPECT_EQ(table.rows[1].fields, (std::vector<std::int32_t>{1, 1, 4, 12, 11, 7}));
+    EXPECT_EQ(table.rows[2].fields, (std::vector<std::int32_t>{2, -2, 9, 26, 24, 15}));
+    ASSERT_EQ(table.averages.size(), 1U);
+    EXPECT_EQ(table.averages[0].line, 5);
+    ASSERT_EQ(table.averages[0].values.size(), 2U);
+    EXPECT_EQ(table.averages[0].values[0].unit, -2);
+    EXPECT_EQ(table.averages[0].values[1].value, 0.5);
+    EXPECT_EQ(table.lines, 6);
+}
+
+struct unreadable_case {
+    const char* name;
+    std::string answers;
+    std::string message;
+};
+
+class unreadable : public testing::TestWithParam<unreadable_case> {};
+
+TEST_P(unreadable, is_refused_with_its_line_and_a_hint)
+{
+    try {
+        schedcheck::read_answers(GetParam().answers, "a.txt");
+        FAIL() << "read";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    schedcheck, unreadable,
+    testing::Values(
+        unreadable_case{"letters_in_a_number", "0 0 8 8 8 0\n1 1 4 l2 11 7\n",
+                        "a.txt:2: \"l2\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
+        unreadable_case{
+            "a_decimal_in_a_row", "0 0 8 8 8 0.0\n",
+            "a.txt:1: \"0.0\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
+        unreadable_case{"a_p_that_is_no_id", "0 P0 8 8 8 0\n",
+                        "a.txt:1: \"P0\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
+        unreadable_case{"too_large", "0 0 8 8 8 2147483648\n",
+                        "a.txt:1: \"2147483648\" is too large (at most 2147483647)"},
+        unreadable_case{"a_header_of_other_names", "ID AT BT CT TAT WT\n",
+                        "a.txt:1: \"ID AT BT CT TAT WT\" is not the header line (ID AT BT ET TAT WT, or with PR after "
+                        "BT)"},
+        unreadable_case{"a_header_after_the_rows", "0 0 8 8 8 0\nID AT BT ET TAT WT\n",
+                        "a.txt:2: \"ID\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
+        unreadable_case{"an_average_with_a_comma", "avg 14,25 7.75\n",
+                        "a.txt:1: \"14,25\" is not a number (an average is written as 8.75 or 9)"},
+        unreadable_case{"a_report_for_the_answers", sjf_readme,
+                        "a.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])"},
+        unreadable_case{"bytes_that_are_not_text", "0 0 8 8 8 \x01\n",
+                        "a.txt:1: \"\\x01\" is not a whole number (a row holds whole numbers only, the ID perhaps as "
+                        "P0)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A report with its averages and no prompt is a table of answers, all right.
+TEST(schedcheck_answers, the_report_table_itself_is_right)
+{
+    EXPECT_EQ(marked(fcfs_readme, fcfs_readme), "all 26 cells right\n");
+}
+
+} // namespace
