@@ -65,7 +65,7 @@ private:
 // redrawn while its lower half falls below 2^32 mod range, the few values
 // that would make some results likelier than others.
 template <class Source>
-std::uint32_t uniform_below(Source& source, std::uint64_t range)
+inline std::uint32_t uniform_below(Source& source, std::uint64_t range)
 {
     std::uint64_t product = (source.next() >> 32) * range;
     auto low = static_cast<std::uint32_t>(product);
@@ -79,6 +79,15 @@ std::uint32_t uniform_below(Source& source, std::uint64_t range)
     return static_cast<std::uint32_t>(product >> 32);
 }
 
+// `x` rounded to the nearest integer, halves away from 0, as std::round
+// rounds it, for |x| < 2^62: the truncation, and the exact fraction left.
+inline std::int64_t rounded(double x)
+{
+    const auto whole = static_cast<std::int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
 // A uniform double in [0, 1), a multiple of 2^-53: the top 53 bits of a draw.
 template <class Source>
 double unit_interval(Source& source)
@@ -86,7 +95,7 @@ double unit_interval(Source& source)
     return static_cast<double>(source.next() >> 11) * 0x1.0p-53;
 }
 
-// The natural logarithm of a positive finite x, to within 2 units in the
+// The natural logarithm of a positive normal x, to within 2 units in the
 // last place, computed the same way everywhere: x = m 2^e with m in
 // [sqrt(1/2), sqrt(2)), ln m = 2 atanh(t) with t = (m - 1) / (m + 1) by its
 // series to t^21, and e ln 2 in two parts.
@@ -102,22 +111,39 @@ double exponential(Source& source)
 // The largest, -natural_log(2^-53): 53 ln 2 = 36.7368005696771 as it rounds.
 inline constexpr double most_exponential = 36.7368005696771;
 
-// A standard normal draw by Marsaglia's polar method: u and v uniform in
-// [-1, 1), redrawn until s = u^2 + v^2 is in (0, 1), then u sqrt(-2 ln s / s).
-// The second value the method offers, v sqrt(...), is not used.
+// Standard normal draws by Marsaglia's polar method, two from each pair
+// accepted: u and v uniform in [-1, 1), drawn again until s = u^2 + v^2 is
+// in (0, 1); then f = sqrt(-2 ln s / s), and the draws are u f, then v f.
 template <class Source>
-double normal(Source& source)
-{
-    for (;;) {
-        const double u = 2.0 * unit_interval(source) - 1.0;
-        const double v = 2.0 * unit_interval(source) - 1.0;
-        const double s = u * u + v * v;
-        if (s < 1.0 && s > 0.0)
-            return u * std::sqrt(-2.0 * natural_log(s) / s);
+class normal {
+public:
+    explicit normal(Source& source) : source_(source) {}
+    double next()
+    {
+        if (spare_) {
+            spare_ = false;
+            return second_;
+        }
+        for (;;) {
+            const double u = 2.0 * unit_interval(source_) - 1.0;
+            const double v = 2.0 * unit_interval(source_) - 1.0;
+            const double s = u * u + v * v;
+            if (s < 1.0 && s > 0.0) {
+                const double f = std::sqrt(-2.0 * natural_log(s) / s);
+                second_ = v * f;
+                spare_ = true;
+                return u * f;
+            }
+        }
     }
-}
+
+private:
+    Source& source_;
+    bool spare_ = false;
+    double second_ = 0.0;
+};
 // No draw of `normal` is further from 0 than sqrt(208 ln 2) = 12.0075...:
-// the least s is 2^-104, and |u| / sqrt(s) is at most 1.
+// the least s is 2^-104, and |u| / sqrt(s) and |v| / sqrt(s) are at most 1.
 inline constexpr double most_normal = 12.01;
 
 } // namespace batchgen

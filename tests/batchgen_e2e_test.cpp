@@ -42,10 +42,10 @@ const std::vector<golden_case> goldens = {
      "8\n0 1\n1 4\n4 5\n8 2\n14 1\n17 3\n22 1\n24 2\n"},
     {"zero_normal_allow_zero",
      {"-s", "9", "-n", "8", "--arrivals=zero", "--bursts=normal:5,3", "--allow-zero"},
-     "8\n0 0\n0 9\n0 11\n0 9\n0 6\n0 8\n0 2\n0 3\n"},
+     "8\n0 0\n0 6\n0 9\n0 6\n0 11\n0 2\n0 9\n0 5\n"},
     {"load_normal_priorities",
      {"-s", "9", "-n", "8", "--load=0.7", "--bursts=normal:20,30", "--priorities=3-9"},
-     "8\n0 1 6\n0 64 9\n8 80 4\n12 58 9\n50 33 3\n122 54 7\n161 1 3\n194 1 4\n"},
+     "8\n0 1 6\n0 33 9\n8 64 4\n12 34 9\n50 80 3\n122 1 7\n161 58 3\n194 15 4\n"},
     {"empty", {"-s", "1", "-n", "0"}, "0\n"},
 };
 

@@ -82,11 +82,15 @@ TEST(batchgen_draws, largest_draws_are_within_the_limits)
     EXPECT_EQ(batchgen::exponential(last), batchgen::most_exponential);
     // A pair outside the circle is drawn again (u = v = -1); then the least
     // s, 2^-104, from u = 2^-52 and v = 0, gives the largest normal draw.
+    // Its second draw is v f = 0, with no new values drawn.
     scripted polar{{0, 0, ((1ULL << 52) + 1) << 11, (1ULL << 52) << 11}};
-    const double z = batchgen::normal(polar);
+    batchgen::normal<scripted> draws(polar);
+    const double z = draws.next();
     EXPECT_EQ(polar.next_index, 4U);
     EXPECT_NEAR(z, std::sqrt(208 * std::log(2.0)), 1e-12);
     EXPECT_LT(z, batchgen::most_normal);
+    EXPECT_EQ(draws.next(), 0.0);
+    EXPECT_EQ(polar.next_index, 4U);
 }
 
 } // namespace
