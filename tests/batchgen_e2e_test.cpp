@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -452,6 +453,22 @@ TEST(batchgen_e2e, write_error)
 {
     const auto got = testing_child::run(BATCHGEN_PATH, "", {.stdout_is_full = true, .arguments = {"-s", "1"}});
     EXPECT_EQ(got.err, "batchgen: write error: No space left on device\n");
+    EXPECT_EQ(got.status, 1);
+}
+
+// The arrival times of a batch too large for the memory at hand are
+// refused before a byte is written.
+TEST(batchgen_e2e, out_of_memory_before_any_output)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+#endif
+    if (std::getenv("TEST_WRAPPER") != nullptr)
+        GTEST_SKIP() << "a wrapper such as valgrind runs the program in an address space of its own";
+    const auto got = testing_child::run(BATCHGEN_PATH, "",
+                                        {.address_space = 256UL << 20, .arguments = {"-s", "1", "-n", "2147483647"}});
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "batchgen: out of memory\n");
     EXPECT_EQ(got.status, 1);
 }
 
