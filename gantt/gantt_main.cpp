@@ -135,18 +135,8 @@ int main(int argc, char** argv)
     // The command line is read before the reports, with the same care for
     // a heap that runs out.
     options o;
-    bool parsed = io::set_aside_for_out_of_memory();
-    if (parsed) {
-        try {
-            o = parse(argc, argv);
-        } catch (const std::bad_alloc&) {
-            parsed = false;
-        }
-    }
-    if (!parsed) {
-        io::report_failure(program, "out of memory", nullptr, io::sink{STDERR_FILENO});
+    if (!io::parse_reporting(program, [&] { o = parse(argc, argv); }))
         return 1;
-    }
     return io::run_on_standard_output(program, [&](io::output& out) {
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)

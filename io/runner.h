@@ -51,6 +51,25 @@ int run_reporting(const char* program, Target&& target, sink err, Body&& body) n
     return 1;
 }
 
+// Runs `parse()`, which reads the command line, with the same care for a
+// heap that runs out as `run_reporting` takes: false, after the line
+// "program: out of memory" on stderr, when it does.
+template <class Parse>
+bool parse_reporting(const char* program, Parse&& parse) noexcept
+{
+    bool parsed = set_aside_for_out_of_memory();
+    if (parsed) {
+        try {
+            parse();
+        } catch (const std::bad_alloc&) {
+            parsed = false;
+        }
+    }
+    if (!parsed)
+        report_failure(program, "out of memory", nullptr, sink{STDERR_FILENO});
+    return parsed;
+}
+
 // Runs `body(out)` with `out` on stdout as `program`; returns the exit
 // status.
 template <class Body>

@@ -141,18 +141,8 @@ schedcheck::schedule read_report_file(const std::string& name)
 int main(int argc, char** argv)
 {
     options o;
-    bool parsed = io::set_aside_for_out_of_memory();
-    if (parsed) {
-        try {
-            o = parse(argc, argv);
-        } catch (const std::bad_alloc&) {
-            parsed = false;
-        }
-    }
-    if (!parsed) {
-        io::report_failure(program, "out of memory", nullptr, {});
+    if (!io::parse_reporting(program, [&] { o = parse(argc, argv); }))
         return failure_status;
-    }
     bool all_right = false;
     const int status = io::run_on_standard_output(program, [&](io::output& out) {
         // The answers first: a report given in their place is named as such.

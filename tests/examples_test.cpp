@@ -101,9 +101,17 @@ examples examples_in(const std::string& path, const std::string& open, const std
     return all;
 }
 
-const std::map<std::string, std::string> programs = {{"fcfs", FCFS_PATH},     {"sjf", SJF_PATH},
-                                                     {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH},
-                                                     {"gantt", GANTT_PATH},   {"schedcheck", SCHEDCHECK_PATH}};
+// Every program as built, by name: "name=path" pairs joined by ','.
+std::map<std::string, std::string> built_programs()
+{
+    std::map<std::string, std::string> all;
+    std::istringstream pairs(PROGRAM_PATHS);
+    for (std::string pair; std::getline(pairs, pair, ',');)
+        all[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+    return all;
+}
+
+const std::map<std::string, std::string> programs = built_programs();
 
 // Each session runs in a scratch directory that holds the files shown so
 // far and those that earlier sessions wrote.
@@ -170,7 +178,7 @@ void check_files(const std::string& where, const examples& shown)
 
 TEST(examples, manual_pages_show_true_sessions)
 {
-    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt", "schedcheck"}) {
+    for (const auto& [page, path_of_program] : programs) {
         const std::string path = std::string(SOURCE_DIR) + "/man/" + page + ".1";
         const examples shown = examples_in(path, ".EX", ".EE");
         EXPECT_FALSE(shown.sessions.empty()) << page << ".1 shows no example";

@@ -32,6 +32,7 @@ const std::vector<program_case> programs = {
     {"resize", RESIZE_PATH, "3\n5\n"},
     {"strdemo", STRDEMO_PATH, ""},
     {"gantt", GANTT_PATH, report, {"--svg"}},
+    {"batchgen", BATCHGEN_PATH, "", {"-s", "1", "-n", "50", "--bursts=normal:5,2", "-p", "0-3"}},
 };
 
 constexpr int not_started = 127; // exec or the loader failed

@@ -1,0 +1,63 @@
+// What batchgen makes: the plan of a batch as the command line gives it,
+// its arrival times, and the batch written in the form the schedulers read,
+// the count on a line and then a line a process, "AT BT" or "AT BT PR".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "io/output.h"
+
+namespace batchgen {
+
+// The largest time, count or priority a batch may hold.
+inline constexpr std::int32_t most = 2147483647;
+
+enum class arrival_kind { uniform, poisson, zero };
+enum class burst_kind { uniform, exponential, normal };
+
+struct range {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+// A batch as asked for. The defaults are a small classroom exercise.
+struct plan {
+    std::int32_t processes = 5;
+    std::uint64_t seed = 0;
+    arrival_kind arrivals = arrival_kind::uniform;
+    std::int32_t span = 10; // uniform arrivals, over 0..span
+    double mean_gap = 1.0; // Poisson arrivals
+    burst_kind bursts = burst_kind::uniform;
+    range burst_range{1, 10}; // uniform bursts
+    double burst_mean = 1.0; // exponential and normal bursts
+    double burst_deviation = 0.0; // normal bursts
+    bool allow_zero = false; // bursts are cut to at least 0, not 1
+    std::optional<range> priorities;
+};
+
+// The least burst the plan allows: 1, or 0 with `allow_zero`.
+inline std::int32_t least_burst(const plan& p)
+{
+    return p.allow_zero ? 0 : 1;
+}
+
+// The mean of the distribution the bursts are drawn from, before they are
+// rounded and cut.
+double mean_burst(const plan& p);
+
+// Why the bursts of the plan could pass `most`, or "" when none can.
+std::string bursts_too_large(const plan& p);
+
+// The arrival times of the batch in its order, ascending. Throws
+// `message::failure` when an arrival would pass `most`.
+std::vector<std::int32_t> arrival_times(const plan& p);
+
+// Writes the batch with these arrival times, drawing each burst and
+// priority as its line is written.
+void write_batch(io::output& out, const plan& p, std::span<const std::int32_t> arrivals);
+
+} // namespace batchgen

@@ -1,0 +1,292 @@
+// batchgen: writes a batch of processes for the schedulers, drawn from a
+// seed, their arrivals and bursts from the distributions asked for.
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <getopt.h>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "batchgen/batch.h"
+#include "io/output.h"
+#include "io/runner.h"
+#include "message/message.h"
+
+namespace {
+
+using batchgen::arrival_kind;
+using batchgen::burst_kind;
+using batchgen::most;
+
+constexpr const char* program = "batchgen";
+constexpr int usage_status = 2;
+
+constexpr const char* usage = "Usage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
+                              "                [--priorities=LOW-HIGH] [--allow-zero]\n";
+constexpr const char* help = "Write a batch of processes for fcfs, sjf and priority, drawn from SEED: the count,\n"
+                             "then \"AT BT\" a line, or \"AT BT PR\" with --priorities.\n"
+                             "\n"
+                             "  -n, --processes=N        N processes (default 5)\n"
+                             "  -s, --seed=SEED          draw from SEED, 0 to 18446744073709551615; by default\n"
+                             "                           from the clock, and said on standard error\n"
+                             "  -a, --arrivals=KIND      uniform:SPAN  uniform over 0..SPAN, ascending (the\n"
+                             "                                         default, uniform:10)\n"
+                             "                           poisson:GAP   the first at 0, then exponential gaps\n"
+                             "                                         of mean GAP\n"
+                             "                           zero          all at 0\n"
+                             "  -b, --bursts=KIND        uniform:LOW-HIGH  uniform over LOW..HIGH (the default,\n"
+                             "                                             uniform:1-10)\n"
+                             "                           exponential:MEAN  exponential, rounded\n"
+                             "                           normal:MEAN,DEV   normal, rounded\n"
+                             "  -l, --load=R             Poisson arrivals whose mean gap is the mean burst / R,\n"
+                             "                           so that the processor is busy the fraction R of the time\n"
+                             "  -p, --priorities=LOW-HIGH  a third column, uniform over LOW..HIGH\n"
+                             "  -z, --allow-zero         bursts may be 0 (they are at least 1 otherwise)\n"
+                             "      --help               show this help and exit\n"
+                             "      --version            show the version and exit\n";
+
+[[noreturn]] void usage_error(const std::string& what)
+{
+    std::string text = message::diagnostic(program, what);
+    text += usage;
+    text += "Try 'batchgen --help' for more information.\n";
+    io::write_all(STDERR_FILENO, text);
+    std::exit(usage_status);
+}
+
+// The command line as given, with what each option's value means.
+struct command {
+    batchgen::plan plan;
+    bool seeded = false;
+    std::string arrivals_text; // "--arrivals=...", for messages
+    std::string bursts_text;
+    double load = 0.0; // 0: not given
+    std::string load_text;
+};
+
+// A whole decimal number from 0 to `largest`, or nothing.
+std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t largest)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+std::int32_t time_or_count(std::string_view what, std::string_view text)
+{
+    const auto value = whole_number(text, most);
+    if (!value)
+        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a whole number from 0 to 2147483647");
+    return static_cast<std::int32_t>(*value);
+}
+
+// A decimal number with an optional fraction, as "2" or "0.75", above 0 (or
+// at least 0 with `zero_too`) and at most 2147483647.
+double real_number(std::string_view what, std::string_view text, bool zero_too)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+    double value = 0.0;
+    const bool digits = !whole.empty() && !fraction.empty() &&
+        whole.find_first_not_of("0123456789") == std::string_view::npos &&
+        fraction.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits)
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (!digits || value > most || (value == 0.0 && !zero_too))
+        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a number " +
+                    (zero_too ? "from 0 to 2147483647" : "above 0 and at most 2147483647") + ", as 3 or 2.5");
+    return value;
+}
+
+// "LOW-HIGH", both whole numbers, LOW at most HIGH.
+batchgen::range range_of(std::string_view what, std::string_view text)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a range LOW-HIGH, as 1-10");
+    const batchgen::range r{time_or_count(what, text.substr(0, dash)), time_or_count(what, text.substr(dash + 1))};
+    if (r.low > r.high)
+        usage_error(std::string(what) + ": " + message::quoted(text) + " runs backwards (LOW is above HIGH)");
+    return r;
+}
+
+// Splits "KIND:VALUE" into its two parts; VALUE is empty without a colon.
+std::pair<std::string_view, std::string_view> kind_and_value(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return {text, ""};
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+void parse_arrivals(command& c, const char* text)
+{
+    c.arrivals_text = std::string("--arrivals=") + text;
+    const std::string& what = c.arrivals_text;
+    const auto [kind, value] = kind_and_value(text);
+    if (kind == "uniform" && !value.empty()) {
+        c.plan.arrivals = arrival_kind::uniform;
+        c.plan.span = time_or_count(what, value);
+    } else if (kind == "poisson" && !value.empty()) {
+        c.plan.arrivals = arrival_kind::poisson;
+        c.plan.mean_gap = real_number(what, value, false);
+    } else if (kind == "zero" && std::string_view(text) == "zero") {
+        c.plan.arrivals = arrival_kind::zero;
+    } else {
+        usage_error("--arrivals: " + message::quoted(text) + " is not uniform:SPAN, poisson:GAP or zero");
+    }
+}
+
+void parse_bursts(command& c, const char* text)
+{
+    c.bursts_text = std::string("--bursts=") + text;
+    const std::string& what = c.bursts_text;
+    const auto [kind, value] = kind_and_value(text);
+    if (kind == "uniform" && !value.empty()) {
+        c.plan.bursts = burst_kind::uniform;
+        c.plan.burst_range = range_of(what, value);
+    } else if (kind == "exponential" && !value.empty()) {
+        c.plan.bursts = burst_kind::exponential;
+        c.plan.burst_mean = real_number(what, value, false);
+    } else if (kind == "normal" && value.find(',') != std::string_view::npos) {
+        const std::size_t comma = value.find(',');
+        c.plan.bursts = burst_kind::normal;
+        c.plan.burst_mean = real_number(what, value.substr(0, comma), true);
+        c.plan.burst_deviation = real_number(what, value.substr(comma + 1), true);
+    } else {
+        usage_error("--bursts: " + message::quoted(text) +
+                    " is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV");
+    }
+}
+
+// The checks that take more than one option, once all are read.
+void check_together(command& c)
+{
+    batchgen::plan& p = c.plan;
+    if (c.bursts_text.empty())
+        c.bursts_text = "--bursts=uniform:1-10";
+    if (p.bursts == burst_kind::uniform && p.burst_range.low == 0 && !p.allow_zero)
+        usage_error(c.bursts_text + ": bursts of 0 need --allow-zero");
+    const std::string too_large = batchgen::bursts_too_large(p);
+    if (!too_large.empty())
+        usage_error(c.bursts_text + ": " + too_large);
+    if (c.load == 0.0)
+        return;
+    if (!c.arrivals_text.empty()) {
+        usage_error(p.arrivals == arrival_kind::poisson
+                        ? "--load and " + c.arrivals_text + " both set the mean gap"
+                        : "--load makes the arrivals Poisson, and cannot go with " + c.arrivals_text);
+    }
+    const double mean = batchgen::mean_burst(p);
+    if (mean <= 0.0)
+        usage_error("--load: the mean burst of " + c.bursts_text + " is 0, so no gap gives a load");
+    p.arrivals = arrival_kind::poisson;
+    p.mean_gap = mean / c.load;
+    if (p.mean_gap > most || p.mean_gap <= 0.0)
+        usage_error("--load: the mean gap, the mean burst / R, is not above 0 and at most 2147483647");
+    c.arrivals_text = c.load_text;
+}
+
+command parse(int argc, char** argv)
+{
+    enum { help_option = 1000, version_option };
+    static const option long_options[] = {
+        {"processes", required_argument, nullptr, 'n'},    {"seed", required_argument, nullptr, 's'},
+        {"arrivals", required_argument, nullptr, 'a'},     {"bursts", required_argument, nullptr, 'b'},
+        {"load", required_argument, nullptr, 'l'},         {"priorities", required_argument, nullptr, 'p'},
+        {"allow-zero", no_argument, nullptr, 'z'},         {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option}, {nullptr, 0, nullptr, 0}};
+    command c;
+    opterr = 0;
+    for (int o; (o = getopt_long(argc, argv, ":n:s:a:b:l:p:z", long_options, nullptr)) != -1;) {
+        switch (o) {
+        case 'n':
+            c.plan.processes = time_or_count("--processes", optarg);
+            break;
+        case 's': {
+            const auto seed = whole_number(optarg, UINT64_MAX);
+            if (!seed)
+                usage_error("--seed: " + message::quoted(optarg) +
+                            " is not a whole number from 0 to 18446744073709551615");
+            c.plan.seed = *seed;
+            c.seeded = true;
+            break;
+        }
+        case 'a':
+            parse_arrivals(c, optarg);
+            break;
+        case 'b':
+            parse_bursts(c, optarg);
+            break;
+        case 'l':
+            c.load = real_number("--load", optarg, false);
+            c.load_text = std::string("--load=") + optarg;
+            break;
+        case 'p':
+            c.plan.priorities = range_of("--priorities", optarg);
+            break;
+        case 'z':
+            c.plan.allow_zero = true;
+            break;
+        case help_option:
+            io::write_all(STDOUT_FILENO, std::string(usage) + help);
+            std::exit(0);
+        case version_option:
+            io::write_all(STDOUT_FILENO, "batchgen (schedsim) " SCHEDSIM_VERSION "\n");
+            std::exit(0);
+        case ':':
+            usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
+        default:
+            usage_error("unknown option " + message::quoted(argv[optind - 1]));
+        }
+    }
+    if (optind < argc)
+        usage_error("unexpected operand " + message::quoted(argv[optind]));
+    check_together(c);
+    return c;
+}
+
+std::uint64_t seed_from_clock()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The command line and the arrival times come before the output, with
+    // the same care for a heap that runs out; an arrival past the largest
+    // time is a usage error, found before anything is written.
+    command c;
+    std::vector<std::int32_t> arrivals;
+    const bool made = io::parse_reporting(program, [&] {
+        try {
+            c = parse(argc, argv);
+            if (!c.seeded) {
+                c.plan.seed = seed_from_clock();
+                io::write_all(STDERR_FILENO, message::diagnostic(program, "seed " + std::to_string(c.plan.seed)));
+            }
+            arrivals = batchgen::arrival_times(c.plan);
+        } catch (const message::failure& late) {
+            usage_error(c.arrivals_text + ": " + late.what() + "; ask for fewer processes or a shorter gap");
+        }
+    });
+    if (!made)
+        return 1;
+    return io::run_on_standard_output(program, [&](io::output& out) { batchgen::write_batch(out, c.plan, arrivals); });
+}

@@ -1,0 +1,485 @@
+// batchgen run as built: the golden batches byte for byte, batches that the
+// schedulers read with the count and ranges asked for, the statistics of
+// large batches, and the command lines it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace {
+
+testing_child::outcome batchgen(std::vector<std::string> arguments)
+{
+    return testing_child::run(BATCHGEN_PATH, "", {.arguments = std::move(arguments)});
+}
+
+// The golden batches. Teachers keep these in their course notes: a batch
+// that changes here is a change of format, and the changelog must say so.
+struct golden_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string batch;
+};
+
+const std::vector<golden_case> goldens = {
+    {"defaults", {"-s", "7"}, "5\n3 8\n7 6\n9 6\n10 3\n10 6\n"},
+    {"seed_0", {"--seed=0", "--processes=10"}, "10\n1 4\n4 9\n4 6\n5 8\n6 6\n8 5\n8 9\n9 9\n10 6\n10 5\n"},
+    {"widest_ranges",
+     {"-s", "18446744073709551615", "-n", "6", "--arrivals=uniform:2147483647", "--bursts=uniform:0-2147483647", "-z",
+      "-p", "0-2147483647"},
+     "6\n1089411296 232953207 353316592\n1202360426 725106271 588643571\n1218103806 721964155 2066131240\n"
+     "1571401545 443802784 1088609529\n1605551807 1748872620 2116739173\n1648054284 845418777 1448754355\n"},
+    {"poisson_exponential",
+     {"-s", "5", "-n", "8", "--arrivals=poisson:3.5", "--bursts=exponential:2.5"},
+     "8\n0 1\n1 4\n4 5\n8 2\n14 1\n17 3\n22 1\n24 2\n"},
+    {"zero_normal_allow_zero",
+     {"-s", "9", "-n", "8", "--arrivals=zero", "--bursts=normal:5,3", "--allow-zero"},
+     "8\n0 0\n0 6\n0 9\n0 6\n0 11\n0 2\n0 9\n0 5\n"},
+    {"load_normal_priorities",
+     {"-s", "9", "-n", "8", "--load=0.7", "--bursts=normal:20,30", "--priorities=3-9"},
+     "8\n0 1 6\n0 33 9\n8 64 4\n12 34 9\n50 80 3\n122 1 7\n161 58 3\n194 15 4\n"},
+    {"empty", {"-s", "1", "-n", "0"}, "0\n"},
+};
+
+void PrintTo(const golden_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class golden : public testing::TestWithParam<golden_case> {};
+
+TEST_P(golden, bytes_are_fixed)
+{
+    const golden_case& c = GetParam();
+    const auto got = batchgen(c.arguments);
+    EXPECT_EQ(got.out, c.batch);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(batchgen, golden, testing::ValuesIn(goldens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A batch read back strictly: the count on a line, then a line a process of
+// two or three decimal integers separated by one blank.
+struct line {
+    std::int64_t at;
+    std::int64_t bt;
+    std::optional<std::int64_t> pr;
+};
+
+std::vector<line> read_batch(const std::string& text, bool triples)
+{
+    std::vector<line> lines;
+    std::size_t from = 0;
+    bool good = true;
+    const auto number = [&](char after) -> std::int64_t {
+        const std::size_t end = text.find(after, from);
+        const std::string digits = text.substr(from, end == std::string::npos ? 0 : end - from);
+        if (end == std::string::npos || digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            (digits[0] == '0' && digits != "0")) {
+            ADD_FAILURE() << "no number ended by '" << (after == ' ' ? "blank" : "newline") << "' at byte " << from;
+            good = false;
+            return 0;
+        }
+        from = end + 1;
+        return std::stoll(digits);
+    };
+    const std::int64_t count = number('\n');
+    for (std::int64_t i = 0; i < count && good; ++i) {
+        line l{number(' '), 0, std::nullopt};
+        l.bt = number(triples ? ' ' : '\n');
+        if (triples)
+            l.pr = number('\n');
+        lines.push_back(l);
+    }
+    EXPECT_EQ(from, text.size()) << "something after the last process";
+    return lines;
+}
+
+struct property_case {
+    const char* name;
+    std::vector<std::string> arguments; // the seed and the count are added
+    std::int64_t at_low, at_high; // every arrival within
+    std::int64_t bt_low, bt_high; // every burst within
+    bool both_reached; // the least and the largest burst are bt_low and bt_high
+    std::int64_t pr_low = -1, pr_high = -1; // priorities, when asked for, both reached
+    bool scheduled = true; // fcfs and sjf complete every process by 2147483647
+};
+
+void PrintTo(const property_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The exponential and normal bursts are cut at the least burst, which some
+// are drawn below, and bounded by the mean times 36.74 or the mean plus
+// 12.01 deviations.
+const std::vector<property_case> properties = {
+    {"defaults", {}, 0, 10, 1, 10, true},
+    {"narrow_uniform", {"--arrivals=uniform:3", "--bursts=uniform:4-6"}, 0, 3, 4, 6, true},
+    {"single_values", {"--arrivals=uniform:0", "--bursts=uniform:7-7"}, 0, 0, 7, 7, true},
+    {"zero_arrivals", {"--arrivals=zero", "--bursts=uniform:0-2", "-z"}, 0, 0, 0, 2, true},
+    {"poisson", {"--arrivals=poisson:0.5", "--bursts=uniform:1-3"}, 0, 2147483647, 1, 3, true},
+    {"exponential_cut_at_1", {"--bursts=exponential:0.3"}, 0, 10, 1, 11, false},
+    {"exponential_zero_allowed", {"--bursts=exponential:0.3", "-z"}, 0, 10, 0, 11, false},
+    {"normal_cut_at_1", {"--bursts=normal:2,3"}, 0, 10, 1, 38, false},
+    {"largest_values",
+     {"--arrivals=uniform:2147483647", "--bursts=uniform:2147483646-2147483647"},
+     0,
+     2147483647,
+     2147483646,
+     2147483647,
+     true,
+     -1,
+     -1,
+     false},
+    {"load", {"--load=0.9", "--bursts=uniform:1-9"}, 0, 2147483647, 1, 9, true},
+    {"priorities", {"-p", "2-4"}, 0, 10, 1, 10, true, 2, 4},
+};
+
+class parses : public testing::TestWithParam<property_case> {};
+
+// Every seed's batch parses, is in ascending order of arrival, keeps to the
+// ranges, and is read by fcfs and sjf, which report one row a process.
+TEST_P(parses, count_and_ranges_as_asked)
+{
+    const property_case& c = GetParam();
+    const bool triples = c.pr_low >= 0;
+    for (const char* seed : {"1", "2", "3"}) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-s", seed, "-n", "2000"});
+        const auto got = batchgen(arguments);
+        ASSERT_EQ(got.status, 0) << got.err;
+        const std::vector<line> lines = read_batch(got.out, triples);
+        ASSERT_EQ(lines.size(), 2000U);
+        std::int64_t least_bt = INT64_MAX;
+        std::int64_t most_bt = -1;
+        std::int64_t least_pr = INT64_MAX;
+        std::int64_t most_pr = -1;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const line& l = lines[i];
+            EXPECT_TRUE(l.at >= c.at_low && l.at <= c.at_high) << "arrival " << l.at;
+            if (i > 0) {
+                EXPECT_LE(lines[i - 1].at, l.at) << "process " << i << " out of order";
+            }
+            EXPECT_TRUE(l.bt >= c.bt_low && l.bt <= c.bt_high) << "burst " << l.bt;
+            least_bt = std::min(least_bt, l.bt);
+            most_bt = std::max(most_bt, l.bt);
+            if (triples) {
+                least_pr = std::min(least_pr, *l.pr);
+                most_pr = std::max(most_pr, *l.pr);
+            }
+        }
+        if (c.both_reached) {
+            EXPECT_EQ(least_bt, c.bt_low) << "seed " << seed;
+            EXPECT_EQ(most_bt, c.bt_high) << "seed " << seed;
+        }
+        if (triples) {
+            EXPECT_EQ(least_pr, c.pr_low) << "seed " << seed;
+            EXPECT_EQ(most_pr, c.pr_high) << "seed " << seed;
+            continue;
+        }
+        if (!c.scheduled)
+            continue;
+        for (const char* scheduler : {FCFS_PATH, SJF_PATH}) {
+            const auto report = testing_child::run(scheduler, got.out);
+            EXPECT_EQ(report.status, 0) << report.err;
+            EXPECT_EQ(std::count(report.out.begin(), report.out.end(), '\n'), 2000 + 3)
+                << "prompts, header, a row a process, averages";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(batchgen, parses, testing::ValuesIn(properties),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The streams are apart: the pairs do not change with priorities, nor the
+// arrivals with the bursts.
+TEST(batchgen_e2e, columns_drawn_apart)
+{
+    const auto pairs = read_batch(batchgen({"-s", "11", "-n", "500"}).out, false);
+    const auto triples = read_batch(batchgen({"-s", "11", "-n", "500", "-p", "0-9"}).out, true);
+    const auto other_bursts = read_batch(batchgen({"-s", "11", "-n", "500", "--bursts=normal:30,8"}).out, false);
+    ASSERT_EQ(pairs.size(), 500U);
+    ASSERT_EQ(triples.size(), 500U);
+    ASSERT_EQ(other_bursts.size(), 500U);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(triples[i].at, pairs[i].at);
+        EXPECT_EQ(triples[i].bt, pairs[i].bt);
+        EXPECT_EQ(other_bursts[i].at, pairs[i].at);
+    }
+}
+
+// Statistics of 200000 processes: each sample figure within five standard
+// errors of the one asked for (the standard error worked out from the
+// distribution asked for, as stated beside each), which a correct draw misses
+// once in some 1.7 million seeds; the seeds are fixed, so the test is too.
+constexpr int large = 200000;
+
+struct sample {
+    double mean;
+    double deviation;
+};
+
+sample sample_of(const std::vector<std::int64_t>& values)
+{
+    double sum = 0;
+    for (const std::int64_t v : values)
+        sum += static_cast<double>(v);
+    const double mean = sum / static_cast<double>(values.size());
+    double squares = 0;
+    for (const std::int64_t v : values)
+        squares += (static_cast<double>(v) - mean) * (static_cast<double>(v) - mean);
+    return {mean, std::sqrt(squares / static_cast<double>(values.size() - 1))};
+}
+
+std::vector<line> large_batch(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.end(), {"-s", "2026", "-n", std::to_string(large)});
+    const auto got = batchgen(arguments);
+    EXPECT_EQ(got.status, 0) << got.err;
+    return read_batch(got.out, false);
+}
+
+std::vector<std::int64_t> bursts_of(const std::vector<line>& lines)
+{
+    std::vector<std::int64_t> bursts(lines.size());
+    std::transform(lines.begin(), lines.end(), bursts.begin(), [](const line& l) { return l.bt; });
+    return bursts;
+}
+
+TEST(batchgen_statistics, bursts_have_the_mean_and_deviation_asked)
+{
+    const double n = large;
+    // Uniform 1..100: mean 50.5, deviation sqrt((100^2 - 1) / 12) = 28.87.
+    const sample uniform = sample_of(bursts_of(large_batch({"--bursts=uniform:1-100"})));
+    EXPECT_NEAR(uniform.mean, 50.5, 5 * 28.87 / std::sqrt(n));
+    EXPECT_NEAR(uniform.deviation, 28.87, 5 * 28.87 / std::sqrt(2 * n));
+    // Exponential of mean 40, deviation 40; rounding and the cut at 1 move
+    // the mean by about 0.01, far inside the tolerance.
+    const sample exponential = sample_of(bursts_of(large_batch({"--bursts=exponential:40"})));
+    EXPECT_NEAR(exponential.mean, 40, 5 * 40 / std::sqrt(n));
+    // Normal 50, 10: the cut at 1 is 4.9 deviations away; rounding adds a
+    // variance of 1/12.
+    const sample normal = sample_of(bursts_of(large_batch({"--bursts=normal:50,10"})));
+    EXPECT_NEAR(normal.mean, 50, 5 * 10 / std::sqrt(n));
+    EXPECT_NEAR(normal.deviation, 10, 5 * 10 / std::sqrt(2 * n));
+}
+
+TEST(batchgen_statistics, arrivals_have_the_rate_and_spread_asked)
+{
+    const double n = large;
+    // Poisson of mean gap 25: n - 1 gaps add up to the last arrival, whose
+    // relative standard error is 1 / sqrt(n - 1).
+    const std::vector<line> poisson = large_batch({"--arrivals=poisson:25"});
+    const double rate = (n - 1) / static_cast<double>(poisson.back().at);
+    EXPECT_NEAR(rate, 1.0 / 25, 5 * (1.0 / 25) / std::sqrt(n - 1));
+    // Uniform over 0..1000: mean 500, deviation sqrt((1001^2 - 1) / 12) = 288.96.
+    const std::vector<line> uniform = large_batch({"--arrivals=uniform:1000"});
+    std::vector<std::int64_t> arrivals(uniform.size());
+    std::transform(uniform.begin(), uniform.end(), arrivals.begin(), [](const line& l) { return l.at; });
+    EXPECT_NEAR(sample_of(arrivals).mean, 500, 5 * 288.96 / std::sqrt(n));
+}
+
+// With --load=0.8, fcfs finds the processor busy 80% of the time: the busy
+// time over the makespan, a ratio of two sums whose relative standard errors
+// (the deviation over the mean of an exponential, 1, over sqrt(n)) add in
+// squares to sqrt(2 / n).
+TEST(batchgen_statistics, load_is_the_busy_fraction)
+{
+    const auto batch = batchgen({"-s", "2026", "-n", std::to_string(large), "--load=0.8", "--bursts=exponential:40"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const auto report = testing_child::run(FCFS_PATH, batch.out);
+    ASSERT_EQ(report.status, 0) << report.err;
+    std::istringstream rows(report.out);
+    std::string skip;
+    std::getline(rows, skip); // the prompts
+    std::getline(rows, skip); // the header
+    double busy = 0;
+    double makespan = 0;
+    for (int i = 0; i < large; ++i) {
+        double id = 0, at = 0, bt = 0, et = 0, tat = 0, wt = 0;
+        rows >> id >> at >> bt >> et >> tat >> wt;
+        busy += bt;
+        makespan = std::max(makespan, et);
+    }
+    ASSERT_TRUE(rows) << "a row missing";
+    EXPECT_NEAR(busy / makespan, 0.8, 5 * 0.8 * std::sqrt(2.0 / large));
+}
+
+struct refused_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message; // the first line on stderr, after "batchgen: "
+};
+
+const std::vector<refused_case> refused = {
+    {"count_not_a_number", {"-n", "5x"}, "--processes: \"5x\" is not a whole number from 0 to 2147483647"},
+    {"count_negative", {"-n", "-5"}, "--processes: \"-5\" is not a whole number from 0 to 2147483647"},
+    {"count_too_large", {"-n", "2147483648"}, "--processes: \"2147483648\" is not a whole number from 0 to 2147483647"},
+    {"count_far_too_large",
+     {"-n", "99999999999999999999999"},
+     "--processes: \"99999999999999999999999\" is not a whole number from 0 to 2147483647"},
+    {"seed_too_large",
+     {"-s", "18446744073709551616"},
+     "--seed: \"18446744073709551616\" is not a whole number from 0 to 18446744073709551615"},
+    {"seed_empty", {"--seed="}, "--seed: \"\" is not a whole number from 0 to 18446744073709551615"},
+    {"span_too_large",
+     {"--arrivals=uniform:2147483648"},
+     "--arrivals=uniform:2147483648: \"2147483648\" is not a whole number from 0 to 2147483647"},
+    {"arrivals_unknown", {"--arrivals=normal:3"}, "--arrivals: \"normal:3\" is not uniform:SPAN, poisson:GAP or zero"},
+    {"arrivals_without_span",
+     {"--arrivals=uniform"},
+     "--arrivals: \"uniform\" is not uniform:SPAN, poisson:GAP or zero"},
+    {"zero_with_value", {"--arrivals=zero:1"}, "--arrivals: \"zero:1\" is not uniform:SPAN, poisson:GAP or zero"},
+    {"gap_zero",
+     {"--arrivals=poisson:0"},
+     "--arrivals=poisson:0: \"0\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
+    {"gap_exponent",
+     {"--arrivals=poisson:1e3"},
+     "--arrivals=poisson:1e3: \"1e3\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
+    {"gap_too_large",
+     {"--arrivals=poisson:2147483647.5"},
+     "--arrivals=poisson:2147483647.5: \"2147483647.5\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
+    {"bursts_unknown",
+     {"--bursts=poisson:3"},
+     "--bursts: \"poisson:3\" is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV"},
+    {"normal_without_deviation",
+     {"--bursts=normal:5"},
+     "--bursts: \"normal:5\" is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV"},
+    {"normal_bad_deviation",
+     {"--bursts=normal:5,x"},
+     "--bursts=normal:5,x: \"x\" is not a number from 0 to 2147483647, as 3 or 2.5"},
+    {"range_without_dash", {"--bursts=uniform:5"}, "--bursts=uniform:5: \"5\" is not a range LOW-HIGH, as 1-10"},
+    {"range_backwards", {"--bursts=uniform:5-2"}, "--bursts=uniform:5-2: \"5-2\" runs backwards (LOW is above HIGH)"},
+    {"range_too_large",
+     {"--bursts=uniform:1-2147483648"},
+     "--bursts=uniform:1-2147483648: \"2147483648\" is not a whole number from 0 to 2147483647"},
+    {"zero_bursts_not_allowed", {"--bursts=uniform:0-5"}, "--bursts=uniform:0-5: bursts of 0 need --allow-zero"},
+    // 58455924 times 53 ln 2 is 2147483622.1; 58455925 times it passes.
+    {"exponential_could_pass",
+     {"--bursts=exponential:58455925"},
+     "--bursts=exponential:58455925: a burst may reach 36.74 times the mean, which passes 2147483647"},
+    {"normal_could_pass",
+     {"--bursts=normal:2000000000,12400000"},
+     "--bursts=normal:2000000000,12400000: a burst may reach the mean plus 12.01 deviations, which passes 2147483647"},
+    {"priorities_backwards", {"--priorities=9-1"}, "--priorities: \"9-1\" runs backwards (LOW is above HIGH)"},
+    {"priorities_negative", {"-p", "-1-5"}, "--priorities: \"\" is not a whole number from 0 to 2147483647"},
+    {"load_zero", {"--load=0"}, "--load: \"0\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
+    {"load_with_poisson",
+     {"--load=0.5", "--arrivals=poisson:3"},
+     "--load and --arrivals=poisson:3 both set the mean gap"},
+    {"load_with_uniform",
+     {"--arrivals=uniform:5", "--load=0.5"},
+     "--load makes the arrivals Poisson, and cannot go with --arrivals=uniform:5"},
+    {"load_with_zero_mean",
+     {"--bursts=uniform:0-0", "-z", "--load=1"},
+     "--load: the mean burst of --bursts=uniform:0-0 is 0, so no gap gives a load"},
+    {"load_gap_too_large",
+     {"--bursts=uniform:1000-1000", "--load=0.0000001"},
+     "--load: the mean gap, the mean burst / R, is not above 0 and at most 2147483647"},
+    // The clock passes 2147483647 long before process 99 with this seed.
+    {"clock_passes",
+     {"-s", "1", "-n", "100", "--arrivals=poisson:100000000"},
+     "--arrivals=poisson:100000000: process 18 would arrive after 2147483647; ask for fewer processes or a shorter "
+     "gap"},
+    {"clock_passes_with_load",
+     {"-s", "1", "-n", "100", "--load=0.01", "--bursts=exponential:1000000"},
+     "--load=0.01: process 18 would arrive after 2147483647; ask for fewer processes or a shorter gap"},
+    {"unknown_option", {"--colour"}, "unknown option \"--colour\""},
+    {"unknown_short_option", {"-x"}, "unknown option \"-x\""},
+    {"option_without_value", {"-n"}, "option \"-n\" needs a value"},
+    {"operand", {"-s", "1", "extra"}, "unexpected operand \"extra\""},
+};
+
+void PrintTo(const refused_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class refuses : public testing::TestWithParam<refused_case> {};
+
+TEST_P(refuses, with_status_2_and_nothing_written)
+{
+    const refused_case& c = GetParam();
+    const auto got = batchgen(c.arguments);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err,
+              "batchgen: " + c.message +
+                  "\nUsage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
+                  "                [--priorities=LOW-HIGH] [--allow-zero]\n"
+                  "Try 'batchgen --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(batchgen, refuses, testing::ValuesIn(refused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The largest values that pass the checks above are written.
+TEST(batchgen_e2e, limits_themselves_are_accepted)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-n", "1", "--bursts=exponential:58455924"},
+          {"-n", "1", "--bursts=normal:2000000000,12200000"},
+          {"-n", "1", "--arrivals=poisson:2147483647"},
+          {"-n", "3", "--arrivals=uniform:2147483647", "-p", "2147483647-2147483647"}}) {
+        const auto got = batchgen(arguments);
+        EXPECT_EQ(got.status, 0) << arguments[2] << ": " << got.err;
+    }
+}
+
+TEST(batchgen_e2e, seed_from_the_clock_is_said_and_makes_the_batch_again)
+{
+    const auto first = batchgen({"-n", "50"});
+    ASSERT_EQ(first.status, 0);
+    ASSERT_TRUE(first.err.starts_with("batchgen: seed ") && first.err.ends_with("\n")) << first.err;
+    const std::string seed = first.err.substr(15, first.err.size() - 16);
+    const auto again = batchgen({"-n", "50", "-s", seed});
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, "");
+}
+
+TEST(batchgen_e2e, write_error)
+{
+    const auto got = testing_child::run(BATCHGEN_PATH, "", {.stdout_is_full = true, .arguments = {"-s", "1"}});
+    EXPECT_EQ(got.err, "batchgen: write error: No space left on device\n");
+    EXPECT_EQ(got.status, 1);
+}
+
+// The arrival times of a batch too large for the memory at hand are
+// refused before a byte is written.
+TEST(batchgen_e2e, out_of_memory_before_any_output)
+{
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+#endif
+    if (std::getenv("TEST_WRAPPER") != nullptr)
+        GTEST_SKIP() << "a wrapper such as valgrind runs the program in an address space of its own";
+    const auto got = testing_child::run(BATCHGEN_PATH, "",
+                                        {.address_space = 256UL << 20, .arguments = {"-s", "1", "-n", "2147483647"}});
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "batchgen: out of memory\n");
+    EXPECT_EQ(got.status, 1);
+}
+
+TEST(batchgen_e2e, help_and_version)
+{
+    const auto help = batchgen({"--help"});
+    EXPECT_TRUE(help.out.starts_with("Usage: batchgen [-n N] [-s SEED]")) << help.out;
+    EXPECT_EQ(help.status, 0);
+    const auto version = batchgen({"--version"});
+    EXPECT_TRUE(version.out.starts_with("batchgen (schedsim) ")) << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+} // namespace
