@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
+
+#include "message/message.h"
 
 namespace gantt {
 
@@ -23,11 +26,17 @@ std::string or_undefined(const std::optional<T>& value, std::string (*format)(T)
     return value ? format(*value) : undefined;
 }
 
+// Four significant digits, or as many more as it takes not to show 100%
+// for a processor that idled.
 std::string percent(double value)
 {
     std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%.4g%%", value);
-    return std::string(text.data(), static_cast<std::size_t>(size));
+    for (int digits = 4;; ++digits) {
+        const int size = std::snprintf(text.data(), text.size(), "%.*g%%", digits, value);
+        std::string shown(text.data(), static_cast<std::size_t>(size));
+        if (value == 100 || shown != "100%" || digits == std::numeric_limits<double>::max_digits10)
+            return shown;
+    }
 }
 
 std::string longest_wait(const figures& f)
@@ -150,7 +159,7 @@ table comparison(std::span<const report> reports)
     for (const column& c : columns())
         t.headings.emplace_back(c.heading);
     for (const report& r : reports) {
-        std::vector<std::string> row{r.title};
+        std::vector<std::string> row{message::printable(r.title)};
         for (const column& c : columns())
             row.push_back(c.text(r.summary));
         t.rows.push_back(std::move(row));

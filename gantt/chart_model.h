@@ -71,8 +71,9 @@ struct figure_line {
 };
 std::vector<figure_line> summary_lines(const figures& f);
 
-// The comparison of several reports: a row each, a column a figure, the
-// best value of each column that has one marked with '*'.
+// The comparison of several reports: a row each, named by its report's
+// printable title, a column a figure, the best value of each column that
+// has one marked with '*'.
 struct table {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +15,6 @@
 namespace gantt {
 
 namespace {
-
-using io::block_size;
 
 std::string_view without_newline(std::string_view text)
 {
@@ -34,10 +30,10 @@ struct row {
     std::int32_t id, at, bt, et, tat, wt;
 };
 
-// A decimal integer with an optional '-', as the schedulers write one, in
-// 32 bits; `next` moves past it. The byte after the line is never a digit
-// (a newline, or the zero after the buffer), so the digits need no test of
-// the line's end.
+// A decimal integer as the schedulers write one, in 32 bits: "0", or
+// digits without a leading zero after an optional '-'; `next` moves past
+// it. The byte after the line is never a digit (a newline, or the zero
+// after the buffer), so the digits need no test of the line's end.
 bool parse_field(const char*& next, std::int32_t& value)
 {
     const bool negative = *next == '-';
@@ -47,8 +43,8 @@ bool parse_field(const char*& next, std::int32_t& value)
     while (io::is_digit(*p))
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
     // Ten digits fit the magnitude, and more cannot be a time (nor, past
-    // nineteen, be judged from it).
-    if (p == digits || p - digits > 10)
+    // nineteen, be judged from it). "-0" and "007" are not written so.
+    if (p == digits || p - digits > 10 || (*digits == '0' && (p - digits > 1 || negative)))
         return false;
     const std::int64_t signed_value =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
@@ -90,9 +86,21 @@ bool parse_row(std::string_view line, row& into)
     return parse_fields(line.data(), into) == line.data() + line.size();
 }
 
-std::string where(const std::string& title, std::int64_t line)
+// "FILE:LINE", the file's name made printable.
+std::string where(const std::string& place, std::int64_t line)
 {
-    return title + ":" + std::to_string(line);
+    return place + ":" + std::to_string(line);
+}
+
+// A line quoted for a message that says what is wrong with it, with the
+// likely cause when it ends in a carriage return (which the cut of a long
+// line would hide).
+std::string quoted_line(std::string_view line, std::string_view what)
+{
+    std::string text = message::quoted(line) + " " + std::string(what);
+    if (line.ends_with('\r'))
+        text += " (the line ends in a carriage return: Windows line ends?)";
+    return text;
 }
 
 // The checks of one row that need nothing but the row; `at` gives the
@@ -173,29 +181,23 @@ std::string process_name(std::int32_t id)
 
 // The source holds a zero byte after what was read, which ends every line
 // with a byte that is no digit.
-line_source::line_source(int fd) : source_(fd) {}
-
-line_source::line_source(std::string_view memory)
-    : source_(memory), memory_(source_.data(), source_.size()), end_(memory.size()), at_end_(true)
+line_source::line_source(int fd) : source_(fd, longest_line + 1)
 {
+    struct stat file {};
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && at >= 0 && at <= file.st_size)
+        size_ = static_cast<std::uint64_t>(file.st_size - at);
 }
 
-std::size_t line_source::most_lines() const
+line_source::line_source(std::string_view memory)
+    : source_(memory), memory_(source_.data(), source_.size()), size_(memory.size()), end_(memory.size()), at_end_(true)
 {
-    // The shortest row, six one-digit fields, takes 12 bytes.
-    constexpr std::size_t shortest_line = 12;
-    if (source_.fd() < 0)
-        return (end_ - begin_) / shortest_line;
-    struct stat file {};
-    if (fstat(source_.fd(), &file) != 0 || !S_ISREG(file.st_mode))
-        return 0;
-    const off_t at = lseek(source_.fd(), 0, SEEK_CUR);
-    return at < 0 || file.st_size < at ? 0 : static_cast<std::size_t>(file.st_size - at) / shortest_line + 1;
 }
 
 bool line_source::fill()
 {
     const std::size_t got = source_.read_more(begin_);
+    taken_before_ += begin_;
     begin_ = 0;
     end_ = source_.size();
     at_end_ = got == 0;
@@ -213,6 +215,7 @@ std::string_view line_source::ahead(std::size_t least)
 bool line_source::next(std::string_view& line)
 {
     cut_ = false;
+    unended_ = false;
     for (;;) {
         const std::size_t newline = memory_.find('\n', begin_);
         if (newline != std::string_view::npos && newline < end_) {
@@ -226,6 +229,7 @@ bool line_source::next(std::string_view& line)
                 return false;
             // The last line without its newline, or a line too long.
             cut_ = !at_end_;
+            unended_ = at_end_;
             line = memory_.substr(begin_, end_ - begin_);
             begin_ = end_;
             ++number_;
@@ -237,6 +241,10 @@ bool line_source::next(std::string_view& line)
 
 namespace {
 
+// The room for runs at first, and the most it grows by at once.
+constexpr std::size_t first_rows = 16384;
+constexpr std::size_t most_growth = 64;
+
 // A row of the longest, six fields of ten digits and a sign each, with
 // their tabs and the newline.
 constexpr std::size_t longest_row = report_format::fields * 12;
@@ -247,7 +255,10 @@ constexpr std::size_t longest_row = report_format::fields * 12;
 // that finds it, named with the line it is on.
 class reader {
 public:
-    reader(line_source& lines, std::string title) : lines_(lines), result_{std::move(title), {}, {}} {}
+    reader(line_source& lines, std::string title)
+        : lines_(lines), result_{std::move(title), {}, {}}, place_(message::printable(result_.title))
+    {
+    }
 
     report read()
     {
@@ -258,26 +269,34 @@ public:
         check_overlap();
         work_out_figures();
         check_averages(averages, averages_line);
+        require_newline();
         check_end();
         return std::move(result_);
     }
 
 private:
-    std::string here() const { return where(result_.title, std::max<std::int64_t>(lines_.number(), 1)); }
+    std::string here() const { return where(place_, std::max<std::int64_t>(lines_.number(), 1)); }
 
-    // The next line into `line_`; false at the end of the input. A failed
-    // read is told with the report's title.
+    // The next line into `line_`, ended by its newline; false at the end
+    // of the input. A failed read is told with the report's name.
     bool next_line()
     {
         bool more = false;
         try {
             more = lines_.next(line_);
         } catch (const message::failure& problem) {
-            message::fail({result_.title, problem.what()});
+            message::fail({place_, problem.what()});
         }
         if (lines_.cut())
-            message::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
+            message::fail({here(), "a line longer than " + std::to_string(line_source::longest_line) + " bytes"});
         return more;
+    }
+
+    // The line just accepted was ended by its newline, as every line is.
+    void require_newline() const
+    {
+        if (lines_.unended())
+            message::fail({here(), quoted_line(line_, "ends the input without its newline")});
     }
 
     // The header, after the prompts' line when they reached the report.
@@ -289,16 +308,14 @@ private:
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
         if (line_ != without_newline(report_format::header))
-            message::fail({here(), message::quoted(line_) + " is not the header line"});
+            message::fail({here(), quoted_line(line_, "is not the header line")});
+        require_newline();
     }
 
     // The rows up to the averages line, which is left in `line_`.
     void read_rows()
     {
-        // Room for as many runs as the rest of a file could hold: the
-        // vector never moves as it grows, and the pages it does not reach
-        // are never touched.
-        result_.runs.reserve(lines_.most_lines());
+        result_.runs.reserve(first_rows);
         row r{};
         while (next_row(r))
             add(r);
@@ -313,7 +330,7 @@ private:
         try {
             rest = lines_.ahead(longest_row);
         } catch (const message::failure& problem) {
-            message::fail({result_.title, problem.what()});
+            message::fail({place_, problem.what()});
         }
         if (const char* end = parse_row_at(rest.data(), r)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
@@ -324,13 +341,31 @@ private:
         if (line_.starts_with("avg:"))
             return false;
         if (!parse_row(line_, r))
-            message::fail({here(), message::quoted(line_) + " is not a row of six integers"});
+            message::fail({here(), quoted_line(line_, "is not a row of six integers")});
+        require_newline();
         return true;
+    }
+
+    // Room for more runs, as many as the rows read so far say the rest
+    // of the input holds, but at most `most_growth` times the room there
+    // is: the memory follows the rows, and a file far larger than its
+    // report (junk after it, or a hole) cannot claim more. A guess that is
+    // right, as for a file that holds one report, takes few moves.
+    void grow()
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        const std::size_t rows = runs.size();
+        const double share_taken = static_cast<double>(lines_.taken()) / static_cast<double>(lines_.size());
+        const double guess = lines_.size() > lines_.taken() ? static_cast<double>(rows) / share_taken : 0;
+        const double most = static_cast<double>(most_growth) * static_cast<double>(runs.capacity());
+        runs.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
     }
 
     // A row checked on its own and in id order, then taken as a run.
     void add(const row& r)
     {
+        if (result_.runs.size() == result_.runs.capacity()) [[unlikely]]
+            grow();
         const auto expected_id = static_cast<std::int64_t>(result_.runs.size());
         if (r.id != expected_id)
             message::fail({here(),
@@ -361,7 +396,7 @@ private:
         std::int32_t holder = -1;
         for (const run& r : result_.runs) {
             if (r.start < free_at)
-                message::fail({where(result_.title, r.line),
+                message::fail({where(place_, r.line),
                                process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
                                    std::to_string(r.end) + " while " + process_name(holder) +
                                    " holds the processor until " + std::to_string(free_at)});
@@ -404,9 +439,11 @@ private:
         if (averages != without_newline(expected)) {
             const std::string_view both = without_newline(expected).substr(report_format::averages_prefix.size());
             const std::size_t tab = both.find('\t');
-            message::fail({where(result_.title, averages_line),
-                           message::quoted(averages) + " does not match the rows, whose averages are " +
-                               std::string(both.substr(0, tab)) + " and " + std::string(both.substr(tab + 1))});
+            message::fail(
+                {where(place_, averages_line),
+                 quoted_line(averages,
+                             "does not match the rows, whose averages are " + std::string(both.substr(0, tab)) +
+                                 " and " + std::string(both.substr(tab + 1)))});
         }
         if (summary.processes > 0) {
             summary.average_turnaround = tat_sum / count;
@@ -418,11 +455,12 @@ private:
     void check_end()
     {
         if (next_line())
-            message::fail({here(), message::quoted(line_) + " follows the averages line"});
+            message::fail({here(), quoted_line(line_, "follows the averages line")});
     }
 
     line_source& lines_;
     report result_;
+    std::string place_; // the report's name, printable, for messages
     std::string_view line_; // the line read last
     digit_counts counts_;
     std::int64_t tat_total_ = 0;

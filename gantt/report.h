@@ -48,14 +48,17 @@ struct report {
 };
 
 // Lines of a report from a file descriptor or from memory, read in blocks,
-// so that a report of any size takes memory for its runs only.
+// so that a report of any size takes memory for its runs only. A line is
+// held whole in the block with its newline, so the block has room for the
+// longest line and one byte more.
 class line_source {
 public:
     explicit line_source(int fd);
     explicit line_source(std::string_view memory);
 
     // The next line without its newline; false at the end of the input.
-    // A line longer than a block is cut there, and `cut` says so.
+    // A line longer than `longest_line` is cut there, and `cut` says so;
+    // a last line that the input ends without its newline, `unended`.
     bool next(std::string_view& line);
     // The bytes not yet read, at least `least` of them unless the input
     // ends first, with a zero byte after them; `take_line` then takes the
@@ -67,22 +70,29 @@ public:
         ++number_;
     }
     bool cut() const { return cut_; }
+    bool unended() const { return unended_; }
+    // The longest line read whole, without its newline.
+    static constexpr std::size_t longest_line = io::block_size;
     // The number of the line `next` gave last, from 1; at the end of the
     // input, the number of the line where it ended.
     std::int64_t number() const { return number_; }
-    // The most lines the input can still hold, when it is a file or memory
-    // whose size is known; 0 otherwise.
-    std::size_t most_lines() const;
+    // The bytes taken as lines so far, and how many the whole input holds
+    // when that is known (a file, or memory); 0 when it is not.
+    std::uint64_t taken() const { return taken_before_ + begin_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     bool fill();
 
     io::block_source source_;
     std::string_view memory_; // what the source holds
+    std::uint64_t taken_before_ = 0; // the bytes before the buffer's
+    std::uint64_t size_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;
     bool cut_ = false;
+    bool unended_ = false;
     std::int64_t number_ = 0;
 };
 

@@ -19,6 +19,7 @@ using namespace svg_layout;
 
 constexpr const char* idle_fill = "url(#idle)";
 constexpr const char* merged_colour = "#37474f";
+constexpr double least_opacity = 0.15; // of merged segments, however little busy
 constexpr double label_char_width = 7.5; // at the labels' font size
 constexpr double label_padding = 6; // the least room around a label
 constexpr double text_baseline = 4; // below the middle of a line of text
@@ -38,12 +39,12 @@ constexpr double table_char_width = 7.3; // of the monospace table
 constexpr double table_line = 16;
 constexpr double bottom_margin = 10;
 
-// Escapes what XML gives a meaning to; `printable` has already made the
-// text ASCII without control characters.
-std::string xml_text(std::string_view text)
+// Escapes what XML gives a meaning to in text that is already printable
+// ASCII without control characters.
+std::string xml_escaped(std::string_view text)
 {
     std::string out;
-    for (const char c : message::printable(text)) {
+    for (const char c : text) {
         switch (c) {
         case '<':
             out += "&lt;";
@@ -59,6 +60,12 @@ std::string xml_text(std::string_view text)
         }
     }
     return out;
+}
+
+// Outside text, a file's name, made printable, then escaped.
+std::string xml_text(std::string_view text)
+{
+    return xml_escaped(message::printable(text));
 }
 
 std::string number(double value)
@@ -158,9 +165,10 @@ struct lane {
     }
 };
 
-// Consecutive segments narrower than a pixel, drawn as one rectangle: in
-// the process's colour when there is one process, hatched when all idle,
-// else in one dark colour as opaque as the processor was busy.
+// Consecutive segments narrower than a pixel, drawn as one rectangle as
+// opaque as the processor was busy: in the process's colour when there is
+// one process (with idle time or not), else in one dark colour; hatched
+// when all idle.
 struct merged {
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -192,16 +200,18 @@ struct merged {
         // An instant still gets a visible sliver.
         const double width = std::max(l.x(end) - l.x(start), 2.0);
         const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
-        if (processes == 1 && !idle) {
-            l.rect(left, width, process_colour(first), title_of(segment{start, end, first}));
+        const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
+        if (processes == 1) {
+            const std::string name = process_name(first) + (idle ? " and idle from " : ": ");
+            l.rect(left, width, process_colour(first), name + std::to_string(start) + " to " + std::to_string(end),
+                   std::max(share, least_opacity));
         } else if (processes == 0) {
             l.rect(left, width, idle_fill, "idle");
         } else {
-            const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
             l.rect(left, width, merged_colour,
                    std::to_string(processes) + " processes from " + std::to_string(start) + " to " +
                        std::to_string(end),
-                   std::max(share, 0.15));
+                   std::max(share, least_opacity));
         }
         *this = merged{};
     }
@@ -245,7 +255,7 @@ void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, do
         const double y = top + bar_height + figures_first + figures_line * static_cast<double>(line);
         add_line(
             out,
-            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_text(figures)));
+            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_escaped(figures)));
     }
 }
 
@@ -374,7 +384,7 @@ std::string svg_chart(std::span<const report> reports)
                                  {{"x", number(plot_left + static_cast<double>(at[c]) * table_char_width)},
                                   {"y", number(y)},
                                   {"class", "table"}},
-                                 xml_text(cells[c])));
+                                 xml_escaped(cells[c])));
         };
         add_line(out,
                  element("text", {{"x", number(plot_left)}, {"y", number(table_top)}},

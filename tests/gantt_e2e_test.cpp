@@ -165,6 +165,11 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
         {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},
         {{"--width=wide"}, "", 2, "gantt: --width: \"wide\" is not a number from 20 to 1000\n" + usage},
+        // An unknown option inside a cluster is named by its letter.
+        {{"-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--svg", "-sx"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--svg=yes"}, "", 2, "gantt: unknown option \"--svg=yes\"\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -186,9 +191,32 @@ TEST(gantt_e2e, help_and_version)
 
 TEST(gantt_e2e, failed_write_is_reported)
 {
-    const auto got = testing_child::run(GANTT_PATH, report(FCFS_PATH, readme_batch), {.stdout_is_full = true});
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "gantt: write error: No space left on device\n");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"--help"}, {"--version"}}) {
+        const auto got = testing_child::run(GANTT_PATH, report(FCFS_PATH, readme_batch),
+                                            {.stdout_is_full = true, .arguments = arguments});
+        EXPECT_EQ(got.status, 1) << (arguments.empty() ? "" : arguments[0]);
+        EXPECT_EQ(got.err, "gantt: write error: No space left on device\n");
+    }
+}
+
+// A file's name reaches the terminal printable everywhere: in the chart's
+// title, in the comparison's rows and in a diagnostic.
+TEST(gantt_e2e, file_names_reach_the_terminal_printable)
+{
+    const scratch dir;
+    const std::string name = "a\nb\x1b[7m.txt";
+    dir.file(name, report(FCFS_PATH, readme_batch));
+    const auto charted = testing_child::run(GANTT_PATH, "", {.arguments = {name, name}, .directory = dir.path});
+    EXPECT_EQ(charted.status, 0) << charted.err;
+    EXPECT_EQ(charted.out.find('\x1b'), std::string::npos) << charted.out;
+    EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt\n|P0"), std::string::npos) << charted.out;
+    EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt  4 "), std::string::npos) << charted.out;
+    dir.file("bad" + name, "x\n");
+    const auto refused = testing_child::run(GANTT_PATH, "", {.arguments = {"bad" + name}, .directory = dir.path});
+    EXPECT_EQ(refused.err, "gantt: bada\\x0ab\\x1b[7m.txt:1: \"x\" is not the header line\n");
+    const auto missing = testing_child::run(GANTT_PATH, "", {.arguments = {"no" + name}, .directory = dir.path});
+    EXPECT_EQ(missing.err, "gantt: noa\\x0ab\\x1b[7m.txt: No such file or directory\n");
 }
 
 // A P6 image as rsvg-convert and pngtopnm make it.

@@ -10,6 +10,7 @@
 
 #include "gantt/chart_model.h"
 #include "gantt/report.h"
+#include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"
 #include "message/message.h"
@@ -60,40 +61,102 @@ const std::vector<bad_case> bad_reports = {
      "5: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\" follows the averages line"},
     {"a_line_too_long", header + std::string(70000, '1') + "\n",
      "2: \"111111111111111111111111...\" is not a row of six integers"},
+    // Read exactly as the schedulers write: no "-0", no leading zero, a
+    // newline at the end of every line.
+    {"minus_zero", header + "0\t0\t2\t2\t2\t-0\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x09-0\" is not a row of six integers"},
+    {"a_leading_zero", header + "0\t0008\t2\t10\t2\t0\n",
+     "2: \"0\\x090008\\x092\\x0910\\x092\\x090\" is not a row of six integers"},
+    {"a_zero_before_zero", header + "00\t0\t2\t2\t2\t0\n",
+     "2: \"00\\x090\\x092\\x092\\x092\\x090\" is not a row of six integers"},
+    {"a_plus_sign", header + "0\t+0\t2\t2\t2\t0\n",
+     "2: \"0\\x09+0\\x092\\x092\\x092\\x090\" is not a row of six integers"},
+    {"averages_without_newline", header + good_rows + "avg:\t\t\t\t1.5\t0",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\" ends the input without its newline"},
+    {"last_row_without_newline", header + "0\t0\t2\t2\t2\t0",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" ends the input without its newline"},
+    // Windows line ends: the carriage return is named, however long the line.
+    {"crlf_header", "ID\tAT\tBT\tET\tTAT\tWT\r\n",
+     "1: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\\x0d\" is not the header line (the line ends in a carriage return: "
+     "Windows line ends?)"},
+    {"crlf_row", header + "0\t0\t2\t2\t2\t0\r\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\\x0d\" is not a row of six integers (the line ends in a carriage return: "
+     "Windows line ends?)"},
+    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\t1000000\r\n",
+     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (the line ends in a carriage "
+     "return: Windows line ends?)"},
+    {"crlf_averages", header + good_rows + "avg:\t\t\t\t1.5\t0\r\n",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" does not match the rows, whose averages are 1.5 and 0 (the line "
+     "ends in a carriage return: Windows line ends?)"},
 };
 
-TEST(gantt_report, refuses_each_fault_with_its_line)
+void PrintTo(const bad_case& c, std::ostream* os)
 {
-    for (const bad_case& c : bad_reports) {
-        try {
-            gantt::read_report(c.text, "t");
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const message::failure& problem) {
-            EXPECT_EQ(std::string(problem.what()), "t:" + c.message) << c.name;
-        }
+    *os << c.name;
+}
+
+class gantt_refusal : public ::testing::TestWithParam<bad_case> {};
+
+TEST_P(gantt_refusal, names_the_fault_and_its_line)
+{
+    const bad_case& c = GetParam();
+    try {
+        gantt::read_report(c.text, "t");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "t:" + c.message);
     }
 }
 
-// Read through a file descriptor in blocks, a line too long for a block
-// is refused as such.
-TEST(gantt_report, refuses_a_line_longer_than_a_block)
+INSTANTIATE_TEST_SUITE_P(bad_reports, gantt_refusal, ::testing::ValuesIn(bad_reports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The name of a report reaches a message printable, as in the charts.
+TEST(gantt_report, a_name_in_a_message_is_printable)
 {
-    const std::string text = header + std::string(70000, '1') + "\n";
+    try {
+        gantt::read_report("x\n", "a\nb\x1b[7m");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "a\\x0ab\\x1b[7m:1: \"x\" is not the header line");
+    }
+}
+
+// `text` read through a pipe, in blocks; the message of its refusal, or
+// "" when it is accepted.
+std::string refusal_through_a_pipe(const std::string& text)
+{
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(pipe(fds), 0);
     std::thread writer([&] {
         io::write_all(fds[1], text);
         close(fds[1]);
     });
+    std::string refusal;
     gantt::line_source lines(fds[0]);
     try {
         gantt::read_report(lines, "t");
-        ADD_FAILURE() << "accepted";
     } catch (const message::failure& problem) {
-        EXPECT_EQ(std::string(problem.what()), "t:2: a line longer than 65536 bytes");
+        refusal = problem.what();
     }
     writer.join();
     close(fds[0]);
+    return refusal;
+}
+
+// Read through a file descriptor in blocks, a line of 65536 bytes is read
+// whole, and one byte more is refused as too long.
+TEST(gantt_report, a_line_may_be_65536_bytes_long)
+{
+    const std::string longest(65536, 'x');
+    EXPECT_EQ(refusal_through_a_pipe(header + longest + "\n"),
+              "t:2: \"xxxxxxxxxxxxxxxxxxxxxxxx...\" is not a row of six integers");
+    EXPECT_EQ(refusal_through_a_pipe(header + longest + "x\n"), "t:2: a line longer than 65536 bytes");
+    // Block boundaries anywhere in a long report.
+    std::string rows;
+    for (int id = 0; id < 20000; ++id)
+        rows += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
+    EXPECT_EQ(refusal_through_a_pipe(header + rows + "avg:\t\t\t\t0\t0\n"), "");
 }
 
 TEST(gantt_report, figures_of_a_schedule_with_idle_time)
@@ -138,9 +201,63 @@ TEST(gantt_text, every_line_fits_the_least_width)
     const gantt::report r = gantt::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
     const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
     std::istringstream lines(chart);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(gantt::least_width)) << line;
+        EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
+    }
     EXPECT_NE(chart.find("time 0"), std::string::npos) << chart;
+}
+
+// Many processes, so that the chart is an overview at 60 columns.
+std::string many_rows(int count)
+{
+    std::string rows;
+    for (int id = 0; id < count; ++id)
+        rows += std::to_string(id) + "\t" + std::to_string(id) + "\t1\t" + std::to_string(id + 1) + "\t1\t0\n";
+    return rows;
+}
+
+// A report whose makespan is 0, too many processes to label, says so in
+// an overview beside another as it does alone.
+TEST(gantt_text, a_zero_makespan_beside_an_overview)
+{
+    std::string instants;
+    for (int id = 0; id < 100; ++id)
+        instants += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
+    const std::vector<gantt::report> reports = {
+        gantt::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
+        gantt::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
+    };
+    const std::string said = "instants\n(all 100 processes ran for no time, at time 0)\n  processes";
+    EXPECT_TRUE(gantt::text_chart({&reports[0], 1}, 60).starts_with(said)) << gantt::text_chart({&reports[0], 1}, 60);
+    EXPECT_TRUE(gantt::text_chart(reports, 60).starts_with(said)) << gantt::text_chart(reports, 60);
+}
+
+// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%.
+TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
+{
+    const std::vector<gantt::report> reports = {
+        gantt::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
+        gantt::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
+    };
+    const std::string chart = gantt::text_chart(reports, 80);
+    EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
+}
+
+// A process narrower than a pixel merged with idle time keeps its colour,
+// and its title says what the rectangle holds.
+TEST(gantt_svg, one_process_merged_with_idle_time)
+{
+    const gantt::report r =
+        gantt::read_report(header + "0\t0\t2\t2\t2\t0\n1\t10\t10000\t10010\t10000\t0\navg:\t\t\t\t5001\t0\n", "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    EXPECT_NE(svg.find("fill=\"" + gantt::process_colour(0) +
+                       "\" fill-opacity=\"0.2\"><title>P0 and idle from 0 to 10</title>"),
+              std::string::npos)
+        << svg;
+    EXPECT_EQ(svg.find(" processes from "), std::string::npos) << svg;
 }
 
 TEST(gantt_layout, busy_time_per_slice_is_exact)
