@@ -2,6 +2,7 @@
 // message, and the figures at their edges.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "gantt/text_chart.h"
 #include "io/output.h"
 #include "message/message.h"
+#include "report_format/report_format.h"
 
 namespace {
 
@@ -174,11 +176,38 @@ TEST(gantt_report, figures_of_a_schedule_with_idle_time)
     EXPECT_DOUBLE_EQ(*f.throughput, 3.0 / 9);
     EXPECT_EQ(*f.longest_wait, 1);
     EXPECT_EQ(f.longest_waiter, 1); // the lower id of equal waits
-    // In time order, the instant P2 before nothing else at 9.
-    ASSERT_EQ(r.runs.size(), 3U);
-    EXPECT_EQ(r.runs[0].id, 0);
-    EXPECT_EQ(r.runs[1].id, 1);
-    EXPECT_EQ(r.runs[2].id, 2);
+}
+
+// Rows in id order whose runs are not in time order: the runs come out
+// sorted by start, an instant before the run that starts with it, at
+// times of one, two and three radix digits.
+TEST(gantt_report, runs_are_put_in_time_order)
+{
+    for (const std::int64_t scale : {1, 10'000, 10'000'000}) {
+        // id, arrival, burst, completion, in units of `scale`.
+        const std::vector<std::array<std::int64_t, 4>> rows = {
+            {0, 0, 3, 10}, {1, 0, 2, 4}, {2, 0, 2, 2}, {3, 4, 0, 4}, {4, 4, 3, 7}, {5, 1, 0, 10},
+        };
+        std::string text = header;
+        std::int64_t tat = 0;
+        std::int64_t wt = 0;
+        for (const auto& [id, at, bt, et] : rows) {
+            text += std::to_string(id) + "\t" + std::to_string(at * scale) + "\t" + std::to_string(bt * scale) + "\t" +
+                std::to_string(et * scale) + "\t" + std::to_string((et - at) * scale) + "\t" +
+                std::to_string((et - at - bt) * scale) + "\n";
+            tat += (et - at) * scale;
+            wt += (et - at - bt) * scale;
+        }
+        text += report_format::averages_line(static_cast<double>(tat) / 6, static_cast<double>(wt) / 6);
+        const gantt::report r = gantt::read_report(text, "t");
+        std::vector<std::int32_t> order;
+        for (const gantt::run& run : r.runs) {
+            order.push_back(run.id);
+            EXPECT_EQ(run.end - run.start, rows[static_cast<std::size_t>(run.id)][2] * scale);
+        }
+        // P3's instant at 4 before P4's run from 4; P5's instant at 10 last.
+        EXPECT_EQ(order, (std::vector<std::int32_t>{2, 1, 3, 4, 0, 5})) << "scale " << scale;
+    }
 }
 
 TEST(gantt_report, zero_makespan_has_no_rates)
