@@ -39,11 +39,22 @@ std::string percent(double value)
     }
 }
 
+// A longest time "t (Pi)", with the process that had it.
+std::string longest(const std::optional<std::int32_t>& time, std::int32_t process)
+{
+    if (!time)
+        return undefined;
+    return std::to_string(*time) + " (" + process_name(process) + ")";
+}
+
 std::string longest_wait(const figures& f)
 {
-    if (!f.longest_wait)
-        return undefined;
-    return std::to_string(*f.longest_wait) + " (" + process_name(f.longest_waiter) + ")";
+    return longest(f.longest_wait, f.longest_waiter);
+}
+
+std::string longest_response(const figures& f)
+{
+    return longest(f.longest_response, f.longest_responder);
 }
 
 // A column of the comparison: its heading, its text, and the value whose
@@ -78,6 +89,14 @@ const std::vector<column>& columns()
          [](const figures& f) { return f.average_waiting; }},
         {"max WT", longest_wait,
          [](const figures& f) { return f.longest_wait ? std::optional<double>(*f.longest_wait) : std::nullopt; }},
+        {"avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
+         [](const figures& f) { return f.average_response; }},
+        {"max RT", longest_response,
+         [](const figures& f) {
+             return f.longest_response ? std::optional<double>(*f.longest_response) : std::nullopt;
+         }},
+        {"switches", [](const figures& f) { return integer(f.context_switches); },
+         [](const figures& f) { return as_double(f.context_switches); }},
     };
     return all;
 }
@@ -86,7 +105,9 @@ const std::vector<column>& columns()
 
 std::string label(const segment& s)
 {
-    return s.idle() ? "idle" : process_name(s.id);
+    if (s.idle())
+        return "idle";
+    return s.busy_stretch() ? "busy" : process_name(s.id);
 }
 
 std::int64_t shared_end(std::span<const report> reports)
@@ -149,6 +170,9 @@ std::vector<figure_line> summary_lines(const figures& f)
         {"average turnaround", or_undefined(f.average_turnaround, format_number)},
         {"average waiting", or_undefined(f.average_waiting, format_number)},
         {"longest wait", longest_wait(f)},
+        {"average response", or_undefined(f.average_response, format_number)},
+        {"longest response", longest_response(f)},
+        {"context switches", integer(f.context_switches)},
     };
 }
 

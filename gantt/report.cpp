@@ -22,12 +22,20 @@ std::string_view without_newline(std::string_view text)
 }
 
 // The prompts run together on one line, as a scheduler writes them when its
-// input does not come from a terminal.
-constexpr std::string_view prompt_line = "Number of processes: Arrival time and Burst time:";
-static_assert(prompt_line.size() + 1 == report_format::count_prompt.size() + report_format::pairs_prompt.size());
+// input does not come from a terminal: pairs, or triples with a priority.
+constexpr std::string_view pairs_prompt_line = "Number of processes: Arrival time and Burst time:";
+constexpr std::string_view triples_prompt_line = "Number of processes: Arrival time, Burst time and Priority:";
+static_assert(pairs_prompt_line.size() + 1 == report_format::count_prompt.size() + report_format::pairs_prompt.size());
+static_assert(triples_prompt_line.size() + 1 ==
+              report_format::count_prompt.size() + report_format::triples_prompt.size());
 
+// A row of either shape; `pr` is 0 in a table without priorities.
 struct row {
-    std::int32_t id, at, bt, et, tat, wt;
+    std::int32_t id, at, bt, pr, et, tat, wt;
+};
+
+struct slice {
+    std::int32_t id, start, end;
 };
 
 // A decimal integer as the schedulers write one, in 32 bits: "0", or
@@ -56,34 +64,57 @@ bool parse_field(const char*& next, std::int32_t& value)
     return true;
 }
 
-// Six integers joined by tabs at `p`, read where the line is sure to end
-// in a byte that is neither digit nor tab (its newline, or the zero after
-// the buffer); the end of the sixth, or nothing.
-const char* parse_fields(const char* p, row& into)
+// `count` integers joined by tabs at `p`, read where the line is sure to
+// end in a byte that is neither digit nor tab (its newline, or the zero
+// after the buffer); the end of the last, or nothing.
+template <std::size_t count>
+const char* parse_fields(const char* p, std::array<std::int32_t, count>& values)
 {
-    std::array<std::int32_t, report_format::fields> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0 && *p++ != report_format::field_separator)
             return nullptr;
         if (!parse_field(p, values[i]))
             return nullptr;
     }
-    into = {values[0], values[1], values[2], values[3], values[4], values[5]};
     return p;
 }
 
-// A whole row at `p`, ended by a newline: the end of its line, or nothing
-// when there is no such row there.
-const char* parse_row_at(const char* p, row& into)
+// The fields of a row of `count` fields at `p`, or of a slice; the end of
+// the last, or nothing.
+template <std::size_t count>
+const char* parse_row_fields(const char* p, row& into)
 {
-    const char* const end = parse_fields(p, into);
+    std::array<std::int32_t, count> v{};
+    const char* const end = parse_fields(p, v);
+    if constexpr (count == report_format::fields)
+        into = {v[0], v[1], v[2], 0, v[3], v[4], v[5]};
+    else
+        into = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    return end;
+}
+
+const char* parse_slice_fields(const char* p, slice& into)
+{
+    std::array<std::int32_t, report_format::slice_fields> v{};
+    const char* const end = parse_fields(p, v);
+    into = {v[0], v[1], v[2]};
+    return end;
+}
+
+// A whole line at `p` ended by a newline, as `parse(p, into)` reads it:
+// the end of the line, or nothing.
+template <class Parse, class Into>
+const char* parse_line_at(const char* p, Into& into, Parse parse)
+{
+    const char* const end = parse(p, into);
     return end != nullptr && *end == '\n' ? end + 1 : nullptr;
 }
 
-// The line is exactly a row.
-bool parse_row(std::string_view line, row& into)
+// The line is exactly what `parse` reads.
+template <class Parse, class Into>
+bool parse_line(std::string_view line, Into& into, Parse parse)
 {
-    return parse_fields(line.data(), into) == line.data() + line.size();
+    return parse(line.data(), into) == line.data() + line.size();
 }
 
 // "FILE:LINE", the file's name made printable.
@@ -108,8 +139,9 @@ std::string quoted_line(std::string_view line, std::string_view what)
 template <class Place>
 void check_row(const row& r, const Place& at)
 {
-    const std::array<std::pair<const char*, std::int32_t>, 5> times{{{"arrival time", r.at},
+    const std::array<std::pair<const char*, std::int32_t>, 6> times{{{"arrival time", r.at},
                                                                      {"burst time", r.bt},
+                                                                     {"priority", r.pr},
                                                                      {"completion time", r.et},
                                                                      {"turnaround time", r.tat},
                                                                      {"waiting time", r.wt}}};
@@ -245,18 +277,34 @@ namespace {
 constexpr std::size_t first_rows = 16384;
 constexpr std::size_t most_growth = 64;
 
-// A row of the longest, six fields of ten digits and a sign each, with
+// A row of the longest, seven fields of ten digits and a sign each, with
 // their tabs and the newline.
-constexpr std::size_t longest_row = report_format::fields * 12;
+constexpr std::size_t longest_row = report_format::priority_fields * 12;
+constexpr std::size_t longest_slice = report_format::slice_fields * 12;
+
+// Slices are kept to be drawn one by one while there are at most as many
+// as the processes, or as a chart could label; past that, as busy
+// stretches.
+constexpr std::size_t least_slices_kept = 4096;
+
+// What the slices of one process have shown so far.
+struct tally {
+    std::int32_t done = 0; // the time held, at most the burst
+    std::int32_t first_start = -1; // -1 before the first slice
+    std::int32_t last_end = 0;
+    std::uint32_t last_line = 0; // of its last slice; 0 before the first
+};
 
 // The reading of one report, a step a function, in the order of its lines:
-// the header, the rows, then at the averages line the overlap check, the
-// figures and the averages; then the end. Each fault is thrown at the step
-// that finds it, named with the line it is on.
+// the header, the rows, the averages line; then for a report without
+// slices the overlap check of the rows, the figures and the averages, and
+// the end; for one with slices the averages, the slices' header, each
+// slice, and the checks of each process's slices at the end. Each fault is
+// thrown at the step that finds it, named with the line it is on.
 class reader {
 public:
     reader(line_source& lines, std::string title)
-        : lines_(lines), result_{std::move(title), {}, {}}, place_(message::printable(result_.title))
+        : lines_(lines), result_{std::move(title), {}, true, false, {}}, place_(message::printable(result_.title))
     {
     }
 
@@ -266,19 +314,28 @@ public:
         read_rows();
         const std::string averages(line_);
         const std::int64_t averages_line = lines_.number();
-        check_overlap();
+        const bool averages_unended = lines_.unended();
+        const bool more = next_line();
+        result_.sliced = more && line_ == without_newline(report_format::slices_title);
         work_out_figures();
+        if (result_.sliced) {
+            read_slices(averages, averages_line);
+            return std::move(result_);
+        }
+        check_overlap();
         check_averages(averages, averages_line);
-        require_newline();
-        check_end();
+        if (averages_unended)
+            message::fail({where(place_, averages_line), quoted_line(averages, "ends the input without its newline")});
+        if (more)
+            message::fail({here(), quoted_line(line_, "follows the averages line")});
         return std::move(result_);
     }
 
 private:
     std::string here() const { return where(place_, std::max<std::int64_t>(lines_.number(), 1)); }
 
-    // The next line into `line_`, ended by its newline; false at the end
-    // of the input. A failed read is told with the report's name.
+    // The next line into `line_`; false at the end of the input. A failed
+    // read is told with the report's name.
     bool next_line()
     {
         bool more = false;
@@ -292,6 +349,16 @@ private:
         return more;
     }
 
+    // The bytes ahead, at least `least` of them unless the input ends.
+    std::string_view ahead(std::size_t least)
+    {
+        try {
+            return lines_.ahead(least);
+        } catch (const message::failure& problem) {
+            message::fail({place_, problem.what()});
+        }
+    }
+
     // The line just accepted was ended by its newline, as every line is.
     void require_newline() const
     {
@@ -299,15 +366,18 @@ private:
             message::fail({here(), quoted_line(line_, "ends the input without its newline")});
     }
 
-    // The header, after the prompts' line when they reached the report.
+    // The header of either shape, after the prompts' line when they
+    // reached the report.
     void read_header()
     {
         bool more = next_line();
-        if (more && line_ == prompt_line)
+        if (more && (line_ == pairs_prompt_line || line_ == triples_prompt_line))
             more = next_line();
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
-        if (line_ != without_newline(report_format::header))
+        if (line_ == without_newline(report_format::priority_header))
+            priorities_ = true;
+        else if (line_ != without_newline(report_format::header))
             message::fail({here(), quoted_line(line_, "is not the header line")});
         require_newline();
     }
@@ -317,22 +387,18 @@ private:
     {
         result_.runs.reserve(first_rows);
         row r{};
-        while (next_row(r))
+        while (priorities_ ? next_row<report_format::priority_fields>(r) : next_row<report_format::fields>(r))
             add(r);
     }
 
     // The next row into `r`; false at the averages line. Most lines are
     // whole rows, read where they lie; any other line, found by its
     // newline, is the averages line or a fault.
+    template <std::size_t fields>
     bool next_row(row& r)
     {
-        std::string_view rest;
-        try {
-            rest = lines_.ahead(longest_row);
-        } catch (const message::failure& problem) {
-            message::fail({place_, problem.what()});
-        }
-        if (const char* end = parse_row_at(rest.data(), r)) {
+        const std::string_view rest = ahead(longest_row);
+        if (const char* end = parse_line_at(rest.data(), r, parse_row_fields<fields>)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
@@ -340,8 +406,11 @@ private:
             message::fail({here(), "the averages line is missing (end of input)"});
         if (line_.starts_with("avg:"))
             return false;
-        if (!parse_row(line_, r))
-            message::fail({here(), quoted_line(line_, "is not a row of six integers")});
+        if (!parse_line(line_, r, parse_row_fields<fields>))
+            message::fail({here(),
+                           quoted_line(line_,
+                                       fields == report_format::fields ? "is not a row of six integers"
+                                                                       : "is not a row of seven integers")});
         require_newline();
         return true;
     }
@@ -407,6 +476,10 @@ private:
         }
     }
 
+    // The figures of the rows, and of a schedule without slices, where a
+    // process first runs at et - bt, so that its response is its wait,
+    // and the processor passes from each process that takes time to the
+    // next.
     void work_out_figures()
     {
         figures& summary = result_.summary;
@@ -417,27 +490,38 @@ private:
             summary.utilisation = 100.0 * static_cast<double>(summary.busy) / makespan;
             summary.throughput = static_cast<double>(summary.processes) / makespan;
         }
+        if (result_.sliced)
+            return;
+        summary.longest_response = summary.longest_wait;
+        summary.longest_responder = summary.longest_waiter;
+        std::int64_t running = 0;
+        for (const run& r : result_.runs)
+            running += r.end > r.start ? 1 : 0;
+        summary.context_switches = std::max<std::int64_t>(running - 1, 0);
     }
 
     // The schedulers add the times up in order of completion, which is
-    // time order here; the averages line must be what those sums give.
+    // time order for the runs of a schedule without slices; the averages
+    // line must be what those sums give.
     void check_averages(const std::string& averages, std::int64_t averages_line)
     {
-        figures& summary = result_.summary;
         double tat_sum = static_cast<double>(tat_total_);
         double wt_sum = static_cast<double>(wt_total_);
         if (!report_format::integer_totals_are_exact(tat_total_)) {
             tat_sum = 0;
             wt_sum = 0;
-            for (const run& r : result_.runs) {
+            for (const run& r : completion_order()) {
                 tat_sum += static_cast<double>(r.end - r.arrival);
                 wt_sum += static_cast<double>(r.start - r.arrival);
             }
         }
+        figures& summary = result_.summary;
         const auto count = static_cast<double>(summary.processes);
-        const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count);
+        const std::string_view prefix =
+            priorities_ ? report_format::priority_averages_prefix : report_format::averages_prefix;
+        const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count, prefix);
         if (averages != without_newline(expected)) {
-            const std::string_view both = without_newline(expected).substr(report_format::averages_prefix.size());
+            const std::string_view both = without_newline(expected).substr(prefix.size());
             const std::size_t tab = both.find('\t');
             message::fail(
                 {where(place_, averages_line),
@@ -448,23 +532,214 @@ private:
         if (summary.processes > 0) {
             summary.average_turnaround = tat_sum / count;
             summary.average_waiting = wt_sum / count;
+            if (!result_.sliced)
+                summary.average_response = summary.average_waiting;
         }
     }
 
-    // Nothing follows the averages line.
-    void check_end()
+    // The processes in order of completion: the runs in time order for a
+    // schedule without slices; with slices, the order of their last
+    // slices, which the slices' lines give. Only sums past 2^53 need it.
+    memory::large_vector<run> completion_order() const
     {
-        if (next_line())
-            message::fail({here(), quoted_line(line_, "follows the averages line")});
+        memory::large_vector<run> order(table_.empty() ? result_.runs.size() : table_.size());
+        if (table_.empty()) {
+            std::copy(result_.runs.begin(), result_.runs.end(), order.begin());
+            return order;
+        }
+        std::copy(table_.begin(), table_.end(), order.begin());
+        std::sort(order.begin(), order.end(), [&](const run& a, const run& b) {
+            return tallies_[static_cast<std::size_t>(a.id)].last_line <
+                tallies_[static_cast<std::size_t>(b.id)].last_line;
+        });
+        return order;
+    }
+
+    // The section of slices, after the averages line: its header, then a
+    // slice a line to the end of the input, each checked against the
+    // table and the slice before it as it comes, and each process's
+    // slices checked against its row at the end.
+    void read_slices(const std::string& averages, std::int64_t averages_line)
+    {
+        // The rows become the table the slices are checked against, and
+        // the runs to draw are the slices.
+        std::swap(table_, result_.runs);
+        tallies_.assign(table_.size(), tally{});
+        result_.runs.reserve(std::max(table_.size(), least_slices_kept));
+        // The averages are checked first when the totals are exact, as
+        // they are but for the largest reports; past 2^53 the sums follow
+        // the order of completion, which only the slices tell.
+        const bool exact = report_format::integer_totals_are_exact(tat_total_);
+        if (exact)
+            check_averages(averages, averages_line);
+        if (!next_line())
+            message::fail({here(), "the slices' header line is missing (end of input)"});
+        if (line_ != without_newline(report_format::slices_header))
+            message::fail({here(), quoted_line(line_, "is not the slices' header line")});
+        require_newline();
+        slice s{};
+        while (next_slice(s))
+            add(s);
+        check_each_process();
+        if (!exact)
+            check_averages(averages, averages_line);
+        work_out_slice_figures();
+    }
+
+    // The next slice into `s`; false at the end of the input.
+    bool next_slice(slice& s)
+    {
+        const std::string_view rest = ahead(longest_slice);
+        if (const char* end = parse_line_at(rest.data(), s, parse_slice_fields)) {
+            lines_.take_line(static_cast<std::size_t>(end - rest.data()));
+            return true;
+        }
+        if (!next_line())
+            return false;
+        if (!parse_line(line_, s, parse_slice_fields))
+            message::fail({here(), quoted_line(line_, "is not a slice of three integers")});
+        require_newline();
+        return true;
+    }
+
+    // A slice checked against the table and the slice before it, then
+    // tallied, counted and kept to be drawn.
+    void add(const slice& s)
+    {
+        const auto line = static_cast<std::uint32_t>(lines_.number());
+        const auto runs = [&] {
+            return process_name(s.id) + " runs from " + std::to_string(s.start) + " to " + std::to_string(s.end);
+        };
+        if (s.id < 0 || static_cast<std::size_t>(s.id) >= table_.size())
+            message::fail({here(), "a slice of " + process_name(s.id) + ", which is not in the table"});
+        for (const auto& [name, value] : {std::pair{"slice start", s.start}, std::pair{"slice end", s.end}})
+            if (value < 0)
+                message::fail(
+                    {here(), process_name(s.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+        if (s.end < s.start)
+            message::fail({here(), runs() + ", which ends before it starts"});
+        if (s.start < free_at_)
+            message::fail({here(),
+                           runs() + " while " + process_name(holder_) + " holds the processor until " +
+                               std::to_string(free_at_)});
+        const run& process = table_[static_cast<std::size_t>(s.id)];
+        if (s.start < process.arrival)
+            message::fail({here(), runs() + " before it arrives at " + std::to_string(process.arrival)});
+        if (s.end > process.end)
+            message::fail({here(), runs() + " past its completion time " + std::to_string(process.end)});
+        tally& t = tallies_[static_cast<std::size_t>(s.id)];
+        const std::int64_t done = std::int64_t{t.done} + (s.end - s.start);
+        const std::int32_t burst = process.end - process.start;
+        if (done > burst)
+            message::fail({here(),
+                           process_name(s.id) + "'s slices add up to " + std::to_string(done) +
+                               " by this one, more than its burst time " + std::to_string(burst)});
+        t.done = static_cast<std::int32_t>(done);
+        if (t.last_line == 0)
+            t.first_start = s.start;
+        t.last_end = s.end;
+        t.last_line = line;
+        if (s.end > s.start) {
+            if (running_ >= 0 && running_ != s.id)
+                ++result_.summary.context_switches;
+            running_ = s.id;
+        }
+        free_at_ = s.end;
+        holder_ = s.id;
+        keep({s.start, s.end, s.id, process.arrival, line});
+    }
+
+    // A slice kept as it is while the slices are few enough; past that,
+    // the slices kept so far and every one after are merged into busy
+    // stretches.
+    void keep(const run& r)
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        if (result_.each_process_shown && runs.size() == runs.capacity()) [[unlikely]]
+            merge_into_busy_stretches();
+        if (result_.each_process_shown) {
+            runs.push_back(r);
+            return;
+        }
+        if (r.end == r.start)
+            return; // no busy time
+        if (!runs.empty() && runs.back().end == r.start)
+            runs.back().end = r.end;
+        else
+            runs.push_back({r.start, r.end, busy_stretch, 0, r.line});
+    }
+
+    void merge_into_busy_stretches()
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        result_.each_process_shown = false;
+        std::size_t kept = 0;
+        for (const run& r : runs) {
+            if (r.end == r.start)
+                continue;
+            if (kept > 0 && runs[kept - 1].end == r.start)
+                runs[kept - 1].end = r.end;
+            else
+                runs[kept++] = {r.start, r.end, busy_stretch, 0, r.line};
+        }
+        runs.resize(kept);
+    }
+
+    // At the end of the slices, each process has had its burst and ended
+    // at its completion time.
+    void check_each_process() const
+    {
+        for (std::size_t id = 0; id < table_.size(); ++id) {
+            const run& process = table_[id];
+            const tally& t = tallies_[id];
+            const auto name = process_name(static_cast<std::int32_t>(id));
+            if (t.last_line == 0)
+                message::fail({here(), name + " has no slice (end of input)"});
+            const std::int32_t burst = process.end - process.start;
+            if (t.done < burst)
+                message::fail({where(place_, t.last_line),
+                               name + "'s slices add up to " + std::to_string(t.done) + ", less than its burst time " +
+                                   std::to_string(burst)});
+            if (t.last_end != process.end)
+                message::fail({where(place_, t.last_line),
+                               name + "'s last slice ends at " + std::to_string(t.last_end) +
+                                   ", not at its completion time " + std::to_string(process.end)});
+        }
+    }
+
+    // The response times, from the first slice of each process.
+    void work_out_slice_figures()
+    {
+        figures& summary = result_.summary;
+        std::int64_t total = 0;
+        for (std::size_t id = 0; id < table_.size(); ++id) {
+            const std::int32_t response = tallies_[id].first_start - table_[id].arrival;
+            total += response;
+            if (!summary.longest_response || response > *summary.longest_response) {
+                summary.longest_response = response;
+                summary.longest_responder = static_cast<std::int32_t>(id);
+            }
+        }
+        if (!table_.empty())
+            summary.average_response = static_cast<double>(total) / static_cast<double>(table_.size());
+        summary.processes = static_cast<std::int64_t>(table_.size());
     }
 
     line_source& lines_;
     report result_;
     std::string place_; // the report's name, printable, for messages
     std::string_view line_; // the line read last
+    bool priorities_ = false; // the table has a PR column
     digit_counts counts_;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
+    // With slices: the rows as runs in id order, what each process's
+    // slices have shown, and the slice before the next.
+    memory::large_vector<run> table_;
+    std::vector<tally> tallies_;
+    std::int32_t free_at_ = 0;
+    std::int32_t holder_ = -1;
+    std::int32_t running_ = -1; // the last process that took time
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// A scheduler's report read back and checked: the processes as stretches of
-// time on the processor, and the figures that sum the schedule up.
+// A scheduler's report read back and checked, in either table shape and
+// with its slices when it has them: the schedule as stretches of time on
+// the processor, and the figures that sum it up.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,16 @@
 namespace gantt {
 
 // Process `id` held the processor from `start` to `end`; `end` equals
-// `start` for a burst of 0.
+// `start` for a burst of 0. With `id` equal to `busy_stretch`, processes
+// not told apart held it throughout.
 struct run {
     std::int32_t start;
     std::int32_t end;
     std::int32_t id;
-    std::int32_t arrival;
-    std::uint32_t line; // of the process's row
+    std::int32_t arrival; // of the process
+    std::uint32_t line; // of the process's row, or of the slice
 };
+inline constexpr std::int32_t busy_stretch = -2;
 
 // "P<id>": how charts and messages name process `id`.
 std::string process_name(std::int32_t id);
@@ -39,11 +42,24 @@ struct figures {
     std::optional<double> average_waiting;
     std::optional<std::int32_t> longest_wait;
     std::int32_t longest_waiter = -1; // the lowest id among equal waits
+    // Response: from arrival to the first time on the processor.
+    std::optional<double> average_response;
+    std::optional<std::int32_t> longest_response;
+    std::int32_t longest_responder = -1; // the lowest id among equals
+    // The times the processor passed from one process to another, idle
+    // between them or not; a process with a burst of 0 never holds it.
+    std::int64_t context_switches = 0;
 };
 
 struct report {
     std::string title; // the file name, or "stdin"
-    memory::large_vector<run> runs; // in time order
+    // In time order: a run a process, or a run a slice; or, for a report
+    // of more slices than it has processes (and than a chart could label),
+    // the busy stretches, which give the busy time of any stretch of time
+    // exactly in memory that follows the idle gaps rather than the slices.
+    memory::large_vector<run> runs;
+    bool each_process_shown = true; // false when `runs` are busy stretches
+    bool sliced = false; // the report lists its slices
     figures summary;
 };
 

@@ -26,7 +26,7 @@ constexpr double text_baseline = 4; // below the middle of a line of text
 constexpr double title_gap = 6; // from a lane's title to its bar
 constexpr double figures_first = 15; // from the bar's bottom to the first line of figures
 constexpr double figures_line = 14;
-constexpr std::size_t figures_a_line = 5;
+constexpr std::size_t figures_a_line = 6;
 constexpr double axis_gap = 6; // from the last lane to the axis line
 constexpr double tick_text = 20; // from the last lane to the ticks' times
 constexpr double legend_gap = 34; // from the last lane to the legend
@@ -159,25 +159,28 @@ struct lane {
         const double left = x(s.start);
         const double width = x(s.end) - left;
         const std::string name = label(s);
-        rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title_of(s));
+        rect(left, width, s.idle() ? idle_fill : s.busy_stretch() ? merged_colour : process_colour(s.id), title_of(s));
         if (width >= label_char_width * static_cast<double>(name.size()) + label_padding)
             text(left + width / 2, name, s.idle());
     }
 };
 
 // Consecutive segments narrower than a pixel, drawn as one rectangle as
-// opaque as the processor was busy: in the process's colour when there is
-// one process (with idle time or not), else in one dark colour; hatched
-// when all idle.
+// opaque as the processor was busy: in the process's colour when they are
+// of one process (with idle time or not), else in one dark colour; hatched
+// when all idle. `pieces` counts processes, or slices when the report has
+// them; busy stretches are counted as no process in particular.
 struct merged {
+    const char* pieces_name = "processes";
     std::int64_t start = 0;
     std::int64_t end = 0;
     std::int64_t busy = 0;
-    std::int64_t processes = 0;
+    std::int64_t pieces = 0;
     std::int32_t first = -1;
+    bool one_process = true;
     bool idle = false;
 
-    bool empty() const { return processes == 0 && !idle; }
+    bool empty() const { return pieces == 0 && !idle; }
 
     void add(const segment& s)
     {
@@ -188,8 +191,9 @@ struct merged {
             idle = true;
             return;
         }
-        if (processes++ == 0)
+        if (pieces++ == 0)
             first = s.id;
+        one_process = one_process && s.id == first && !s.busy_stretch();
         busy += s.end - s.start;
     }
 
@@ -201,19 +205,19 @@ struct merged {
         const double width = std::max(l.x(end) - l.x(start), 2.0);
         const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
         const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
-        if (processes == 1) {
+        if (pieces > 0 && one_process) {
             const std::string name = process_name(first) + (idle ? " and idle from " : ": ");
             l.rect(left, width, process_colour(first), name + std::to_string(start) + " to " + std::to_string(end),
                    std::max(share, least_opacity));
-        } else if (processes == 0) {
+        } else if (pieces == 0) {
             l.rect(left, width, idle_fill, "idle");
         } else {
             l.rect(left, width, merged_colour,
-                   std::to_string(processes) + " processes from " + std::to_string(start) + " to " +
+                   std::to_string(pieces) + " " + pieces_name + " from " + std::to_string(start) + " to " +
                        std::to_string(end),
                    std::max(share, least_opacity));
         }
-        *this = merged{};
+        *this = merged{pieces_name};
     }
 };
 
@@ -233,7 +237,7 @@ void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, do
                 {{"x", number(plot_left)}, {"y", number(top + bar_height / 2 + text_baseline)}, {"class", "figures"}},
                 "(no processes)"));
     }
-    merged pending;
+    merged pending{r.sliced ? "slices" : "processes"};
     for_each_segment(r, [&](const segment& s) {
         if (l.x(s.end) - l.x(s.start) >= 1) {
             pending.draw(l);

@@ -37,7 +37,7 @@ std::size_t tail_width(const labelled_bar& d)
 // Nothing when the report has more segments than could fit.
 std::optional<labelled_bar> labelled_bar_of(const report& r, int width)
 {
-    if (r.runs.size() > static_cast<std::size_t>(width))
+    if (!r.each_process_shown || r.runs.size() > static_cast<std::size_t>(width))
         return std::nullopt; // each run is a segment
     labelled_bar d;
     bool too_many = false;

@@ -307,3 +307,136 @@ TEST(gantt_layout, round_ticks)
 }
 
 } // namespace
+
+namespace {
+
+// Round robin with a quantum of 2: P0 (0, 5), P1 (1, 3), P2 (2, 1), the
+// textbook rule putting P1 and P2 ahead of the preempted P0.
+const std::string rr_table = header + "0\t0\t5\t9\t9\t4\n1\t1\t3\t8\t7\t4\n2\t2\t1\t5\t3\t2\n" +
+    "avg:\t\t\t\t6.33333\t3.33333\nslices:\nID\tSTART\tEND\n"; // lines 1 to 7
+const std::string rr_slices = "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9\n"; // lines 8 to 13
+
+// P0 (0, 4, priority 2) preempted by P1 (1, 2, priority 0), then P2 (2, 1,
+// priority 1).
+const std::string priority_report = "Number of processes: Arrival time, Burst time and Priority:\n"
+                                    "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t4\t2\t7\t7\t3\n1\t1\t2\t0\t3\t2\t0\n"
+                                    "2\t2\t1\t1\t4\t2\t1\navg:\t\t\t\t\t3.66667\t1.33333\n"
+                                    "slices:\nID\tSTART\tEND\n0\t0\t1\n1\t1\t3\n2\t3\t4\n0\t4\t7\n";
+
+const std::vector<bad_case> bad_slices = {
+    {"slices_header_missing", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\n",
+     "4: the slices' header line is missing (end of input)"},
+    {"not_the_slices_header", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\nID\tSTART\n",
+     "5: \"ID\\x09START\" is not the slices' header line"},
+    {"not_a_slice", rr_table + "0\t0\n", "8: \"0\\x090\" is not a slice of three integers"},
+    {"a_second_section", rr_table + rr_slices + "slices:\n", "14: \"slices:\" is not a slice of three integers"},
+    {"a_slice_without_newline", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9",
+     "13: \"0\\x098\\x099\" ends the input without its newline"},
+    {"not_in_the_table", rr_table + "3\t0\t2\n", "8: a slice of P3, which is not in the table"},
+    {"negative_start", rr_table + "0\t-1\t2\n", "8: P0: slice start -1 is negative"},
+    {"ends_before_it_starts", rr_table + "0\t2\t0\n", "8: P0 runs from 2 to 0, which ends before it starts"},
+    {"overlap", rr_table + "0\t0\t2\n1\t1\t4\n", "9: P1 runs from 1 to 4 while P0 holds the processor until 2"},
+    {"before_arrival", rr_table + "1\t0\t2\n", "8: P1 runs from 0 to 2 before it arrives at 1"},
+    {"past_completion", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t6\n", "10: P2 runs from 4 to 6 past its completion time 5"},
+    {"more_than_the_burst", rr_table + "0\t0\t2\n2\t2\t3\n2\t3\t4\n",
+     "10: P2's slices add up to 2 by this one, more than its burst time 1"},
+    {"less_than_the_burst", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n",
+     "11: P0's slices add up to 4, less than its burst time 5"},
+    {"last_slice_not_at_completion",
+     header + "0\t0\t2\t4\t4\t2\navg:\t\t\t\t4\t2\nslices:\nID\tSTART\tEND\n0\t0\t1\n0\t2\t3\n",
+     "7: P0's last slice ends at 3, not at its completion time 4"},
+    {"a_process_without_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n0\t5\t7\n1\t7\t8\n0\t8\t9\n",
+     "12: P2 has no slice (end of input)"},
+    {"averages_of_the_rows_first", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t1\nslices:\nID\tSTART\tEND\n0\t5\t9\n",
+     "3: \"avg:\\x09\\x09\\x09\\x092\\x091\" does not match the rows, whose averages are 2 and 0"},
+    // The table with priorities.
+    {"negative_priority", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t-2\t2\t2\t0\n", "2: P0: priority -2 is negative"},
+    {"six_fields_under_seven", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers"},
+    {"averages_under_the_wrong_columns", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t2\t0\n",
+     "3: \"avg:\\x09\\x09\\x09\\x092\\x090\" does not match the rows, whose averages are 2 and 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(bad_slices, gantt_refusal, ::testing::ValuesIn(bad_slices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(gantt_slices, figures_of_a_round_robin)
+{
+    const gantt::report r = gantt::read_report(rr_table + rr_slices, "t");
+    const gantt::figures& f = r.summary;
+    EXPECT_TRUE(r.sliced);
+    EXPECT_EQ(f.processes, 3);
+    EXPECT_EQ(f.makespan, 9);
+    EXPECT_DOUBLE_EQ(*f.average_waiting, 10.0 / 3);
+    // First starts 0, 2 and 4 against arrivals 0, 1 and 2.
+    EXPECT_DOUBLE_EQ(*f.average_response, 1);
+    EXPECT_EQ(*f.longest_response, 2);
+    EXPECT_EQ(f.longest_responder, 2);
+    EXPECT_EQ(f.context_switches, 5);
+    ASSERT_EQ(r.runs.size(), 6U);
+    const std::string chart = gantt::text_chart({&r, 1}, 60);
+    EXPECT_TRUE(chart.starts_with("t\n|P0          |P1          |P2   |P0          |P1   |P0   |\n"
+                                  "0            2            4     5            7     8     9\n"))
+        << chart;
+}
+
+// Without slices the response is the wait, and the switches are between
+// the processes that take time: an instant is not a switch, nor is idle
+// time between two runs of one process.
+TEST(gantt_slices, response_and_switches_without_and_with_slices)
+{
+    const gantt::report plain = gantt::read_report(
+        header + "0\t0\t2\t2\t2\t0\n1\t1\t0\t2\t1\t1\n2\t1\t3\t5\t4\t1\navg:\t\t\t\t2.33333\t0.666667\n", "t");
+    EXPECT_EQ(plain.summary.average_response, plain.summary.average_waiting);
+    EXPECT_EQ(plain.summary.longest_response, plain.summary.longest_wait);
+    EXPECT_EQ(plain.summary.context_switches, 1);
+    const gantt::report sliced =
+        gantt::read_report(header +
+                               "0\t0\t2\t5\t5\t3\n1\t1\t0\t3\t2\t2\navg:\t\t\t\t3.5\t2.5\nslices:\nID\tSTART\tEND\n"
+                               "0\t0\t1\n1\t3\t3\n0\t4\t5\n",
+                           "t");
+    EXPECT_EQ(sliced.summary.context_switches, 0);
+    EXPECT_EQ(*sliced.summary.longest_response, 2);
+    EXPECT_EQ(sliced.summary.longest_responder, 1);
+}
+
+TEST(gantt_slices, the_table_with_priorities)
+{
+    const gantt::report r = gantt::read_report(priority_report, "t");
+    EXPECT_EQ(r.summary.processes, 3);
+    EXPECT_DOUBLE_EQ(*r.summary.average_turnaround, 11.0 / 3);
+    EXPECT_EQ(r.summary.context_switches, 3);
+    // Without its slices it is a schedule of its own, which overlaps.
+    const std::string table = priority_report.substr(0, priority_report.find("slices:"));
+    try {
+        gantt::read_report(table, "t");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "t:3: P0 runs from 3 to 7 while P2 holds the processor until 4");
+    }
+}
+
+// More slices than processes: the runs become the busy stretches, exact for
+// the overview, and no process is drawn alone.
+TEST(gantt_slices, many_slices_become_busy_stretches)
+{
+    // P0 and P1 arrive at 0 with bursts of 3000 and take turns of 1, idle
+    // from 6000 to 6010, where P2 (burst 5) runs alone.
+    std::string text = header + "0\t0\t3000\t5999\t5999\t2999\n1\t0\t3000\t6000\t6000\t3000\n" +
+        "2\t6010\t5\t6015\t5\t0\navg:\t\t\t\t4001.33\t1999.67\nslices:\nID\tSTART\tEND\n";
+    for (int t = 0; t < 6000; ++t)
+        text += std::to_string(t % 2) + "\t" + std::to_string(t) + "\t" + std::to_string(t + 1) + "\n";
+    text += "2\t6010\t6015\n";
+    const gantt::report r = gantt::read_report(text, "t");
+    EXPECT_FALSE(r.each_process_shown);
+    ASSERT_EQ(r.runs.size(), 2U);
+    EXPECT_EQ(r.runs[0].start, 0);
+    EXPECT_EQ(r.runs[0].end, 6000);
+    EXPECT_EQ(r.runs[1].start, 6010);
+    EXPECT_EQ(r.summary.context_switches, 6000);
+    EXPECT_EQ(gantt::busy_per_slice(r, {6015, 3}), (std::vector<std::int64_t>{2005, 2005, 1995}));
+    const std::string chart = gantt::text_chart({&r, 1}, 80);
+    EXPECT_NE(chart.find("overview of 3 processes"), std::string::npos) << chart;
+}
+
+} // namespace
