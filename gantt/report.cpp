@@ -46,13 +46,21 @@ bool parse_field(const char*& next, std::int32_t& value)
 {
     const bool negative = *next == '-';
     const char* const digits = next + (negative ? 1 : 0);
+    // A zero stands alone: "-0" and "007" are not written so.
+    if (*digits == '0') {
+        if (negative || io::is_digit(digits[1]))
+            return false;
+        value = 0;
+        next = digits + 1;
+        return true;
+    }
     const char* p = digits;
     std::uint64_t magnitude = 0;
     while (io::is_digit(*p))
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
     // Ten digits fit the magnitude, and more cannot be a time (nor, past
-    // nineteen, be judged from it). "-0" and "007" are not written so.
-    if (p == digits || p - digits > 10 || (*digits == '0' && (p - digits > 1 || negative)))
+    // nineteen, be judged from it).
+    if (p == digits || p - digits > 10)
         return false;
     const std::int64_t signed_value =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
@@ -274,8 +282,8 @@ bool line_source::next(std::string_view& line)
 namespace {
 
 // The room for runs at first, and the most it grows by at once.
-constexpr std::size_t first_rows = 16384;
-constexpr std::size_t most_growth = 64;
+constexpr std::size_t first_rows = 1024;
+constexpr std::size_t most_growth = 1024;
 
 // A row of the longest, seven fields of ten digits and a sign each, with
 // their tabs and the newline.
@@ -386,8 +394,19 @@ private:
     void read_rows()
     {
         result_.runs.reserve(first_rows);
+        row_lines_.reserve(first_rows);
+        if (priorities_)
+            read_rows_of<report_format::priority_fields>();
+        else
+            read_rows_of<report_format::fields>();
+    }
+
+    // The loop of `read_rows` for rows of `fields` fields.
+    template <std::size_t fields>
+    void read_rows_of()
+    {
         row r{};
-        while (priorities_ ? next_row<report_format::priority_fields>(r) : next_row<report_format::fields>(r))
+        while (next_row<fields>(r))
             add(r);
     }
 
@@ -428,6 +447,7 @@ private:
         const double guess = lines_.size() > lines_.taken() ? static_cast<double>(rows) / share_taken : 0;
         const double most = static_cast<double>(most_growth) * static_cast<double>(runs.capacity());
         runs.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
+        row_lines_.reserve(runs.capacity());
     }
 
     // A row checked on its own and in id order, then taken as a run.
@@ -442,7 +462,8 @@ private:
                                process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
         check_row(r, [this] { return here(); });
-        result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at, static_cast<std::uint32_t>(lines_.number())});
+        result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at});
+        row_lines_.push_back(static_cast<std::uint32_t>(lines_.number()));
         counts_.add(r.et - r.bt);
         tat_total_ += r.tat;
         wt_total_ += r.wt;
@@ -465,7 +486,7 @@ private:
         std::int32_t holder = -1;
         for (const run& r : result_.runs) {
             if (r.start < free_at)
-                message::fail({where(place_, r.line),
+                message::fail({where(place_, row_lines_[static_cast<std::size_t>(r.id)]),
                                process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
                                    std::to_string(r.end) + " while " + process_name(holder) +
                                    " holds the processor until " + std::to_string(free_at)});
@@ -646,7 +667,7 @@ private:
         }
         free_at_ = s.end;
         holder_ = s.id;
-        keep({s.start, s.end, s.id, process.arrival, line});
+        keep({s.start, s.end, s.id, process.arrival});
     }
 
     // A slice kept as it is while the slices are few enough; past that,
@@ -666,7 +687,7 @@ private:
         if (!runs.empty() && runs.back().end == r.start)
             runs.back().end = r.end;
         else
-            runs.push_back({r.start, r.end, busy_stretch, 0, r.line});
+            runs.push_back({r.start, r.end, busy_stretch, 0});
     }
 
     void merge_into_busy_stretches()
@@ -680,7 +701,7 @@ private:
             if (kept > 0 && runs[kept - 1].end == r.start)
                 runs[kept - 1].end = r.end;
             else
-                runs[kept++] = {r.start, r.end, busy_stretch, 0, r.line};
+                runs[kept++] = {r.start, r.end, busy_stretch, 0};
         }
         runs.resize(kept);
     }
@@ -731,6 +752,9 @@ private:
     std::string_view line_; // the line read last
     bool priorities_ = false; // the table has a PR column
     digit_counts counts_;
+    // The line of each row, by id: the runs are sorted by time, and the
+    // overlap check names the row of the run at fault.
+    memory::large_vector<std::uint32_t> row_lines_;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
     // With slices: the rows as runs in id order, what each process's

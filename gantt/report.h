@@ -22,7 +22,6 @@ struct run {
     std::int32_t end;
     std::int32_t id;
     std::int32_t arrival; // of the process
-    std::uint32_t line; // of the process's row, or of the slice
 };
 inline constexpr std::int32_t busy_stretch = -2;
 
