@@ -178,6 +178,7 @@ struct merged {
     std::int64_t pieces = 0;
     std::int32_t first = -1;
     bool one_process = true;
+    bool stretches = false; // holds busy stretches, whose processes are not told
     bool idle = false;
 
     bool empty() const { return pieces == 0 && !idle; }
@@ -194,6 +195,7 @@ struct merged {
         if (pieces++ == 0)
             first = s.id;
         one_process = one_process && s.id == first && !s.busy_stretch();
+        stretches = stretches || s.busy_stretch();
         busy += s.end - s.start;
     }
 
@@ -212,9 +214,8 @@ struct merged {
         } else if (pieces == 0) {
             l.rect(left, width, idle_fill, "idle");
         } else {
-            l.rect(left, width, merged_colour,
-                   std::to_string(pieces) + " " + pieces_name + " from " + std::to_string(start) + " to " +
-                       std::to_string(end),
+            const std::string what = stretches ? std::string("processes") : std::to_string(pieces) + " " + pieces_name;
+            l.rect(left, width, merged_colour, what + " from " + std::to_string(start) + " to " + std::to_string(end),
                    std::max(share, least_opacity));
         }
         *this = merged{pieces_name};
