@@ -323,6 +323,10 @@ public:
         const std::string averages(line_);
         const std::int64_t averages_line = lines_.number();
         const bool averages_unended = lines_.unended();
+        // The line after the averages tells whether slices follow. When
+        // none do, it and a missing newline of the averages are faults
+        // found now but thrown after the overlap check and the averages,
+        // so that the fault named is always the first in the report.
         const bool more = next_line();
         result_.sliced = more && line_ == without_newline(report_format::slices_title);
         work_out_figures();
