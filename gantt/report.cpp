@@ -447,8 +447,10 @@ private:
     {
         memory::large_vector<run>& runs = result_.runs;
         const std::size_t rows = runs.size();
-        const double share_taken = static_cast<double>(lines_.taken()) / static_cast<double>(lines_.size());
-        const double guess = lines_.size() > lines_.taken() ? static_cast<double>(rows) / share_taken : 0;
+        // The rows so far over the share of the input they took.
+        const double guess = lines_.size() > lines_.taken()
+            ? static_cast<double>(rows) * static_cast<double>(lines_.size()) / static_cast<double>(lines_.taken())
+            : 0;
         const double most = static_cast<double>(most_growth) * static_cast<double>(runs.capacity());
         runs.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
         row_lines_.reserve(runs.capacity());
