@@ -300,7 +300,7 @@ struct tally {
     std::int32_t done = 0; // the time held, at most the burst
     std::int32_t first_start = -1; // -1 before the first slice
     std::int32_t last_end = 0;
-    std::uint32_t last_line = 0; // of its last slice; 0 before the first
+    std::int64_t last_line = 0; // of its last slice
 };
 
 // The reading of one report, a step a function, in the order of its lines:
@@ -633,7 +633,7 @@ private:
     // tallied, counted and kept to be drawn.
     void add(const slice& s)
     {
-        const auto line = static_cast<std::uint32_t>(lines_.number());
+        const std::int64_t line = lines_.number();
         const auto runs = [&] {
             return process_name(s.id) + " runs from " + std::to_string(s.start) + " to " + std::to_string(s.end);
         };
@@ -662,7 +662,7 @@ private:
                            process_name(s.id) + "'s slices add up to " + std::to_string(done) +
                                " by this one, more than its burst time " + std::to_string(burst)});
         t.done = static_cast<std::int32_t>(done);
-        if (t.last_line == 0)
+        if (t.first_start < 0)
             t.first_start = s.start;
         t.last_end = s.end;
         t.last_line = line;
@@ -720,7 +720,7 @@ private:
             const run& process = table_[id];
             const tally& t = tallies_[id];
             const auto name = process_name(static_cast<std::int32_t>(id));
-            if (t.last_line == 0)
+            if (t.first_start < 0)
                 message::fail({here(), name + " has no slice (end of input)"});
             const std::int32_t burst = process.end - process.start;
             if (t.done < burst)
