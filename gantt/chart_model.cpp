@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
+
+#include "message/message.h"
 
 namespace gantt {
 
@@ -23,18 +26,35 @@ std::string or_undefined(const std::optional<T>& value, std::string (*format)(T)
     return value ? format(*value) : undefined;
 }
 
+// Four significant digits, or as many more as it takes not to show 100%
+// for a processor that idled.
 std::string percent(double value)
 {
     std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%.4g%%", value);
-    return std::string(text.data(), static_cast<std::size_t>(size));
+    for (int digits = 4;; ++digits) {
+        const int size = std::snprintf(text.data(), text.size(), "%.*g%%", digits, value);
+        std::string shown(text.data(), static_cast<std::size_t>(size));
+        if (value == 100 || shown != "100%" || digits == std::numeric_limits<double>::max_digits10)
+            return shown;
+    }
+}
+
+// A longest time "t (Pi)", with the process that had it.
+std::string longest(const std::optional<std::int32_t>& time, std::int32_t process)
+{
+    if (!time)
+        return undefined;
+    return std::to_string(*time) + " (" + process_name(process) + ")";
 }
 
 std::string longest_wait(const figures& f)
 {
-    if (!f.longest_wait)
-        return undefined;
-    return std::to_string(*f.longest_wait) + " (" + process_name(f.longest_waiter) + ")";
+    return longest(f.longest_wait, f.longest_waiter);
+}
+
+std::string longest_response(const figures& f)
+{
+    return longest(f.longest_response, f.longest_responder);
 }
 
 // A column of the comparison: its heading, its text, and the value whose
@@ -69,6 +89,14 @@ const std::vector<column>& columns()
          [](const figures& f) { return f.average_waiting; }},
         {"max WT", longest_wait,
          [](const figures& f) { return f.longest_wait ? std::optional<double>(*f.longest_wait) : std::nullopt; }},
+        {"avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
+         [](const figures& f) { return f.average_response; }},
+        {"max RT", longest_response,
+         [](const figures& f) {
+             return f.longest_response ? std::optional<double>(*f.longest_response) : std::nullopt;
+         }},
+        {"switches", [](const figures& f) { return integer(f.context_switches); },
+         [](const figures& f) { return as_double(f.context_switches); }},
     };
     return all;
 }
@@ -77,7 +105,9 @@ const std::vector<column>& columns()
 
 std::string label(const segment& s)
 {
-    return s.idle() ? "idle" : process_name(s.id);
+    if (s.idle())
+        return "idle";
+    return s.busy_stretch() ? "busy" : process_name(s.id);
 }
 
 std::int64_t shared_end(std::span<const report> reports)
@@ -140,6 +170,9 @@ std::vector<figure_line> summary_lines(const figures& f)
         {"average turnaround", or_undefined(f.average_turnaround, format_number)},
         {"average waiting", or_undefined(f.average_waiting, format_number)},
         {"longest wait", longest_wait(f)},
+        {"average response", or_undefined(f.average_response, format_number)},
+        {"longest response", longest_response(f)},
+        {"context switches", integer(f.context_switches)},
     };
 }
 
@@ -150,7 +183,7 @@ table comparison(std::span<const report> reports)
     for (const column& c : columns())
         t.headings.emplace_back(c.heading);
     for (const report& r : reports) {
-        std::vector<std::string> row{r.title};
+        std::vector<std::string> row{message::printable(r.title)};
         for (const column& c : columns())
             row.push_back(c.text(r.summary));
         t.rows.push_back(std::move(row));

@@ -17,13 +17,15 @@
 
 namespace gantt {
 
-// A stretch of time from `start` to `end`: process `id` running, or the
-// processor idle when `id` is negative.
+// A stretch of time from `start` to `end`: process `id` running, the
+// processor idle when `id` is -1, or busy with processes not told apart
+// when it is `busy_stretch`.
 struct segment {
     std::int64_t start;
     std::int64_t end;
     std::int32_t id;
-    bool idle() const { return id < 0; }
+    bool idle() const { return id == -1; }
+    bool busy_stretch() const { return id == gantt::busy_stretch; }
 };
 
 // Calls `visit` with every segment of the schedule in time order, from time
@@ -40,7 +42,7 @@ void for_each_segment(const report& r, Visit&& visit)
     }
 }
 
-// "P<id>", or "idle".
+// "P<id>", "idle", or "busy".
 std::string label(const segment& s);
 
 // The latest completion over all reports: the end of the shared time scale.
@@ -71,8 +73,9 @@ struct figure_line {
 };
 std::vector<figure_line> summary_lines(const figures& f);
 
-// The comparison of several reports: a row each, a column a figure, the
-// best value of each column that has one marked with '*'.
+// The comparison of several reports: a row each, named by its report's
+// printable title, a column a figure, the best value of each column that
+// has one marked with '*'.
 struct table {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;

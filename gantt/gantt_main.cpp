@@ -50,6 +50,34 @@ struct options {
     std::exit(usage_status);
 }
 
+// Writes `text` to stdout and exits: 0, or 1 with the message when the
+// write fails.
+[[noreturn]] void print_and_exit(const std::string& text)
+{
+    if (!io::write_all(STDOUT_FILENO, text)) {
+        const std::string reason = std::strerror(errno);
+        io::write_all(STDERR_FILENO, message::diagnostic(program, "write error: " + reason));
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+// ':' first: a missing value is told apart from an unknown option.
+constexpr const char* short_options = ":sw:";
+
+// The unknown option, as typed. getopt_long leaves in `optopt` the letter
+// of an unknown short option, which may stand inside a cluster such as
+// "-xs" where `optind` has not moved on yet; for a long option it leaves 0,
+// or the option's own value when the option was given a value it does not
+// take, and `optind` has moved past the argument.
+std::string unknown_option(char** argv)
+{
+    const bool short_option = optopt > 0 && optopt < 128 && std::strchr(short_options, optopt) == nullptr;
+    if (short_option)
+        return std::string("-") + static_cast<char>(optopt);
+    return argv[optind - 1];
+}
+
 int parse_width(const char* text)
 {
     char* end = nullptr;
@@ -71,7 +99,7 @@ options parse(int argc, char** argv)
                                           {nullptr, 0, nullptr, 0}};
     options o;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":sw:", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
         switch (c) {
         case 's':
             o.svg = true;
@@ -80,15 +108,13 @@ options parse(int argc, char** argv)
             o.width = parse_width(optarg);
             break;
         case help_option:
-            io::write_all(STDOUT_FILENO, std::string(usage) + help);
-            std::exit(0);
+            print_and_exit(std::string(usage) + help);
         case version_option:
-            io::write_all(STDOUT_FILENO, "gantt (schedsim) " SCHEDSIM_VERSION "\n");
-            std::exit(0);
+            print_and_exit("gantt (schedsim) " SCHEDSIM_VERSION "\n");
         case ':':
             usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
         default:
-            usage_error("unknown option " + message::quoted(argv[optind - 1]));
+            usage_error("unknown option " + message::quoted(unknown_option(argv)));
         }
     }
     for (int i = optind; i < argc; ++i)
@@ -123,7 +149,7 @@ gantt::report read_file(const std::string& name)
 {
     const file f(name);
     if (f.fd < 0)
-        message::fail({name, std::strerror(errno)});
+        message::fail({message::printable(name), std::strerror(errno)});
     gantt::line_source lines(f.fd);
     return gantt::read_report(lines, name == "-" ? "stdin" : name);
 }

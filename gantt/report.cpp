@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,30 +16,44 @@ namespace gantt {
 
 namespace {
 
-using io::block_size;
-
 std::string_view without_newline(std::string_view text)
 {
     return text.substr(0, text.size() - 1);
 }
 
 // The prompts run together on one line, as a scheduler writes them when its
-// input does not come from a terminal.
-constexpr std::string_view prompt_line = "Number of processes: Arrival time and Burst time:";
-static_assert(prompt_line.size() + 1 == report_format::count_prompt.size() + report_format::pairs_prompt.size());
+// input does not come from a terminal: pairs, or triples with a priority.
+constexpr std::string_view pairs_prompt_line = "Number of processes: Arrival time and Burst time:";
+constexpr std::string_view triples_prompt_line = "Number of processes: Arrival time, Burst time and Priority:";
+static_assert(pairs_prompt_line.size() + 1 == report_format::count_prompt.size() + report_format::pairs_prompt.size());
+static_assert(triples_prompt_line.size() + 1 ==
+              report_format::count_prompt.size() + report_format::triples_prompt.size());
 
+// A row of either shape; `pr` is 0 in a table without priorities.
 struct row {
-    std::int32_t id, at, bt, et, tat, wt;
+    std::int32_t id, at, bt, pr, et, tat, wt;
 };
 
-// A decimal integer with an optional '-', as the schedulers write one, in
-// 32 bits; `next` moves past it. The byte after the line is never a digit
-// (a newline, or the zero after the buffer), so the digits need no test of
-// the line's end.
+struct slice {
+    std::int32_t id, start, end;
+};
+
+// A decimal integer as the schedulers write one, in 32 bits: "0", or
+// digits without a leading zero after an optional '-'; `next` moves past
+// it. The byte after the line is never a digit (a newline, or the zero
+// after the buffer), so the digits need no test of the line's end.
 bool parse_field(const char*& next, std::int32_t& value)
 {
     const bool negative = *next == '-';
     const char* const digits = next + (negative ? 1 : 0);
+    // A zero stands alone: "-0" and "007" are not written so.
+    if (*digits == '0') {
+        if (negative || io::is_digit(digits[1]))
+            return false;
+        value = 0;
+        next = digits + 1;
+        return true;
+    }
     const char* p = digits;
     std::uint64_t magnitude = 0;
     while (io::is_digit(*p))
@@ -60,39 +72,74 @@ bool parse_field(const char*& next, std::int32_t& value)
     return true;
 }
 
-// Six integers joined by tabs at `p`, read where the line is sure to end
-// in a byte that is neither digit nor tab (its newline, or the zero after
-// the buffer); the end of the sixth, or nothing.
-const char* parse_fields(const char* p, row& into)
+// `count` integers joined by tabs at `p`, read where the line is sure to
+// end in a byte that is neither digit nor tab (its newline, or the zero
+// after the buffer); the end of the last, or nothing.
+template <std::size_t count>
+const char* parse_fields(const char* p, std::array<std::int32_t, count>& values)
 {
-    std::array<std::int32_t, report_format::fields> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0 && *p++ != report_format::field_separator)
             return nullptr;
         if (!parse_field(p, values[i]))
             return nullptr;
     }
-    into = {values[0], values[1], values[2], values[3], values[4], values[5]};
     return p;
 }
 
-// A whole row at `p`, ended by a newline: the end of its line, or nothing
-// when there is no such row there.
-const char* parse_row_at(const char* p, row& into)
+// The fields of a row of `count` fields at `p`, or of a slice; the end of
+// the last, or nothing.
+template <std::size_t count>
+const char* parse_row_fields(const char* p, row& into)
 {
-    const char* const end = parse_fields(p, into);
+    std::array<std::int32_t, count> v{};
+    const char* const end = parse_fields(p, v);
+    if constexpr (count == report_format::fields)
+        into = {v[0], v[1], v[2], 0, v[3], v[4], v[5]};
+    else
+        into = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    return end;
+}
+
+const char* parse_slice_fields(const char* p, slice& into)
+{
+    std::array<std::int32_t, report_format::slice_fields> v{};
+    const char* const end = parse_fields(p, v);
+    into = {v[0], v[1], v[2]};
+    return end;
+}
+
+// A whole line at `p` ended by a newline, as `parse(p, into)` reads it:
+// the end of the line, or nothing.
+template <class Parse, class Into>
+const char* parse_line_at(const char* p, Into& into, Parse parse)
+{
+    const char* const end = parse(p, into);
     return end != nullptr && *end == '\n' ? end + 1 : nullptr;
 }
 
-// The line is exactly a row.
-bool parse_row(std::string_view line, row& into)
+// The line is exactly what `parse` reads.
+template <class Parse, class Into>
+bool parse_line(std::string_view line, Into& into, Parse parse)
 {
-    return parse_fields(line.data(), into) == line.data() + line.size();
+    return parse(line.data(), into) == line.data() + line.size();
 }
 
-std::string where(const std::string& title, std::int64_t line)
+// "FILE:LINE", the file's name made printable.
+std::string where(const std::string& place, std::int64_t line)
 {
-    return title + ":" + std::to_string(line);
+    return place + ":" + std::to_string(line);
+}
+
+// A line quoted for a message that says what is wrong with it, with the
+// likely cause when it ends in a carriage return (which the cut of a long
+// line would hide).
+std::string quoted_line(std::string_view line, std::string_view what)
+{
+    std::string text = message::quoted(line) + " " + std::string(what);
+    if (line.ends_with('\r'))
+        text += " (the line ends in a carriage return: Windows line ends?)";
+    return text;
 }
 
 // The checks of one row that need nothing but the row; `at` gives the
@@ -100,8 +147,9 @@ std::string where(const std::string& title, std::int64_t line)
 template <class Place>
 void check_row(const row& r, const Place& at)
 {
-    const std::array<std::pair<const char*, std::int32_t>, 5> times{{{"arrival time", r.at},
+    const std::array<std::pair<const char*, std::int32_t>, 6> times{{{"arrival time", r.at},
                                                                      {"burst time", r.bt},
+                                                                     {"priority", r.pr},
                                                                      {"completion time", r.et},
                                                                      {"turnaround time", r.tat},
                                                                      {"waiting time", r.wt}}};
@@ -173,29 +221,23 @@ std::string process_name(std::int32_t id)
 
 // The source holds a zero byte after what was read, which ends every line
 // with a byte that is no digit.
-line_source::line_source(int fd) : source_(fd) {}
-
-line_source::line_source(std::string_view memory)
-    : source_(memory), memory_(source_.data(), source_.size()), end_(memory.size()), at_end_(true)
+line_source::line_source(int fd) : source_(fd, longest_line + 1)
 {
+    struct stat file {};
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && at >= 0 && at <= file.st_size)
+        size_ = static_cast<std::uint64_t>(file.st_size - at);
 }
 
-std::size_t line_source::most_lines() const
+line_source::line_source(std::string_view memory)
+    : source_(memory), memory_(source_.data(), source_.size()), size_(memory.size()), end_(memory.size()), at_end_(true)
 {
-    // The shortest row, six one-digit fields, takes 12 bytes.
-    constexpr std::size_t shortest_line = 12;
-    if (source_.fd() < 0)
-        return (end_ - begin_) / shortest_line;
-    struct stat file {};
-    if (fstat(source_.fd(), &file) != 0 || !S_ISREG(file.st_mode))
-        return 0;
-    const off_t at = lseek(source_.fd(), 0, SEEK_CUR);
-    return at < 0 || file.st_size < at ? 0 : static_cast<std::size_t>(file.st_size - at) / shortest_line + 1;
 }
 
 bool line_source::fill()
 {
     const std::size_t got = source_.read_more(begin_);
+    taken_before_ += begin_;
     begin_ = 0;
     end_ = source_.size();
     at_end_ = got == 0;
@@ -213,6 +255,7 @@ std::string_view line_source::ahead(std::size_t least)
 bool line_source::next(std::string_view& line)
 {
     cut_ = false;
+    unended_ = false;
     for (;;) {
         const std::size_t newline = memory_.find('\n', begin_);
         if (newline != std::string_view::npos && newline < end_) {
@@ -226,6 +269,7 @@ bool line_source::next(std::string_view& line)
                 return false;
             // The last line without its newline, or a line too long.
             cut_ = !at_end_;
+            unended_ = at_end_;
             line = memory_.substr(begin_, end_ - begin_);
             begin_ = end_;
             ++number_;
@@ -237,17 +281,40 @@ bool line_source::next(std::string_view& line)
 
 namespace {
 
-// A row of the longest, six fields of ten digits and a sign each, with
+// The room for runs at first, and the most it grows by at once.
+constexpr std::size_t first_rows = 1024;
+constexpr std::size_t most_growth = 1024;
+
+// A row of the longest, seven fields of ten digits and a sign each, with
 // their tabs and the newline.
-constexpr std::size_t longest_row = report_format::fields * 12;
+constexpr std::size_t longest_row = report_format::priority_fields * 12;
+constexpr std::size_t longest_slice = report_format::slice_fields * 12;
+
+// Slices are kept to be drawn one by one while there are at most as many
+// as the processes, or as a chart could label; past that, as busy
+// stretches.
+constexpr std::size_t least_slices_kept = 4096;
+
+// What the slices of one process have shown so far.
+struct tally {
+    std::int32_t done = 0; // the time held, at most the burst
+    std::int32_t first_start = -1; // -1 before the first slice
+    std::int32_t last_end = 0;
+    std::int64_t last_line = 0; // of its last slice
+};
 
 // The reading of one report, a step a function, in the order of its lines:
-// the header, the rows, then at the averages line the overlap check, the
-// figures and the averages; then the end. Each fault is thrown at the step
-// that finds it, named with the line it is on.
+// the header, the rows, the averages line; then for a report without
+// slices the overlap check of the rows, the figures and the averages, and
+// the end; for one with slices the averages, the slices' header, each
+// slice, and the checks of each process's slices at the end. Each fault is
+// thrown at the step that finds it, named with the line it is on.
 class reader {
 public:
-    reader(line_source& lines, std::string title) : lines_(lines), result_{std::move(title), {}, {}} {}
+    reader(line_source& lines, std::string title)
+        : lines_(lines), result_{std::move(title), {}, true, false, {}}, place_(message::printable(result_.title))
+    {
+    }
 
     report read()
     {
@@ -255,67 +322,106 @@ public:
         read_rows();
         const std::string averages(line_);
         const std::int64_t averages_line = lines_.number();
-        check_overlap();
+        const bool averages_unended = lines_.unended();
+        // The line after the averages tells whether slices follow. When
+        // none do, it and a missing newline of the averages are faults
+        // found now but thrown after the overlap check and the averages,
+        // so that the fault named is always the first in the report.
+        const bool more = next_line();
+        result_.sliced = more && line_ == without_newline(report_format::slices_title);
         work_out_figures();
+        if (result_.sliced) {
+            read_slices(averages, averages_line);
+            return std::move(result_);
+        }
+        check_overlap();
         check_averages(averages, averages_line);
-        check_end();
+        if (averages_unended)
+            message::fail({where(place_, averages_line), quoted_line(averages, "ends the input without its newline")});
+        if (more)
+            message::fail({here(), quoted_line(line_, "follows the averages line")});
         return std::move(result_);
     }
 
 private:
-    std::string here() const { return where(result_.title, std::max<std::int64_t>(lines_.number(), 1)); }
+    std::string here() const { return where(place_, std::max<std::int64_t>(lines_.number(), 1)); }
 
     // The next line into `line_`; false at the end of the input. A failed
-    // read is told with the report's title.
+    // read is told with the report's name.
     bool next_line()
     {
         bool more = false;
         try {
             more = lines_.next(line_);
         } catch (const message::failure& problem) {
-            message::fail({result_.title, problem.what()});
+            message::fail({place_, problem.what()});
         }
         if (lines_.cut())
-            message::fail({here(), "a line longer than " + std::to_string(block_size) + " bytes"});
+            message::fail({here(), "a line longer than " + std::to_string(line_source::longest_line) + " bytes"});
         return more;
     }
 
-    // The header, after the prompts' line when they reached the report.
+    // The bytes ahead, at least `least` of them unless the input ends.
+    std::string_view ahead(std::size_t least)
+    {
+        try {
+            return lines_.ahead(least);
+        } catch (const message::failure& problem) {
+            message::fail({place_, problem.what()});
+        }
+    }
+
+    // The line just accepted was ended by its newline, as every line is.
+    void require_newline() const
+    {
+        if (lines_.unended())
+            message::fail({here(), quoted_line(line_, "ends the input without its newline")});
+    }
+
+    // The header of either shape, after the prompts' line when they
+    // reached the report.
     void read_header()
     {
         bool more = next_line();
-        if (more && line_ == prompt_line)
+        if (more && (line_ == pairs_prompt_line || line_ == triples_prompt_line))
             more = next_line();
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
-        if (line_ != without_newline(report_format::header))
-            message::fail({here(), message::quoted(line_) + " is not the header line"});
+        if (line_ == without_newline(report_format::priority_header))
+            priorities_ = true;
+        else if (line_ != without_newline(report_format::header))
+            message::fail({here(), quoted_line(line_, "is not the header line")});
+        require_newline();
     }
 
     // The rows up to the averages line, which is left in `line_`.
     void read_rows()
     {
-        // Room for as many runs as the rest of a file could hold: the
-        // vector never moves as it grows, and the pages it does not reach
-        // are never touched.
-        result_.runs.reserve(lines_.most_lines());
+        result_.runs.reserve(first_rows);
+        row_lines_.reserve(first_rows);
+        if (priorities_)
+            read_rows_of<report_format::priority_fields>();
+        else
+            read_rows_of<report_format::fields>();
+    }
+
+    // The loop of `read_rows` for rows of `fields` fields.
+    template <std::size_t fields>
+    void read_rows_of()
+    {
         row r{};
-        while (next_row(r))
+        while (next_row<fields>(r))
             add(r);
     }
 
     // The next row into `r`; false at the averages line. Most lines are
     // whole rows, read where they lie; any other line, found by its
     // newline, is the averages line or a fault.
+    template <std::size_t fields>
     bool next_row(row& r)
     {
-        std::string_view rest;
-        try {
-            rest = lines_.ahead(longest_row);
-        } catch (const message::failure& problem) {
-            message::fail({result_.title, problem.what()});
-        }
-        if (const char* end = parse_row_at(rest.data(), r)) {
+        const std::string_view rest = ahead(longest_row);
+        if (const char* end = parse_line_at(rest.data(), r, parse_row_fields<fields>)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
@@ -323,14 +429,38 @@ private:
             message::fail({here(), "the averages line is missing (end of input)"});
         if (line_.starts_with("avg:"))
             return false;
-        if (!parse_row(line_, r))
-            message::fail({here(), message::quoted(line_) + " is not a row of six integers"});
+        if (!parse_line(line_, r, parse_row_fields<fields>))
+            message::fail({here(),
+                           quoted_line(line_,
+                                       fields == report_format::fields ? "is not a row of six integers"
+                                                                       : "is not a row of seven integers")});
+        require_newline();
         return true;
+    }
+
+    // Room for more runs, as many as the rows read so far say the rest
+    // of the input holds, but at most `most_growth` times the room there
+    // is: the memory follows the rows, and a file far larger than its
+    // report (junk after it, or a hole) cannot claim more. A guess that is
+    // right, as for a file that holds one report, takes few moves.
+    void grow()
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        const std::size_t rows = runs.size();
+        // The rows so far over the share of the input they took.
+        const double guess = lines_.size() > lines_.taken()
+            ? static_cast<double>(rows) * static_cast<double>(lines_.size()) / static_cast<double>(lines_.taken())
+            : 0;
+        const double most = static_cast<double>(most_growth) * static_cast<double>(runs.capacity());
+        runs.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
+        row_lines_.reserve(runs.capacity());
     }
 
     // A row checked on its own and in id order, then taken as a run.
     void add(const row& r)
     {
+        if (result_.runs.size() == result_.runs.capacity()) [[unlikely]]
+            grow();
         const auto expected_id = static_cast<std::int64_t>(result_.runs.size());
         if (r.id != expected_id)
             message::fail({here(),
@@ -338,7 +468,8 @@ private:
                                process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
         check_row(r, [this] { return here(); });
-        result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at, static_cast<std::uint32_t>(lines_.number())});
+        result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at});
+        row_lines_.push_back(static_cast<std::uint32_t>(lines_.number()));
         counts_.add(r.et - r.bt);
         tat_total_ += r.tat;
         wt_total_ += r.wt;
@@ -361,7 +492,7 @@ private:
         std::int32_t holder = -1;
         for (const run& r : result_.runs) {
             if (r.start < free_at)
-                message::fail({where(result_.title, r.line),
+                message::fail({where(place_, row_lines_[static_cast<std::size_t>(r.id)]),
                                process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
                                    std::to_string(r.end) + " while " + process_name(holder) +
                                    " holds the processor until " + std::to_string(free_at)});
@@ -372,6 +503,10 @@ private:
         }
     }
 
+    // The figures of the rows, and of a schedule without slices, where a
+    // process first runs at et - bt, so that its response is its wait,
+    // and the processor passes from each process that takes time to the
+    // next.
     void work_out_figures()
     {
         figures& summary = result_.summary;
@@ -382,51 +517,259 @@ private:
             summary.utilisation = 100.0 * static_cast<double>(summary.busy) / makespan;
             summary.throughput = static_cast<double>(summary.processes) / makespan;
         }
+        if (result_.sliced)
+            return;
+        summary.longest_response = summary.longest_wait;
+        summary.longest_responder = summary.longest_waiter;
+        std::int64_t running = 0;
+        for (const run& r : result_.runs)
+            running += r.end > r.start ? 1 : 0;
+        summary.context_switches = std::max<std::int64_t>(running - 1, 0);
     }
 
     // The schedulers add the times up in order of completion, which is
-    // time order here; the averages line must be what those sums give.
+    // time order for the runs of a schedule without slices; the averages
+    // line must be what those sums give.
     void check_averages(const std::string& averages, std::int64_t averages_line)
     {
-        figures& summary = result_.summary;
         double tat_sum = static_cast<double>(tat_total_);
         double wt_sum = static_cast<double>(wt_total_);
         if (!report_format::integer_totals_are_exact(tat_total_)) {
             tat_sum = 0;
             wt_sum = 0;
-            for (const run& r : result_.runs) {
+            for (const run& r : completion_order()) {
                 tat_sum += static_cast<double>(r.end - r.arrival);
                 wt_sum += static_cast<double>(r.start - r.arrival);
             }
         }
+        figures& summary = result_.summary;
         const auto count = static_cast<double>(summary.processes);
-        const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count);
+        const std::string_view prefix =
+            priorities_ ? report_format::priority_averages_prefix : report_format::averages_prefix;
+        const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count, prefix);
         if (averages != without_newline(expected)) {
-            const std::string_view both = without_newline(expected).substr(report_format::averages_prefix.size());
+            const std::string_view both = without_newline(expected).substr(prefix.size());
             const std::size_t tab = both.find('\t');
-            message::fail({where(result_.title, averages_line),
-                           message::quoted(averages) + " does not match the rows, whose averages are " +
-                               std::string(both.substr(0, tab)) + " and " + std::string(both.substr(tab + 1))});
+            message::fail(
+                {where(place_, averages_line),
+                 quoted_line(averages,
+                             "does not match the rows, whose averages are " + std::string(both.substr(0, tab)) +
+                                 " and " + std::string(both.substr(tab + 1)))});
         }
         if (summary.processes > 0) {
             summary.average_turnaround = tat_sum / count;
             summary.average_waiting = wt_sum / count;
+            if (!result_.sliced)
+                summary.average_response = summary.average_waiting;
         }
     }
 
-    // Nothing follows the averages line.
-    void check_end()
+    // The processes in order of completion: the runs in time order for a
+    // schedule without slices; with slices, the order of their last
+    // slices, which the slices' lines give. Only sums past 2^53 need it.
+    memory::large_vector<run> completion_order() const
     {
-        if (next_line())
-            message::fail({here(), message::quoted(line_) + " follows the averages line"});
+        memory::large_vector<run> order(table_.empty() ? result_.runs.size() : table_.size());
+        if (table_.empty()) {
+            std::copy(result_.runs.begin(), result_.runs.end(), order.begin());
+            return order;
+        }
+        std::copy(table_.begin(), table_.end(), order.begin());
+        std::sort(order.begin(), order.end(), [&](const run& a, const run& b) {
+            return tallies_[static_cast<std::size_t>(a.id)].last_line <
+                tallies_[static_cast<std::size_t>(b.id)].last_line;
+        });
+        return order;
+    }
+
+    // The section of slices, after the averages line: its header, then a
+    // slice a line to the end of the input, each checked against the
+    // table and the slice before it as it comes, and each process's
+    // slices checked against its row at the end.
+    void read_slices(const std::string& averages, std::int64_t averages_line)
+    {
+        // The rows become the table the slices are checked against, and
+        // the runs to draw are the slices.
+        std::swap(table_, result_.runs);
+        tallies_.assign(table_.size(), tally{});
+        result_.runs.reserve(std::max(table_.size(), least_slices_kept));
+        // The averages are checked first when the totals are exact, as
+        // they are but for the largest reports; past 2^53 the sums follow
+        // the order of completion, which only the slices tell.
+        const bool exact = report_format::integer_totals_are_exact(tat_total_);
+        if (exact)
+            check_averages(averages, averages_line);
+        if (!next_line())
+            message::fail({here(), "the slices' header line is missing (end of input)"});
+        if (line_ != without_newline(report_format::slices_header))
+            message::fail({here(), quoted_line(line_, "is not the slices' header line")});
+        require_newline();
+        slice s{};
+        while (next_slice(s))
+            add(s);
+        check_each_process();
+        if (!exact)
+            check_averages(averages, averages_line);
+        work_out_slice_figures();
+    }
+
+    // The next slice into `s`; false at the end of the input.
+    bool next_slice(slice& s)
+    {
+        const std::string_view rest = ahead(longest_slice);
+        if (const char* end = parse_line_at(rest.data(), s, parse_slice_fields)) {
+            lines_.take_line(static_cast<std::size_t>(end - rest.data()));
+            return true;
+        }
+        if (!next_line())
+            return false;
+        if (!parse_line(line_, s, parse_slice_fields))
+            message::fail({here(), quoted_line(line_, "is not a slice of three integers")});
+        require_newline();
+        return true;
+    }
+
+    // A slice checked against the table and the slice before it, then
+    // tallied, counted and kept to be drawn.
+    void add(const slice& s)
+    {
+        const std::int64_t line = lines_.number();
+        const auto runs = [&] {
+            return process_name(s.id) + " runs from " + std::to_string(s.start) + " to " + std::to_string(s.end);
+        };
+        if (s.id < 0 || static_cast<std::size_t>(s.id) >= table_.size())
+            message::fail({here(), "a slice of " + process_name(s.id) + ", which is not in the table"});
+        for (const auto& [name, value] : {std::pair{"slice start", s.start}, std::pair{"slice end", s.end}})
+            if (value < 0)
+                message::fail(
+                    {here(), process_name(s.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+        if (s.end < s.start)
+            message::fail({here(), runs() + ", which ends before it starts"});
+        if (s.start < free_at_)
+            message::fail({here(),
+                           runs() + " while " + process_name(holder_) + " holds the processor until " +
+                               std::to_string(free_at_)});
+        const run& process = table_[static_cast<std::size_t>(s.id)];
+        if (s.start < process.arrival)
+            message::fail({here(), runs() + " before it arrives at " + std::to_string(process.arrival)});
+        if (s.end > process.end)
+            message::fail({here(), runs() + " past its completion time " + std::to_string(process.end)});
+        tally& t = tallies_[static_cast<std::size_t>(s.id)];
+        const std::int64_t done = std::int64_t{t.done} + (s.end - s.start);
+        const std::int32_t burst = process.end - process.start;
+        if (done > burst)
+            message::fail({here(),
+                           process_name(s.id) + "'s slices add up to " + std::to_string(done) +
+                               " by this one, more than its burst time " + std::to_string(burst)});
+        t.done = static_cast<std::int32_t>(done);
+        if (t.first_start < 0)
+            t.first_start = s.start;
+        t.last_end = s.end;
+        t.last_line = line;
+        if (s.end > s.start) {
+            if (running_ >= 0 && running_ != s.id)
+                ++result_.summary.context_switches;
+            running_ = s.id;
+        }
+        free_at_ = s.end;
+        holder_ = s.id;
+        keep({s.start, s.end, s.id, process.arrival});
+    }
+
+    // A slice kept as it is while the slices are few enough; past that,
+    // the slices kept so far and every one after are merged into busy
+    // stretches.
+    void keep(const run& r)
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        if (result_.each_process_shown && runs.size() == runs.capacity()) [[unlikely]]
+            merge_into_busy_stretches();
+        if (result_.each_process_shown) {
+            runs.push_back(r);
+            return;
+        }
+        if (r.end == r.start)
+            return; // no busy time
+        if (!runs.empty() && runs.back().end == r.start)
+            runs.back().end = r.end;
+        else
+            runs.push_back({r.start, r.end, busy_stretch, 0});
+    }
+
+    void merge_into_busy_stretches()
+    {
+        memory::large_vector<run>& runs = result_.runs;
+        result_.each_process_shown = false;
+        std::size_t kept = 0;
+        for (const run& r : runs) {
+            if (r.end == r.start)
+                continue;
+            if (kept > 0 && runs[kept - 1].end == r.start)
+                runs[kept - 1].end = r.end;
+            else
+                runs[kept++] = {r.start, r.end, busy_stretch, 0};
+        }
+        runs.resize(kept);
+    }
+
+    // At the end of the slices, each process has had its burst and ended
+    // at its completion time.
+    void check_each_process() const
+    {
+        for (std::size_t id = 0; id < table_.size(); ++id) {
+            const run& process = table_[id];
+            const tally& t = tallies_[id];
+            const auto name = process_name(static_cast<std::int32_t>(id));
+            if (t.first_start < 0)
+                message::fail({here(), name + " has no slice (end of input)"});
+            const std::int32_t burst = process.end - process.start;
+            if (t.done < burst)
+                message::fail({where(place_, t.last_line),
+                               name + "'s slices add up to " + std::to_string(t.done) + ", less than its burst time " +
+                                   std::to_string(burst)});
+            if (t.last_end != process.end)
+                message::fail({where(place_, t.last_line),
+                               name + "'s last slice ends at " + std::to_string(t.last_end) +
+                                   ", not at its completion time " + std::to_string(process.end)});
+        }
+    }
+
+    // The response times, from the first slice of each process.
+    void work_out_slice_figures()
+    {
+        figures& summary = result_.summary;
+        std::int64_t total = 0;
+        for (std::size_t id = 0; id < table_.size(); ++id) {
+            const std::int32_t response = tallies_[id].first_start - table_[id].arrival;
+            total += response;
+            if (!summary.longest_response || response > *summary.longest_response) {
+                summary.longest_response = response;
+                summary.longest_responder = static_cast<std::int32_t>(id);
+            }
+        }
+        if (!table_.empty())
+            summary.average_response = static_cast<double>(total) / static_cast<double>(table_.size());
+        summary.processes = static_cast<std::int64_t>(table_.size());
     }
 
     line_source& lines_;
     report result_;
+    std::string place_; // the report's name, printable, for messages
     std::string_view line_; // the line read last
+    bool priorities_ = false; // the table has a PR column
     digit_counts counts_;
+    // The line of each row, by id: the runs are sorted by time, and the
+    // overlap check names the row of the run at fault.
+    memory::large_vector<std::uint32_t> row_lines_;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
+    // With slices: the rows as runs in id order, what each process's
+    // slices have shown, and the slice before the next.
+    memory::large_vector<run> table_;
+    std::vector<tally> tallies_;
+    std::int32_t free_at_ = 0;
+    std::int32_t holder_ = -1;
+    std::int32_t running_ = -1; // the last process that took time
 };
 
 } // namespace

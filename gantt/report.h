@@ -1,5 +1,6 @@
-// A scheduler's report read back and checked: the processes as stretches of
-// time on the processor, and the figures that sum the schedule up.
+// A scheduler's report read back and checked, in either table shape and
+// with its slices when it has them: the schedule as stretches of time on
+// the processor, and the figures that sum it up.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,15 @@
 namespace gantt {
 
 // Process `id` held the processor from `start` to `end`; `end` equals
-// `start` for a burst of 0.
+// `start` for a burst of 0. With `id` equal to `busy_stretch`, processes
+// not told apart held it throughout.
 struct run {
     std::int32_t start;
     std::int32_t end;
     std::int32_t id;
-    std::int32_t arrival;
-    std::uint32_t line; // of the process's row
+    std::int32_t arrival; // of the process
 };
+inline constexpr std::int32_t busy_stretch = -2;
 
 // "P<id>": how charts and messages name process `id`.
 std::string process_name(std::int32_t id);
@@ -39,23 +41,39 @@ struct figures {
     std::optional<double> average_waiting;
     std::optional<std::int32_t> longest_wait;
     std::int32_t longest_waiter = -1; // the lowest id among equal waits
+    // Response: from arrival to the first time on the processor.
+    std::optional<double> average_response;
+    std::optional<std::int32_t> longest_response;
+    std::int32_t longest_responder = -1; // the lowest id among equals
+    // The times the processor passed from one process to another, idle
+    // between them or not; a process with a burst of 0 never holds it.
+    std::int64_t context_switches = 0;
 };
 
 struct report {
     std::string title; // the file name, or "stdin"
-    memory::large_vector<run> runs; // in time order
+    // In time order: a run a process, or a run a slice; or, for a report
+    // of more slices than it has processes (and than a chart could label),
+    // the busy stretches, which give the busy time of any stretch of time
+    // exactly in memory that follows the idle gaps rather than the slices.
+    memory::large_vector<run> runs;
+    bool each_process_shown = true; // false when `runs` are busy stretches
+    bool sliced = false; // the report lists its slices
     figures summary;
 };
 
 // Lines of a report from a file descriptor or from memory, read in blocks,
-// so that a report of any size takes memory for its runs only.
+// so that a report of any size takes memory for its runs only. A line is
+// held whole in the block with its newline, so the block has room for the
+// longest line and one byte more.
 class line_source {
 public:
     explicit line_source(int fd);
     explicit line_source(std::string_view memory);
 
     // The next line without its newline; false at the end of the input.
-    // A line longer than a block is cut there, and `cut` says so.
+    // A line longer than `longest_line` is cut there, and `cut` says so;
+    // a last line that the input ends without its newline, `unended`.
     bool next(std::string_view& line);
     // The bytes not yet read, at least `least` of them unless the input
     // ends first, with a zero byte after them; `take_line` then takes the
@@ -67,22 +85,29 @@ public:
         ++number_;
     }
     bool cut() const { return cut_; }
+    bool unended() const { return unended_; }
+    // The longest line read whole, without its newline.
+    static constexpr std::size_t longest_line = io::block_size;
     // The number of the line `next` gave last, from 1; at the end of the
     // input, the number of the line where it ended.
     std::int64_t number() const { return number_; }
-    // The most lines the input can still hold, when it is a file or memory
-    // whose size is known; 0 otherwise.
-    std::size_t most_lines() const;
+    // The bytes taken as lines so far, and how many the whole input holds
+    // when that is known (a file, or memory); 0 when it is not.
+    std::uint64_t taken() const { return taken_before_ + begin_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     bool fill();
 
     io::block_source source_;
     std::string_view memory_; // what the source holds
+    std::uint64_t taken_before_ = 0; // the bytes before the buffer's
+    std::uint64_t size_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;
     bool cut_ = false;
+    bool unended_ = false;
     std::int64_t number_ = 0;
 };
 

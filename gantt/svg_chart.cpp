@@ -19,13 +19,14 @@ using namespace svg_layout;
 
 constexpr const char* idle_fill = "url(#idle)";
 constexpr const char* merged_colour = "#37474f";
+constexpr double least_opacity = 0.15; // of merged segments, however little busy
 constexpr double label_char_width = 7.5; // at the labels' font size
 constexpr double label_padding = 6; // the least room around a label
 constexpr double text_baseline = 4; // below the middle of a line of text
 constexpr double title_gap = 6; // from a lane's title to its bar
 constexpr double figures_first = 15; // from the bar's bottom to the first line of figures
 constexpr double figures_line = 14;
-constexpr std::size_t figures_a_line = 5;
+constexpr std::size_t figures_a_line = 6;
 constexpr double axis_gap = 6; // from the last lane to the axis line
 constexpr double tick_text = 20; // from the last lane to the ticks' times
 constexpr double legend_gap = 34; // from the last lane to the legend
@@ -38,12 +39,12 @@ constexpr double table_char_width = 7.3; // of the monospace table
 constexpr double table_line = 16;
 constexpr double bottom_margin = 10;
 
-// Escapes what XML gives a meaning to; `printable` has already made the
-// text ASCII without control characters.
-std::string xml_text(std::string_view text)
+// Escapes what XML gives a meaning to in text that is already printable
+// ASCII without control characters.
+std::string xml_escaped(std::string_view text)
 {
     std::string out;
-    for (const char c : message::printable(text)) {
+    for (const char c : text) {
         switch (c) {
         case '<':
             out += "&lt;";
@@ -59,6 +60,12 @@ std::string xml_text(std::string_view text)
         }
     }
     return out;
+}
+
+// Outside text, a file's name, made printable, then escaped.
+std::string xml_text(std::string_view text)
+{
+    return xml_escaped(message::printable(text));
 }
 
 std::string number(double value)
@@ -152,24 +159,29 @@ struct lane {
         const double left = x(s.start);
         const double width = x(s.end) - left;
         const std::string name = label(s);
-        rect(left, width, s.idle() ? idle_fill : process_colour(s.id), title_of(s));
+        rect(left, width, s.idle() ? idle_fill : s.busy_stretch() ? merged_colour : process_colour(s.id), title_of(s));
         if (width >= label_char_width * static_cast<double>(name.size()) + label_padding)
             text(left + width / 2, name, s.idle());
     }
 };
 
-// Consecutive segments narrower than a pixel, drawn as one rectangle: in
-// the process's colour when there is one process, hatched when all idle,
-// else in one dark colour as opaque as the processor was busy.
+// Consecutive segments narrower than a pixel, drawn as one rectangle as
+// opaque as the processor was busy: in the process's colour when they are
+// of one process (with idle time or not), else in one dark colour; hatched
+// when all idle. `pieces` counts processes, or slices when the report has
+// them; busy stretches are counted as no process in particular.
 struct merged {
+    const char* pieces_name = "processes";
     std::int64_t start = 0;
     std::int64_t end = 0;
     std::int64_t busy = 0;
-    std::int64_t processes = 0;
+    std::int64_t pieces = 0;
     std::int32_t first = -1;
+    bool one_process = true;
+    bool stretches = false; // holds busy stretches, whose processes are not told
     bool idle = false;
 
-    bool empty() const { return processes == 0 && !idle; }
+    bool empty() const { return pieces == 0 && !idle; }
 
     void add(const segment& s)
     {
@@ -180,8 +192,10 @@ struct merged {
             idle = true;
             return;
         }
-        if (processes++ == 0)
+        if (pieces++ == 0)
             first = s.id;
+        one_process = one_process && s.id == first && !s.busy_stretch();
+        stretches = stretches || s.busy_stretch();
         busy += s.end - s.start;
     }
 
@@ -192,18 +206,19 @@ struct merged {
         // An instant still gets a visible sliver.
         const double width = std::max(l.x(end) - l.x(start), 2.0);
         const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
-        if (processes == 1 && !idle) {
-            l.rect(left, width, process_colour(first), title_of(segment{start, end, first}));
-        } else if (processes == 0) {
+        const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
+        if (pieces > 0 && one_process) {
+            const std::string name = process_name(first) + (idle ? " and idle from " : ": ");
+            l.rect(left, width, process_colour(first), name + std::to_string(start) + " to " + std::to_string(end),
+                   std::max(share, least_opacity));
+        } else if (pieces == 0) {
             l.rect(left, width, idle_fill, "idle");
         } else {
-            const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
-            l.rect(left, width, merged_colour,
-                   std::to_string(processes) + " processes from " + std::to_string(start) + " to " +
-                       std::to_string(end),
-                   std::max(share, 0.15));
+            const std::string what = stretches ? std::string("processes") : std::to_string(pieces) + " " + pieces_name;
+            l.rect(left, width, merged_colour, what + " from " + std::to_string(start) + " to " + std::to_string(end),
+                   std::max(share, least_opacity));
         }
-        *this = merged{};
+        *this = merged{pieces_name};
     }
 };
 
@@ -223,7 +238,7 @@ void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, do
                 {{"x", number(plot_left)}, {"y", number(top + bar_height / 2 + text_baseline)}, {"class", "figures"}},
                 "(no processes)"));
     }
-    merged pending;
+    merged pending{r.sliced ? "slices" : "processes"};
     for_each_segment(r, [&](const segment& s) {
         if (l.x(s.end) - l.x(s.start) >= 1) {
             pending.draw(l);
@@ -245,7 +260,7 @@ void draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, do
         const double y = top + bar_height + figures_first + figures_line * static_cast<double>(line);
         add_line(
             out,
-            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_text(figures)));
+            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_escaped(figures)));
     }
 }
 
@@ -374,7 +389,7 @@ std::string svg_chart(std::span<const report> reports)
                                  {{"x", number(plot_left + static_cast<double>(at[c]) * table_char_width)},
                                   {"y", number(y)},
                                   {"class", "table"}},
-                                 xml_text(cells[c])));
+                                 xml_escaped(cells[c])));
         };
         add_line(out,
                  element("text", {{"x", number(plot_left)}, {"y", number(table_top)}},

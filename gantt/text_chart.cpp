@@ -37,7 +37,7 @@ std::size_t tail_width(const labelled_bar& d)
 // Nothing when the report has more segments than could fit.
 std::optional<labelled_bar> labelled_bar_of(const report& r, int width)
 {
-    if (r.runs.size() > static_cast<std::size_t>(width))
+    if (!r.each_process_shown || r.runs.size() > static_cast<std::size_t>(width))
         return std::nullopt; // each run is a segment
     labelled_bar d;
     bool too_many = false;
@@ -132,7 +132,8 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     const std::int64_t columns = std::min<std::int64_t>(width - 2, end);
     if (r.runs.empty())
         return;
-    if (columns == 0) {
+    // Said the same whether the report is alone or beside others.
+    if (r.summary.makespan == 0) {
         out += "(all " + std::to_string(r.summary.processes) + " processes ran for no time, at time 0)\n";
         return;
     }
@@ -189,7 +190,10 @@ std::string broken_to_width(const std::string& text, int width)
                 out += '\n';
                 break;
             }
+            // No piece ends in a blank: the blanks before the cut go too.
             std::size_t cut = line.rfind(' ', room);
+            while (cut != std::string_view::npos && cut > 0 && line[cut - 1] == ' ')
+                --cut;
             if (cut == std::string_view::npos || cut == 0)
                 cut = room;
             out += line.substr(0, cut);

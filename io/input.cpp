@@ -7,7 +7,8 @@
 
 namespace io {
 
-input::input(int fd, output* tie) : source_(fd), tie_(tie)
+input::input(int fd, output* tie)
+    : source_(fd), tie_(tie), echoed_by_tie_(tie != nullptr && same_terminal(fd, tie->fd()))
 {
     begin_ = next_ = end_ = source_.data();
 }
@@ -54,6 +55,8 @@ bool input::refill()
     lines_before_ += lines;
     begin_ = next_ = source_.data();
     end_ = next_ + got;
+    if (echoed_by_tie_)
+        tie_->echoed(end_[-1]);
     if (token_ != nullptr) {
         token_ = begin_;
         token_line_ = token_line;

@@ -78,6 +78,7 @@ private:
 
     block_source source_; // the bytes read, then a zero byte
     output* tie_ = nullptr;
+    bool echoed_by_tie_ = false; // the input is typed at the tie's terminal
     const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;

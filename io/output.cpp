@@ -4,9 +4,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "message/message.h"
 
 namespace io {
+
+bool same_terminal(int a, int b)
+{
+    struct stat first {};
+    struct stat second {};
+    return a >= 0 && b >= 0 && isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+        first.st_rdev == second.st_rdev;
+}
 
 output::output(int fd) : sink_{fd}, buffer_(block_size) {}
 

@@ -53,8 +53,12 @@ public:
     // write fails.
     void flush();
 
-    // Whether the last byte written out was a newline, or none was.
+    // Whether the cursor is at the start of a line: the last byte written
+    // out, or echoed after it, was a newline, or there was none.
     bool at_line_start() const { return last_ == '\n'; }
+    // The terminal this output writes to has echoed input typed there,
+    // whose last byte was `last`.
+    void echoed(char last) { last_ = last; }
     int fd() const { return sink_.fd; }
 
     static constexpr std::size_t max_int_chars = 20;
@@ -66,5 +70,8 @@ private:
     std::size_t reserved_ = 0;
     char last_ = '\n';
 };
+
+// Both descriptors are one terminal.
+bool same_terminal(int a, int b);
 
 } // namespace io

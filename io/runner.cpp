@@ -1,21 +1,11 @@
 #include "io/runner.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace io {
 
 namespace {
-
-// Both descriptors are one terminal.
-bool same_terminal(int a, int b)
-{
-    struct stat first {};
-    struct stat second {};
-    return a >= 0 && b >= 0 && isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
-        first.st_rdev == second.st_rdev;
-}
 
 // What `set_aside_for_out_of_memory` keeps: enough for the exception
 // object of a std::bad_alloc, with room to spare.
@@ -60,7 +50,8 @@ void report_failure(const char* program, const char* message, output* out, sink 
         }
         return;
     }
-    // At a terminal, a message starts on its own line, not after a prompt.
+    // At a terminal, a message starts on its own line, not after a prompt;
+    // an answer typed with Enter has already begun one.
     if (out != nullptr && !out->at_line_start() && same_terminal(out->fd(), err.fd))
         err.put("\n");
     // The pieces are written one after another, without a buffer that

@@ -6,6 +6,18 @@
 // the header line, one row a process in input order with the six fields
 // `id at bt et tat wt` as decimal integers joined by tabs, and the averages
 // line. Every line ends with a newline.
+//
+// A table with priorities asks for triples and has seven fields,
+// `id at bt pr et tat wt`, its averages one tab further right, under TAT
+// and WT still.
+//
+// A preemptive schedule follows the averages line with its slices: a line
+// naming the section, its column header, and one line a slice in time
+// order, `id start end`, the process holding the processor from start to
+// end; a slice that continues the same process is merged into it, and only
+// a process whose burst is 0 has a slice of length 0, at its completion.
+// Nothing follows the section. A report without it means one slice a
+// process, from et - bt to et.
 #pragma once
 
 #include <array>
@@ -24,6 +36,15 @@ inline constexpr std::size_t fields = 6;
 // Before the two averages, which stand under the TAT and WT columns.
 inline constexpr std::string_view averages_prefix = "avg:\t\t\t\t";
 
+inline constexpr std::string_view triples_prompt = "Arrival time, Burst time and Priority:\n";
+inline constexpr std::string_view priority_header = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n";
+inline constexpr std::size_t priority_fields = 7;
+inline constexpr std::string_view priority_averages_prefix = "avg:\t\t\t\t\t";
+
+inline constexpr std::string_view slices_title = "slices:\n";
+inline constexpr std::string_view slices_header = "ID\tSTART\tEND\n";
+inline constexpr std::size_t slice_fields = 3;
+
 // The averages are the sums of the turnaround and of the waiting times,
 // added up in double precision in order of completion, over the count.
 // Those sums are the integer totals while the turnaround total, which is
@@ -35,12 +56,13 @@ inline bool integer_totals_are_exact(std::int64_t turnaround_total)
     return turnaround_total <= std::int64_t{1} << 53;
 }
 
-// The averages line, each average as "%lg" prints it, newline included.
-inline std::string averages_line(double tat, double wt)
+// The averages line, each average as "%lg" prints it, newline included,
+// after `prefix`: `averages_prefix`, or `priority_averages_prefix`.
+inline std::string averages_line(double tat, double wt, std::string_view prefix = averages_prefix)
 {
     std::array<char, 128> text{};
-    const int size = std::snprintf(text.data(), text.size(), "avg:\t\t\t\t%lg\t%lg\n", tat, wt);
-    return std::string(text.data(), static_cast<std::size_t>(size));
+    const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\n", tat, wt);
+    return std::string(prefix) + std::string(text.data(), static_cast<std::size_t>(size));
 }
 
 } // namespace report_format

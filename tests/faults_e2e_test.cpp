@@ -72,6 +72,43 @@ TEST(faults_e2e, out_of_memory_is_reported_at_any_limit)
     }
 }
 
+// A file far larger than the report at its head: gantt names the line
+// after the averages, in memory that follows the rows, not the file's size.
+TEST(faults_e2e, a_huge_file_is_refused_at_its_line_not_for_memory)
+{
+    char name[] = "/tmp/huge_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    unlink(name);
+    const std::string head = report.substr(report.find('\n') + 1); // 4 lines, without the prompts
+    ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    // Sparse: 100 GiB of zeros after the report.
+    ASSERT_EQ(ftruncate(fd, off_t{100} << 30), 0);
+    auto got = testing_child::run(GANTT_PATH, "", {.stdin_fd = fd});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "gantt: stdin:5: a line longer than 65536 bytes\n");
+
+#ifndef SANITIZED_BUILD
+    if (std::getenv("TEST_WRAPPER") == nullptr) {
+        // 300 MB of lines after the report, under a 256 MiB address space.
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        std::string junk = report;
+        const std::string line = std::string(99, 'z') + "\n";
+        while (junk.size() < (1U << 20))
+            junk += line;
+        ASSERT_EQ(pwrite(fd, report.data(), report.size(), 0), static_cast<ssize_t>(report.size()));
+        const std::string block = junk.substr(report.size(), 1U << 20);
+        for (off_t at = static_cast<off_t>(report.size()); at < 300'000'000; at += static_cast<off_t>(block.size()))
+            ASSERT_EQ(pwrite(fd, block.data(), block.size(), at), static_cast<ssize_t>(block.size()));
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        got = testing_child::run(GANTT_PATH, "", {.address_space = 256UL << 20, .stdin_fd = fd});
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.err, "gantt: stdin:6: \"" + std::string(24, 'z') + "...\" follows the averages line\n");
+    }
+#endif
+    close(fd);
+}
+
 struct offset_case {
     const char* name;
     std::string path;
@@ -146,5 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Enter original array size:\r\nresize: stdin:1: original array size: -3 is "
                                     "negative\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer typed with Enter at the terminal has already begun a new line:
+// the message follows it there, with no empty line before it.
+TEST(faults_e2e, a_rejected_answer_typed_with_enter_gets_no_empty_line)
+{
+    testing_child::session s(FCFS_PATH, testing_child::session::over::typing);
+    ASSERT_TRUE(s.read_until("Number of processes: ", 10s).ends_with("Number of processes: "));
+    s.send("abc\n");
+    const std::string seen = s.read_until("is not a number\r\n", 10s);
+    EXPECT_EQ(seen, "Number of processes: fcfs: stdin:1: number of processes: \"abc\" is not a number\r\n");
+    EXPECT_EQ(s.wait(10s), 1);
+}
 
 } // namespace

@@ -57,14 +57,18 @@ std::string read_file(const std::string& path)
 
 const std::string readme_batch = "4\n0 8\n1 4\n2 9\n3 5\n";
 
+// The figures of a report without slices, where the response is the wait
+// and the processor passes from each process that takes time to the next.
 std::string figures(const std::string& processes, const std::string& makespan, const std::string& busy,
                     const std::string& idle, const std::string& utilisation, const std::string& throughput,
-                    const std::string& turnaround, const std::string& waiting, const std::string& longest)
+                    const std::string& turnaround, const std::string& waiting, const std::string& longest,
+                    const std::string& switches)
 {
     return "  processes           " + processes + "\n  makespan            " + makespan + "\n  busy                " +
         busy + "\n  idle                " + idle + "\n  CPU utilisation     " + utilisation +
         "\n  throughput          " + throughput + "\n  average turnaround  " + turnaround + "\n  average waiting     " +
-        waiting + "\n  longest wait        " + longest + "\n";
+        waiting + "\n  longest wait        " + longest + "\n  average response    " + waiting +
+        "\n  longest response    " + longest + "\n  context switches    " + switches + "\n";
 }
 
 struct chart_case {
@@ -79,34 +83,34 @@ const std::vector<chart_case> charts = {
      "stdin\n"
      "|P0               |P1      |P2                 |P3        |\n"
      "0                 8        12                  21         26\n" +
-         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "15.25", "8.75", "18 (P3)")},
+         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "15.25", "8.75", "18 (P3)", "3")},
     {"readme_sjf", SJF_PATH, readme_batch,
      "stdin\n"
      "|P0               |P1      |P3        |P2                 |\n"
      "0                 8        12         17                  26\n" +
-         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "14.25", "7.75", "15 (P2)")},
+         figures("4", "26", "26", "0", "100%", "0.153846 processes per time unit", "14.25", "7.75", "15 (P2)", "3")},
     {"idle_at_the_start_and_between", FCFS_PATH, "2\n3 2\n8 1\n",
      "stdin\n"
      "|idle              |P0          |idle              |P1   |\n"
      "0                  3            5                  8     9\n" +
-         figures("2", "9", "3", "6", "33.33%", "0.222222 processes per time unit", "1.5", "0", "0 (P0)")},
+         figures("2", "9", "3", "6", "33.33%", "0.222222 processes per time unit", "1.5", "0", "0 (P0)", "1")},
     {"equal_bursts_in_input_order", SJF_PATH, "3\n0 2\n0 2\n0 1\n",
      "stdin\n"
      "|P2         |P0                    |P1                    |\n"
      "0           1                      3                      5\n" +
-         figures("3", "5", "5", "0", "100%", "0.6 processes per time unit", "3", "1.33333", "3 (P1)")},
+         figures("3", "5", "5", "0", "100%", "0.6 processes per time unit", "3", "1.33333", "3 (P1)", "2")},
     {"a_zero_burst_at_its_instant", FCFS_PATH, "2\n0 4\n1 0\n",
      "stdin\n"
      "|P0                                                     |P1|\n"
      "0                                                       4  4\n" +
-         figures("2", "4", "4", "0", "100%", "0.5 processes per time unit", "3.5", "1.5", "3 (P1)")},
+         figures("2", "4", "4", "0", "100%", "0.5 processes per time unit", "3.5", "1.5", "3 (P1)", "0")},
     {"one_process", SJF_PATH, "1\n4 7\n",
      "stdin\n"
      "|idle                |P0                                  |\n"
      "0                    4                                    11\n" +
-         figures("1", "11", "7", "4", "63.64%", "0.0909091 processes per time unit", "7", "0", "0 (P0)")},
+         figures("1", "11", "7", "4", "63.64%", "0.0909091 processes per time unit", "7", "0", "0 (P0)", "0")},
     {"an_empty_batch", FCFS_PATH, "0\n",
-     "stdin\n(no processes)\n" + figures("0", "0", "0", "0", "-", "-", "-", "-", "-")},
+     "stdin\n(no processes)\n" + figures("0", "0", "0", "0", "-", "-", "-", "-", "-", "0")},
 };
 
 TEST(gantt_e2e, text_charts_of_real_reports)
@@ -127,19 +131,23 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
     dir.file("sjf.txt", report(SJF_PATH, batch));
     const auto got =
         testing_child::run(GANTT_PATH, "", {.arguments = {"-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
-    EXPECT_EQ(got.out,
-              "fcfs.txt\n"
-              "|P0                          |P1           |P2  |\n"
-              "0                            6             9    10\n" +
-                  figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "7.33333", "4", "7 (P2)") +
-                  "\nsjf.txt\n"
-                  "|P0                          |P2  |P1           |\n"
-                  "0                            6    7             10\n" +
-                  figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)") +
-                  "\ncomparison (* marks the best of each column)\n"
-                  "report    processes  makespan  busy  idle  util   thruput  avg TAT   avg WT    max WT\n"
-                  "fcfs.txt  3          10*       10    0*    100%*  0.3*     7.33333   4         7 (P2)\n"
-                  "sjf.txt   3          10*       10    0*    100%*  0.3*     6.66667*  3.33333*  6 (P1)*\n");
+    EXPECT_EQ(
+        got.out,
+        "fcfs.txt\n"
+        "|P0                          |P1           |P2  |\n"
+        "0                            6             9    10\n" +
+            figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "7.33333", "4", "7 (P2)", "2") +
+            "\nsjf.txt\n"
+            "|P0                          |P2  |P1           |\n"
+            "0                            6    7             10\n" +
+            figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)", "2") +
+            "\ncomparison (* marks the best of each column)\n"
+            "report    processes  makespan  busy  idle  util   thruput  avg TAT   avg WT    max WT   avg RT    "
+            "max RT   switches\n"
+            "fcfs.txt  3          10*       10    0*    100%*  0.3*     7.33333   4         7 (P2)   4         "
+            "7 (P2)   2*\n"
+            "sjf.txt   3          10*       10    0*    100%*  0.3*     6.66667*  3.33333*  6 (P1)*  3.33333*  "
+            "6 (P1)*  2*\n");
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
@@ -165,6 +173,11 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
         {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},
         {{"--width=wide"}, "", 2, "gantt: --width: \"wide\" is not a number from 20 to 1000\n" + usage},
+        // An unknown option inside a cluster is named by its letter.
+        {{"-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--svg", "-sx"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
+        {{"--svg=yes"}, "", 2, "gantt: unknown option \"--svg=yes\"\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -186,9 +199,32 @@ TEST(gantt_e2e, help_and_version)
 
 TEST(gantt_e2e, failed_write_is_reported)
 {
-    const auto got = testing_child::run(GANTT_PATH, report(FCFS_PATH, readme_batch), {.stdout_is_full = true});
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "gantt: write error: No space left on device\n");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"--help"}, {"--version"}}) {
+        const auto got = testing_child::run(GANTT_PATH, report(FCFS_PATH, readme_batch),
+                                            {.stdout_is_full = true, .arguments = arguments});
+        EXPECT_EQ(got.status, 1) << (arguments.empty() ? "" : arguments[0]);
+        EXPECT_EQ(got.err, "gantt: write error: No space left on device\n");
+    }
+}
+
+// A file's name reaches the terminal printable everywhere: in the chart's
+// title, in the comparison's rows and in a diagnostic.
+TEST(gantt_e2e, file_names_reach_the_terminal_printable)
+{
+    const scratch dir;
+    const std::string name = "a\nb\x1b[7m.txt";
+    dir.file(name, report(FCFS_PATH, readme_batch));
+    const auto charted = testing_child::run(GANTT_PATH, "", {.arguments = {name, name}, .directory = dir.path});
+    EXPECT_EQ(charted.status, 0) << charted.err;
+    EXPECT_EQ(charted.out.find('\x1b'), std::string::npos) << charted.out;
+    EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt\n|P0"), std::string::npos) << charted.out;
+    EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt  4 "), std::string::npos) << charted.out;
+    dir.file("bad" + name, "x\n");
+    const auto refused = testing_child::run(GANTT_PATH, "", {.arguments = {"bad" + name}, .directory = dir.path});
+    EXPECT_EQ(refused.err, "gantt: bada\\x0ab\\x1b[7m.txt:1: \"x\" is not the header line\n");
+    const auto missing = testing_child::run(GANTT_PATH, "", {.arguments = {"no" + name}, .directory = dir.path});
+    EXPECT_EQ(missing.err, "gantt: noa\\x0ab\\x1b[7m.txt: No such file or directory\n");
 }
 
 // A P6 image as rsvg-convert and pngtopnm make it.
@@ -289,6 +325,40 @@ TEST(gantt_e2e, a_million_processes_give_bounded_output)
     for (std::size_t at = svg.out.find('<'); at != std::string::npos; at = svg.out.find('<', at + 1))
         ++elements;
     EXPECT_LT(elements, 8000U);
+}
+
+// A million processes in pairs that take turns of one time unit, three
+// each: three million slices, charted as an overview of the width's size.
+TEST(gantt_e2e, a_million_processes_in_three_million_slices)
+{
+    std::string rows;
+    std::string slices;
+    for (int k = 0; k < 500'000; ++k) {
+        const std::string first = std::to_string(2 * k);
+        const std::string second = std::to_string(2 * k + 1);
+        const int t = 6 * k;
+        rows += first + "\t" + std::to_string(t) + "\t3\t" + std::to_string(t + 5) + "\t5\t2\n";
+        rows += second + "\t" + std::to_string(t) + "\t3\t" + std::to_string(t + 6) + "\t6\t3\n";
+        for (int j = 0; j < 3; ++j) {
+            slices += first + "\t" + std::to_string(t + 2 * j) + "\t" + std::to_string(t + 2 * j + 1) + "\n";
+            slices += second + "\t" + std::to_string(t + 2 * j + 1) + "\t" + std::to_string(t + 2 * j + 2) + "\n";
+        }
+    }
+    const std::string big =
+        "ID\tAT\tBT\tET\tTAT\tWT\n" + rows + "avg:\t\t\t\t5.5\t2.5\nslices:\nID\tSTART\tEND\n" + slices;
+    const auto text = gantt(big, {"--width", "100"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_LT(text.out.size(), 2000U) << text.out;
+    EXPECT_NE(text.out.find("overview of 1000000 processes, a column to every 30612.2 time units\n|" +
+                            std::string(98, '#') + "|\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  average response    0.5\n  longest response    1 (P1)\n  context switches    2999999\n"),
+              std::string::npos)
+        << text.out;
+    const auto svg = gantt(big, {"--svg"});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_LT(svg.out.size(), 10000U);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // message, and the figures at their edges.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -10,9 +11,11 @@
 
 #include "gantt/chart_model.h"
 #include "gantt/report.h"
+#include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"
 #include "message/message.h"
+#include "report_format/report_format.h"
 
 namespace {
 
@@ -60,40 +63,102 @@ const std::vector<bad_case> bad_reports = {
      "5: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\" follows the averages line"},
     {"a_line_too_long", header + std::string(70000, '1') + "\n",
      "2: \"111111111111111111111111...\" is not a row of six integers"},
+    // Read exactly as the schedulers write: no "-0", no leading zero, a
+    // newline at the end of every line.
+    {"minus_zero", header + "0\t0\t2\t2\t2\t-0\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x09-0\" is not a row of six integers"},
+    {"a_leading_zero", header + "0\t0008\t2\t10\t2\t0\n",
+     "2: \"0\\x090008\\x092\\x0910\\x092\\x090\" is not a row of six integers"},
+    {"a_zero_before_zero", header + "00\t0\t2\t2\t2\t0\n",
+     "2: \"00\\x090\\x092\\x092\\x092\\x090\" is not a row of six integers"},
+    {"a_plus_sign", header + "0\t+0\t2\t2\t2\t0\n",
+     "2: \"0\\x09+0\\x092\\x092\\x092\\x090\" is not a row of six integers"},
+    {"averages_without_newline", header + good_rows + "avg:\t\t\t\t1.5\t0",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\" ends the input without its newline"},
+    {"last_row_without_newline", header + "0\t0\t2\t2\t2\t0",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" ends the input without its newline"},
+    // Windows line ends: the carriage return is named, however long the line.
+    {"crlf_header", "ID\tAT\tBT\tET\tTAT\tWT\r\n",
+     "1: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\\x0d\" is not the header line (the line ends in a carriage return: "
+     "Windows line ends?)"},
+    {"crlf_row", header + "0\t0\t2\t2\t2\t0\r\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\\x0d\" is not a row of six integers (the line ends in a carriage return: "
+     "Windows line ends?)"},
+    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\t1000000\r\n",
+     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (the line ends in a carriage "
+     "return: Windows line ends?)"},
+    {"crlf_averages", header + good_rows + "avg:\t\t\t\t1.5\t0\r\n",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" does not match the rows, whose averages are 1.5 and 0 (the line "
+     "ends in a carriage return: Windows line ends?)"},
 };
 
-TEST(gantt_report, refuses_each_fault_with_its_line)
+void PrintTo(const bad_case& c, std::ostream* os)
 {
-    for (const bad_case& c : bad_reports) {
-        try {
-            gantt::read_report(c.text, "t");
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const message::failure& problem) {
-            EXPECT_EQ(std::string(problem.what()), "t:" + c.message) << c.name;
-        }
+    *os << c.name;
+}
+
+class gantt_refusal : public ::testing::TestWithParam<bad_case> {};
+
+TEST_P(gantt_refusal, names_the_fault_and_its_line)
+{
+    const bad_case& c = GetParam();
+    try {
+        gantt::read_report(c.text, "t");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "t:" + c.message);
     }
 }
 
-// Read through a file descriptor in blocks, a line too long for a block
-// is refused as such.
-TEST(gantt_report, refuses_a_line_longer_than_a_block)
+INSTANTIATE_TEST_SUITE_P(bad_reports, gantt_refusal, ::testing::ValuesIn(bad_reports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The name of a report reaches a message printable, as in the charts.
+TEST(gantt_report, a_name_in_a_message_is_printable)
 {
-    const std::string text = header + std::string(70000, '1') + "\n";
+    try {
+        gantt::read_report("x\n", "a\nb\x1b[7m");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "a\\x0ab\\x1b[7m:1: \"x\" is not the header line");
+    }
+}
+
+// `text` read through a pipe, in blocks; the message of its refusal, or
+// "" when it is accepted.
+std::string refusal_through_a_pipe(const std::string& text)
+{
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(pipe(fds), 0);
     std::thread writer([&] {
         io::write_all(fds[1], text);
         close(fds[1]);
     });
+    std::string refusal;
     gantt::line_source lines(fds[0]);
     try {
         gantt::read_report(lines, "t");
-        ADD_FAILURE() << "accepted";
     } catch (const message::failure& problem) {
-        EXPECT_EQ(std::string(problem.what()), "t:2: a line longer than 65536 bytes");
+        refusal = problem.what();
     }
     writer.join();
     close(fds[0]);
+    return refusal;
+}
+
+// Read through a file descriptor in blocks, a line of 65536 bytes is read
+// whole, and one byte more is refused as too long.
+TEST(gantt_report, a_line_may_be_65536_bytes_long)
+{
+    const std::string longest(65536, 'x');
+    EXPECT_EQ(refusal_through_a_pipe(header + longest + "\n"),
+              "t:2: \"xxxxxxxxxxxxxxxxxxxxxxxx...\" is not a row of six integers");
+    EXPECT_EQ(refusal_through_a_pipe(header + longest + "x\n"), "t:2: a line longer than 65536 bytes");
+    // Block boundaries anywhere in a long report.
+    std::string rows;
+    for (int id = 0; id < 20000; ++id)
+        rows += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
+    EXPECT_EQ(refusal_through_a_pipe(header + rows + "avg:\t\t\t\t0\t0\n"), "");
 }
 
 TEST(gantt_report, figures_of_a_schedule_with_idle_time)
@@ -111,11 +176,38 @@ TEST(gantt_report, figures_of_a_schedule_with_idle_time)
     EXPECT_DOUBLE_EQ(*f.throughput, 3.0 / 9);
     EXPECT_EQ(*f.longest_wait, 1);
     EXPECT_EQ(f.longest_waiter, 1); // the lower id of equal waits
-    // In time order, the instant P2 before nothing else at 9.
-    ASSERT_EQ(r.runs.size(), 3U);
-    EXPECT_EQ(r.runs[0].id, 0);
-    EXPECT_EQ(r.runs[1].id, 1);
-    EXPECT_EQ(r.runs[2].id, 2);
+}
+
+// Rows in id order whose runs are not in time order: the runs come out
+// sorted by start, an instant before the run that starts with it, at
+// times of one, two and three radix digits.
+TEST(gantt_report, runs_are_put_in_time_order)
+{
+    for (const std::int64_t scale : {1, 10'000, 10'000'000}) {
+        // id, arrival, burst, completion, in units of `scale`.
+        const std::vector<std::array<std::int64_t, 4>> rows = {
+            {0, 0, 3, 10}, {1, 0, 2, 4}, {2, 0, 2, 2}, {3, 4, 0, 4}, {4, 4, 3, 7}, {5, 1, 0, 10},
+        };
+        std::string text = header;
+        std::int64_t tat = 0;
+        std::int64_t wt = 0;
+        for (const auto& [id, at, bt, et] : rows) {
+            text += std::to_string(id) + "\t" + std::to_string(at * scale) + "\t" + std::to_string(bt * scale) + "\t" +
+                std::to_string(et * scale) + "\t" + std::to_string((et - at) * scale) + "\t" +
+                std::to_string((et - at - bt) * scale) + "\n";
+            tat += (et - at) * scale;
+            wt += (et - at - bt) * scale;
+        }
+        text += report_format::averages_line(static_cast<double>(tat) / 6, static_cast<double>(wt) / 6);
+        const gantt::report r = gantt::read_report(text, "t");
+        std::vector<std::int32_t> order;
+        for (const gantt::run& run : r.runs) {
+            order.push_back(run.id);
+            EXPECT_EQ(run.end - run.start, rows[static_cast<std::size_t>(run.id)][2] * scale);
+        }
+        // P3's instant at 4 before P4's run from 4; P5's instant at 10 last.
+        EXPECT_EQ(order, (std::vector<std::int32_t>{2, 1, 3, 4, 0, 5})) << "scale " << scale;
+    }
 }
 
 TEST(gantt_report, zero_makespan_has_no_rates)
@@ -138,9 +230,63 @@ TEST(gantt_text, every_line_fits_the_least_width)
     const gantt::report r = gantt::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
     const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
     std::istringstream lines(chart);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(gantt::least_width)) << line;
+        EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
+    }
     EXPECT_NE(chart.find("time 0"), std::string::npos) << chart;
+}
+
+// Many processes, so that the chart is an overview at 60 columns.
+std::string many_rows(int count)
+{
+    std::string rows;
+    for (int id = 0; id < count; ++id)
+        rows += std::to_string(id) + "\t" + std::to_string(id) + "\t1\t" + std::to_string(id + 1) + "\t1\t0\n";
+    return rows;
+}
+
+// A report whose makespan is 0, too many processes to label, says so in
+// an overview beside another as it does alone.
+TEST(gantt_text, a_zero_makespan_beside_an_overview)
+{
+    std::string instants;
+    for (int id = 0; id < 100; ++id)
+        instants += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
+    const std::vector<gantt::report> reports = {
+        gantt::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
+        gantt::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
+    };
+    const std::string said = "instants\n(all 100 processes ran for no time, at time 0)\n  processes";
+    EXPECT_TRUE(gantt::text_chart({&reports[0], 1}, 60).starts_with(said)) << gantt::text_chart({&reports[0], 1}, 60);
+    EXPECT_TRUE(gantt::text_chart(reports, 60).starts_with(said)) << gantt::text_chart(reports, 60);
+}
+
+// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%.
+TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
+{
+    const std::vector<gantt::report> reports = {
+        gantt::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
+        gantt::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
+    };
+    const std::string chart = gantt::text_chart(reports, 80);
+    EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
+}
+
+// A process narrower than a pixel merged with idle time keeps its colour,
+// and its title says what the rectangle holds.
+TEST(gantt_svg, one_process_merged_with_idle_time)
+{
+    const gantt::report r =
+        gantt::read_report(header + "0\t0\t2\t2\t2\t0\n1\t10\t10000\t10010\t10000\t0\navg:\t\t\t\t5001\t0\n", "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    EXPECT_NE(svg.find("fill=\"" + gantt::process_colour(0) +
+                       "\" fill-opacity=\"0.2\"><title>P0 and idle from 0 to 10</title>"),
+              std::string::npos)
+        << svg;
+    EXPECT_EQ(svg.find(" processes from "), std::string::npos) << svg;
 }
 
 TEST(gantt_layout, busy_time_per_slice_is_exact)
@@ -158,6 +304,139 @@ TEST(gantt_layout, round_ticks)
     EXPECT_EQ(gantt::round_ticks(0, 5), (std::vector<std::int64_t>{0}));
     EXPECT_EQ(gantt::round_ticks(3, 5), (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(gantt::round_ticks(50'509'317, 6).size(), 6U); // 0 to 50000000 by 10000000
+}
+
+} // namespace
+
+namespace {
+
+// Round robin with a quantum of 2: P0 (0, 5), P1 (1, 3), P2 (2, 1), the
+// textbook rule putting P1 and P2 ahead of the preempted P0.
+const std::string rr_table = header + "0\t0\t5\t9\t9\t4\n1\t1\t3\t8\t7\t4\n2\t2\t1\t5\t3\t2\n" +
+    "avg:\t\t\t\t6.33333\t3.33333\nslices:\nID\tSTART\tEND\n"; // lines 1 to 7
+const std::string rr_slices = "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9\n"; // lines 8 to 13
+
+// P0 (0, 4, priority 2) preempted by P1 (1, 2, priority 0), then P2 (2, 1,
+// priority 1).
+const std::string priority_report = "Number of processes: Arrival time, Burst time and Priority:\n"
+                                    "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t4\t2\t7\t7\t3\n1\t1\t2\t0\t3\t2\t0\n"
+                                    "2\t2\t1\t1\t4\t2\t1\navg:\t\t\t\t\t3.66667\t1.33333\n"
+                                    "slices:\nID\tSTART\tEND\n0\t0\t1\n1\t1\t3\n2\t3\t4\n0\t4\t7\n";
+
+const std::vector<bad_case> bad_slices = {
+    {"slices_header_missing", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\n",
+     "4: the slices' header line is missing (end of input)"},
+    {"not_the_slices_header", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\nID\tSTART\n",
+     "5: \"ID\\x09START\" is not the slices' header line"},
+    {"not_a_slice", rr_table + "0\t0\n", "8: \"0\\x090\" is not a slice of three integers"},
+    {"a_second_section", rr_table + rr_slices + "slices:\n", "14: \"slices:\" is not a slice of three integers"},
+    {"a_slice_without_newline", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9",
+     "13: \"0\\x098\\x099\" ends the input without its newline"},
+    {"not_in_the_table", rr_table + "3\t0\t2\n", "8: a slice of P3, which is not in the table"},
+    {"negative_start", rr_table + "0\t-1\t2\n", "8: P0: slice start -1 is negative"},
+    {"ends_before_it_starts", rr_table + "0\t2\t0\n", "8: P0 runs from 2 to 0, which ends before it starts"},
+    {"overlap", rr_table + "0\t0\t2\n1\t1\t4\n", "9: P1 runs from 1 to 4 while P0 holds the processor until 2"},
+    {"before_arrival", rr_table + "1\t0\t2\n", "8: P1 runs from 0 to 2 before it arrives at 1"},
+    {"past_completion", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t6\n", "10: P2 runs from 4 to 6 past its completion time 5"},
+    {"more_than_the_burst", rr_table + "0\t0\t2\n2\t2\t3\n2\t3\t4\n",
+     "10: P2's slices add up to 2 by this one, more than its burst time 1"},
+    {"less_than_the_burst", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n",
+     "11: P0's slices add up to 4, less than its burst time 5"},
+    {"last_slice_not_at_completion",
+     header + "0\t0\t2\t4\t4\t2\navg:\t\t\t\t4\t2\nslices:\nID\tSTART\tEND\n0\t0\t1\n0\t2\t3\n",
+     "7: P0's last slice ends at 3, not at its completion time 4"},
+    {"a_process_without_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n0\t5\t7\n1\t7\t8\n0\t8\t9\n",
+     "12: P2 has no slice (end of input)"},
+    {"averages_of_the_rows_first", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t1\nslices:\nID\tSTART\tEND\n0\t5\t9\n",
+     "3: \"avg:\\x09\\x09\\x09\\x092\\x091\" does not match the rows, whose averages are 2 and 0"},
+    // The table with priorities.
+    {"negative_priority", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t-2\t2\t2\t0\n", "2: P0: priority -2 is negative"},
+    {"six_fields_under_seven", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers"},
+    {"averages_under_the_wrong_columns", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t2\t0\n",
+     "3: \"avg:\\x09\\x09\\x09\\x092\\x090\" does not match the rows, whose averages are 2 and 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(bad_slices, gantt_refusal, ::testing::ValuesIn(bad_slices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(gantt_slices, figures_of_a_round_robin)
+{
+    const gantt::report r = gantt::read_report(rr_table + rr_slices, "t");
+    const gantt::figures& f = r.summary;
+    EXPECT_TRUE(r.sliced);
+    EXPECT_EQ(f.processes, 3);
+    EXPECT_EQ(f.makespan, 9);
+    EXPECT_DOUBLE_EQ(*f.average_waiting, 10.0 / 3);
+    // First starts 0, 2 and 4 against arrivals 0, 1 and 2.
+    EXPECT_DOUBLE_EQ(*f.average_response, 1);
+    EXPECT_EQ(*f.longest_response, 2);
+    EXPECT_EQ(f.longest_responder, 2);
+    EXPECT_EQ(f.context_switches, 5);
+    ASSERT_EQ(r.runs.size(), 6U);
+    const std::string chart = gantt::text_chart({&r, 1}, 60);
+    EXPECT_TRUE(chart.starts_with("t\n|P0          |P1          |P2   |P0          |P1   |P0   |\n"
+                                  "0            2            4     5            7     8     9\n"))
+        << chart;
+}
+
+// Without slices the response is the wait, and the switches are between
+// the processes that take time: an instant is not a switch, nor is idle
+// time between two runs of one process.
+TEST(gantt_slices, response_and_switches_without_and_with_slices)
+{
+    const gantt::report plain = gantt::read_report(
+        header + "0\t0\t2\t2\t2\t0\n1\t1\t0\t2\t1\t1\n2\t1\t3\t5\t4\t1\navg:\t\t\t\t2.33333\t0.666667\n", "t");
+    EXPECT_EQ(plain.summary.average_response, plain.summary.average_waiting);
+    EXPECT_EQ(plain.summary.longest_response, plain.summary.longest_wait);
+    EXPECT_EQ(plain.summary.context_switches, 1);
+    const gantt::report sliced =
+        gantt::read_report(header +
+                               "0\t0\t2\t5\t5\t3\n1\t1\t0\t3\t2\t2\navg:\t\t\t\t3.5\t2.5\nslices:\nID\tSTART\tEND\n"
+                               "0\t0\t1\n1\t3\t3\n0\t4\t5\n",
+                           "t");
+    EXPECT_EQ(sliced.summary.context_switches, 0);
+    EXPECT_EQ(*sliced.summary.longest_response, 2);
+    EXPECT_EQ(sliced.summary.longest_responder, 1);
+}
+
+TEST(gantt_slices, the_table_with_priorities)
+{
+    const gantt::report r = gantt::read_report(priority_report, "t");
+    EXPECT_EQ(r.summary.processes, 3);
+    EXPECT_DOUBLE_EQ(*r.summary.average_turnaround, 11.0 / 3);
+    EXPECT_EQ(r.summary.context_switches, 3);
+    // Without its slices it is a schedule of its own, which overlaps.
+    const std::string table = priority_report.substr(0, priority_report.find("slices:"));
+    try {
+        gantt::read_report(table, "t");
+        ADD_FAILURE() << "accepted";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()), "t:3: P0 runs from 3 to 7 while P2 holds the processor until 4");
+    }
+}
+
+// More slices than processes: the runs become the busy stretches, exact for
+// the overview, and no process is drawn alone.
+TEST(gantt_slices, many_slices_become_busy_stretches)
+{
+    // P0 and P1 arrive at 0 with bursts of 3000 and take turns of 1, idle
+    // from 6000 to 6010, where P2 (burst 5) runs alone.
+    std::string text = header + "0\t0\t3000\t5999\t5999\t2999\n1\t0\t3000\t6000\t6000\t3000\n" +
+        "2\t6010\t5\t6015\t5\t0\navg:\t\t\t\t4001.33\t1999.67\nslices:\nID\tSTART\tEND\n";
+    for (int t = 0; t < 6000; ++t)
+        text += std::to_string(t % 2) + "\t" + std::to_string(t) + "\t" + std::to_string(t + 1) + "\n";
+    text += "2\t6010\t6015\n";
+    const gantt::report r = gantt::read_report(text, "t");
+    EXPECT_FALSE(r.each_process_shown);
+    ASSERT_EQ(r.runs.size(), 2U);
+    EXPECT_EQ(r.runs[0].start, 0);
+    EXPECT_EQ(r.runs[0].end, 6000);
+    EXPECT_EQ(r.runs[1].start, 6010);
+    EXPECT_EQ(r.summary.context_switches, 6000);
+    EXPECT_EQ(gantt::busy_per_slice(r, {6015, 3}), (std::vector<std::int64_t>{2005, 2005, 1995}));
+    const std::string chart = gantt::text_chart({&r, 1}, 80);
+    EXPECT_NE(chart.find("overview of 3 processes"), std::string::npos) << chart;
 }
 
 } // namespace
