@@ -29,10 +29,8 @@ static_assert(pairs_prompt_line.size() + 1 == report_format::count_prompt.size()
 static_assert(triples_prompt_line.size() + 1 ==
               report_format::count_prompt.size() + report_format::triples_prompt.size());
 
-// A row of either shape; `pr` is 0 in a table without priorities.
-struct row {
-    std::int32_t id, at, bt, pr, et, tat, wt;
-};
+// A row of either shape.
+using row = table_row;
 
 struct slice {
     std::int32_t id, start, end;
@@ -311,8 +309,11 @@ struct tally {
 // thrown at the step that finds it, named with the line it is on.
 class reader {
 public:
-    reader(line_source& lines, std::string title)
-        : lines_(lines), result_{std::move(title), {}, true, false, {}}, place_(message::printable(result_.title))
+    reader(line_source& lines, std::string title, keep what)
+        : lines_(lines),
+          result_{std::move(title), {}, true, false, false, {}, {}},
+          place_(message::printable(result_.title)),
+          keep_table_(what == keep::table)
     {
     }
 
@@ -388,7 +389,7 @@ private:
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
         if (line_ == without_newline(report_format::priority_header))
-            priorities_ = true;
+            priorities_ = result_.priorities = true;
         else if (line_ != without_newline(report_format::header))
             message::fail({here(), quoted_line(line_, "is not the header line")});
         require_newline();
@@ -469,6 +470,8 @@ private:
                                "'s should be (rows come in id order from 0)"});
         check_row(r, [this] { return here(); });
         result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at});
+        if (keep_table_)
+            result_.table.push_back(r);
         row_lines_.push_back(static_cast<std::uint32_t>(lines_.number()));
         counts_.add(r.et - r.bt);
         tat_total_ += r.tat;
@@ -682,7 +685,7 @@ private:
     void keep(const run& r)
     {
         memory::large_vector<run>& runs = result_.runs;
-        if (result_.each_process_shown && runs.size() == runs.capacity()) [[unlikely]]
+        if (result_.each_process_shown && runs.size() == runs.capacity() && !keep_table_) [[unlikely]]
             merge_into_busy_stretches();
         if (result_.each_process_shown) {
             runs.push_back(r);
@@ -757,6 +760,7 @@ private:
     std::string place_; // the report's name, printable, for messages
     std::string_view line_; // the line read last
     bool priorities_ = false; // the table has a PR column
+    bool keep_table_ = false; // the rows kept, and every slice
     digit_counts counts_;
     // The line of each row, by id: the runs are sorted by time, and the
     // overlap check names the row of the run at fault.
@@ -774,15 +778,15 @@ private:
 
 } // namespace
 
-report read_report(line_source& lines, std::string title)
+report read_report(line_source& lines, std::string title, keep what)
 {
-    return reader(lines, std::move(title)).read();
+    return reader(lines, std::move(title), what).read();
 }
 
-report read_report(std::string_view text, std::string title)
+report read_report(std::string_view text, std::string title, keep what)
 {
     line_source lines(text);
-    return read_report(lines, std::move(title));
+    return read_report(lines, std::move(title), what);
 }
 
 } // namespace gantt

@@ -50,6 +50,12 @@ struct figures {
     std::int64_t context_switches = 0;
 };
 
+// A row of the report's table as it was read; `pr` is 0 in a table
+// without priorities.
+struct table_row {
+    std::int32_t id, at, bt, pr, et, tat, wt;
+};
+
 struct report {
     std::string title; // the file name, or "stdin"
     // In time order: a run a process, or a run a slice; or, for a report
@@ -59,8 +65,15 @@ struct report {
     memory::large_vector<run> runs;
     bool each_process_shown = true; // false when `runs` are busy stretches
     bool sliced = false; // the report lists its slices
+    bool priorities = false; // the table has a PR column
     figures summary;
+    // Only when asked for: the table's rows in id order. The runs are
+    // then every slice, never merged into busy stretches.
+    std::vector<table_row> table;
 };
+
+// What to keep beside the runs and the figures.
+enum class keep { runs, table };
 
 // Lines of a report from a file descriptor or from memory, read in blocks,
 // so that a report of any size takes memory for its runs only. A line is
@@ -113,9 +126,9 @@ private:
 
 // Reads and checks a whole report; a fault throws `message::failure` as
 // "TITLE:LINE: what is wrong".
-report read_report(line_source& lines, std::string title);
+report read_report(line_source& lines, std::string title, keep what = keep::runs);
 
 // `read_report` on bytes in memory.
-report read_report(std::string_view text, std::string title);
+report read_report(std::string_view text, std::string title, keep what = keep::runs);
 
 } // namespace gantt

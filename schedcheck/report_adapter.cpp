@@ -20,20 +20,22 @@ std::string printed(const std::optional<double>& average)
     return {text.data(), static_cast<std::size_t>(size)};
 }
 
-// gantt's report holds one run a process in time order: the run's end is
-// the ET, its length the BT.
+// gantt's report with its table kept: the rows as they were read, and
+// the runs, which are the slices of a report that lists them, or else one
+// a process, in time order.
 schedule from_report(const gantt::report& report)
 {
     schedule result;
     result.title = report.title;
-    result.processes.resize(report.runs.size());
+    result.priorities = report.priorities;
+    result.preemptive = report.sliced;
+    result.processes.reserve(report.table.size());
+    for (const gantt::table_row& r : report.table)
+        result.processes.push_back(
+            {r.id, r.at, r.bt, report.priorities ? std::optional(r.pr) : std::nullopt, r.et, r.tat, r.wt});
     result.slices.reserve(report.runs.size());
-    for (const gantt::run& r : report.runs) {
-        const std::int32_t tat = r.end - r.arrival;
-        const std::int32_t bt = r.end - r.start;
-        result.processes[static_cast<std::size_t>(r.id)] = {r.id, r.arrival, bt, std::nullopt, r.end, tat, tat - bt};
+    for (const gantt::run& r : report.runs)
         result.slices.push_back({r.id, r.start, r.end});
-    }
     result.average_turnaround = printed(report.summary.average_turnaround);
     result.average_waiting = printed(report.summary.average_waiting);
     return result;
@@ -44,12 +46,12 @@ schedule from_report(const gantt::report& report)
 schedule read_schedule(int fd, const std::string& title)
 {
     gantt::line_source lines(fd);
-    return from_report(gantt::read_report(lines, title));
+    return from_report(gantt::read_report(lines, title, gantt::keep::table));
 }
 
 schedule read_schedule(const std::string& text, const std::string& title)
 {
-    return from_report(gantt::read_report(text, title));
+    return from_report(gantt::read_report(text, title, gantt::keep::table));
 }
 
 } // namespace schedcheck

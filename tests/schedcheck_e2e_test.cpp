@@ -139,6 +139,28 @@ TEST(schedcheck_e2e, the_report_from_a_file_and_the_answers_from_stdin)
 
 // Whatever keeps the answers from being marked exits with 2, not the 1 of
 // a wrong answer, and writes nothing to stdout.
+// A report with slices and one with a PR column, read as gantt reads them,
+// its rows and every slice kept: a wrong ET is named with the slice that
+// ends the process, and a priority copied wrong is named.
+TEST(schedcheck_e2e, reports_with_slices_or_priorities_are_marked_by_their_rows)
+{
+    const scratch dir;
+    dir.file("rr.txt", "0 0 5 8 8 3\n1 1 3 8 7 4\n2 2 1 5 3 2\n");
+    const auto sliced = schedcheck(dir, "", {"rr.txt", std::string(SOURCE_DIR) + "/examples/roundrobin-report.txt"});
+    EXPECT_EQ(sliced.out,
+              "rr.txt:1: P0: ET is 9, not 8: the end of its last slice, 8 to 9\n"
+              "rr.txt:1: P0: TAT is 9, not 8, and WT is 4, not 3: they follow from the wrong ET\n"
+              "3 of 18 cells wrong, 2 of them following from an earlier wrong cell\n");
+    EXPECT_EQ(sliced.status, 1);
+
+    const std::string priority_report = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t3\t2\t3\t3\t0\n1\t0\t2\t1\t5\t5\t3\n"
+                                        "avg:\t\t\t\t\t4\t1.5\n";
+    dir.file("pr.txt", "0 0 3 2 3 3 0\n1 0 2 7 5 5 3\n");
+    const auto prioritised = schedcheck(dir, priority_report, {"pr.txt"});
+    EXPECT_EQ(prioritised.out.substr(0, prioritised.out.find('\n')), "pr.txt:2: P1: PR is 1 in the batch, not 7");
+    EXPECT_EQ(prioritised.status, 1);
+}
+
 TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
 {
     const scratch dir;
