@@ -176,11 +176,25 @@ void draw(const gantt::report& r, std::string_view text)
     check_svg(gantt::svg_chart(both), text);
 }
 
+// The model with the PR table and the slices section allowed says the same
+// of a text that has neither.
+void check_extensions_aside(std::string_view text, const model::report_reading& want)
+{
+    for (const std::string_view mark : {"slices:", "\tPR\t", "Priority:"})
+        if (text.find(mark) != std::string_view::npos)
+            return;
+    const model::report_reading extended = model::read_report(text, {.with_slices = true});
+    if (extended.fault != want.fault || extended.fault_line != want.fault_line || extended.figures != want.figures ||
+        extended.runs != want.runs)
+        fault("the model with slices allowed says otherwise: " + extended.why, text);
+}
+
 // The reader against the model on `text`; a report both accept is drawn
 // when `drawn`.
 void check(std::string_view text, bool drawn)
 {
     const model::report_reading want = model::read_report(text);
+    check_extensions_aside(text, want);
     std::optional<gantt::report> got;
     std::int64_t got_line = 0;
     try {
@@ -282,6 +296,13 @@ void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
         fault("the model refuses a real report", report.out);
     check(report.out, drawn);
     check(moved(real, seed), drawn);
+    // A slice a run, from ET - BT to ET, says what no section says.
+    std::string sliced = report.out + "slices:\nID\tSTART\tEND\n";
+    for (const model::report_run& r : real.runs)
+        sliced += std::to_string(r.id) + "\t" + std::to_string(r.start) + "\t" + std::to_string(r.end) + "\n";
+    const model::report_reading with_slices = model::read_report(sliced, {.with_slices = true});
+    if (!with_slices.valid() || with_slices.figures != real.figures || with_slices.runs != real.runs)
+        fault("the model reads a slice a run otherwise: " + with_slices.why, sliced);
 }
 
 } // namespace

@@ -28,9 +28,9 @@ struct report_case {
     const char* name;
     std::string text;
     std::int64_t line; // of the first fault; 0 for a valid report
-    // The reader takes it though the model refuses it: a form of number or
-    // a last line that the strict reader will refuse.
-    bool lax_reader_accepts = false;
+    // Today's reader takes a form of number or a last line without its
+    // newline that the strict reader will refuse, and gets past the fault.
+    bool lax_reader_differs = false;
 };
 
 void PrintTo(const report_case& c, std::ostream* out)
@@ -59,7 +59,7 @@ TEST_P(report_model_and_reader, agree_on_the_first_fault)
     const model::report_reading want = model::read_report(c.text);
     EXPECT_EQ(want.fault_line, c.line) << want.why;
     EXPECT_EQ(want.valid(), c.line == 0) << want.why;
-    if (GANTT_FUZZ_TOLERATE_LAX_READER && c.lax_reader_accepts)
+    if (GANTT_FUZZ_TOLERATE_LAX_READER && c.lax_reader_differs)
         return;
     EXPECT_EQ(reader_fault_line(c.text), c.line);
 }
@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"leading_zeros_in_an_id", header + rows + "002\t6\t1\t7\t1\t0\navg:\t\t\t\t1.33333\t0\n", 4, true},
         report_case{"past_32_bits", header + "0\t0\t2\t2147483648\t2\t0\n", 2},
         report_case{"below_32_bits", header + "0\t0\t2\t-2147483649\t2\t0\n", 2},
+        // ET - AT past 32 bits, for a reader that subtracts before it checks.
+        report_case{"times_at_both_ends_of_32_bits", header + "0\t-2147483648\t0\t2147483647\t-1\t-1\n", 2},
         report_case{"ids_out_of_order", header + "0\t0\t2\t2\t2\t0\n2\t5\t1\t6\t1\t0\n", 3},
         report_case{"a_negative_burst", header + "0\t0\t-1\t2\t2\t3\n", 2},
         report_case{"turnaround_not_et_less_at", header + "0\t0\t2\t2\t2\t0\n1\t5\t1\t6\t2\t1\n", 3},
@@ -119,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"wrong_averages", header + rows + "avg:\t\t\t\t1.5\t0.5\n", 4},
         report_case{"averages_not_as_lg_prints_them", header + rows + "avg:\t\t\t\t1.50\t0\n", 4},
         report_case{"averages_without_their_newline", header + rows + "avg:\t\t\t\t1.5\t0", 4, true},
+        // The newline is missed as the line is read, before the overlap.
+        report_case{"averages_without_their_newline_after_an_overlap", header + overlapping + "avg:\t\t\t\t3\t0", 4,
+                    true},
         report_case{"averages_in_crlf", header + rows + "avg:\t\t\t\t1.5\t0\r\n", 4},
         report_case{"avg_without_a_colon_is_a_row", header + rows + "avg\t\t\t\t1.5\t0\n", 4},
         report_case{"nan_for_an_empty_batch", header + "avg:\t\t\t\tnan\tnan\n", 2},

@@ -32,7 +32,9 @@
 // than its burst and not past its ET), named at the slice's line; after
 // the last, each process in id order has a slice, slices adding up to its
 // burst and the last ending at its ET, named at its row's line. Whether
-// consecutive slices of a process are merged is not checked.
+// consecutive slices of a process are merged, and whether only a burst of
+// 0 has a slice of length 0, is not checked: the writers see to it, and
+// the figures are the same either way.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,7 @@ struct report_figures {
     std::optional<double> average_waiting;
     std::optional<std::int32_t> longest_wait;
     std::int32_t longest_waiter = -1; // the lowest id among equal waits
+    bool operator==(const report_figures&) const = default;
 };
 
 // The rule the first fault breaks, as far as a test needs to tell them
