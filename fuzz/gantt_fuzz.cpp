@@ -3,9 +3,15 @@
 // others at the line the model names, and gives the model's figures and
 // runs; every report it accepts is drawn, alone and beside a copy, in text
 // at a width taken from the input and in SVG, and the drawings keep their
-// shape. The input's digits also make a batch, whose fcfs and sjf reports
-// go through the same checks: mutated reports are seldom valid, and these
-// always are.
+// shape. The input's digits also make a batch, whose fcfs and sjf reports,
+// as written and with a few completion times moved, go through the same
+// checks: mutated text is seldom a valid report, and these are valid or
+// wrong in their times. The model's own slices section is held to the
+// rows' runs on the same reports.
+//
+// With GANTT_FUZZ_TOLERATE_LAX_READER (the CMake option of tests/oracle),
+// a text whose first fault is a number the reader still takes ("-0",
+// "0008") or a last line without its newline is only drawn, not judged.
 #include <algorithm>
 #include <array>
 #include <cmath>

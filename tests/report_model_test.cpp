@@ -64,7 +64,7 @@ TEST_P(report_model_and_reader, agree_on_the_first_fault)
     EXPECT_EQ(reader_fault_line(c.text), c.line);
 }
 
-const std::string long_row(std::size_t size)
+std::string long_row(std::size_t size)
 {
     return std::string(size, '1') + "\n";
 }
