@@ -384,14 +384,24 @@ private:
     void read_header()
     {
         bool more = next_line();
-        if (more && (line_ == pairs_prompt_line || line_ == triples_prompt_line))
+        // The prompts tell the table's shape: pairs, or triples.
+        std::optional<bool> prompted_triples;
+        if (more && (line_ == pairs_prompt_line || line_ == triples_prompt_line)) {
+            prompted_triples = line_ == triples_prompt_line;
             more = next_line();
+        }
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
         if (line_ == without_newline(report_format::priority_header))
             priorities_ = result_.priorities = true;
         else if (line_ != without_newline(report_format::header))
             message::fail({here(), quoted_line(line_, "is not the header line")});
+        if (prompted_triples && *prompted_triples != priorities_)
+            message::fail(
+                {here(),
+                 quoted_line(line_,
+                             priorities_ ? "has a PR column, which the prompts for pairs before it do not ask for"
+                                         : "has no PR column, which the prompts for triples before it ask for")});
         require_newline();
     }
 
@@ -724,7 +734,7 @@ private:
             const tally& t = tallies_[id];
             const auto name = process_name(static_cast<std::int32_t>(id));
             if (t.first_start < 0)
-                message::fail({here(), name + " has no slice (end of input)"});
+                message::fail({where(place_, row_lines_[id]), name + " has no slice"});
             const std::int32_t burst = process.end - process.start;
             if (t.done < burst)
                 message::fail({where(place_, t.last_line),

@@ -1,0 +1,301 @@
+// gantt's reader and both charts on any bytes, against the report model:
+// the reader accepts exactly the reports the model accepts, refuses the
+// others at the line the model names, and gives the model's figures and
+// runs; every report it accepts is drawn, alone and beside a copy, in text
+// at a width taken from the input and in SVG, and the drawings keep their
+// shape. The input's digits also make a batch, whose fcfs and sjf reports,
+// as written and with a few completion times moved, go through the same
+// checks: mutated text is seldom a valid report, and these are valid or
+// wrong in their times. The model's own slices section is held to the
+// rows' runs on the same reports.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gantt/report.h"
+#include "gantt/svg_chart.h"
+#include "gantt/text_chart.h"
+#include "message/message.h"
+#include "tests/oracle/oracle.h"
+#include "tests/oracle/report_model.h"
+
+namespace {
+
+const std::string title = "report.txt";
+const std::string copy_title = "copy.txt";
+
+[[noreturn]] void fault(const std::string& what, std::string_view text)
+{
+    std::fprintf(stderr, "gantt_fuzz: %s\n--- on ---\n%.*s\n--- end ---\n", what.c_str(), static_cast<int>(text.size()),
+                 text.data());
+    std::abort();
+}
+
+// The line that "TITLE:LINE: ..." names.
+std::int64_t named_line(const std::string& message, std::string_view text)
+{
+    if (!message.starts_with(title + ":"))
+        fault("a refusal without the title: " + message, text);
+    std::int64_t line = 0;
+    std::size_t at = title.size() + 1;
+    for (; at < message.size() && message[at] >= '0' && message[at] <= '9'; ++at)
+        line = line * 10 + (message[at] - '0');
+    if (line == 0 || message.compare(at, 2, ": ") != 0)
+        fault("a refusal without a line: " + message, text);
+    return line;
+}
+
+bool near(double a, double b)
+{
+    const double scale = std::max(std::abs(a), std::abs(b));
+    return std::abs(a - b) <= scale * 1e-12;
+}
+
+void check_figures(const gantt::report& got, const model::report_reading& want, std::string_view text)
+{
+    const gantt::figures& f = got.summary;
+    const model::report_figures& m = want.figures;
+    if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle)
+        fault("the counts differ", text);
+    if (f.utilisation.has_value() != m.utilisation.has_value() || f.throughput.has_value() != m.throughput.has_value())
+        fault("the rates are defined differently", text);
+    if (m.utilisation && (!near(*f.utilisation, *m.utilisation) || !near(*f.throughput, *m.throughput)))
+        fault("the rates differ", text);
+    // The averages exactly, as the averages line prints them.
+    if (f.average_turnaround != m.average_turnaround || f.average_waiting != m.average_waiting)
+        fault("the averages differ", text);
+    if (f.longest_wait != m.longest_wait || f.longest_waiter != m.longest_waiter)
+        fault("the longest wait differs", text);
+    if (got.runs.size() != want.runs.size())
+        fault("the number of runs differs", text);
+    for (std::size_t i = 0; i < want.runs.size(); ++i) {
+        const gantt::run& r = got.runs[i];
+        if (model::report_run{r.start, r.end, r.id, r.arrival} != want.runs[i])
+            fault("run " + std::to_string(i) + " differs", text);
+    }
+}
+
+std::vector<std::string_view> lines_of(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        lines.push_back(text.substr(0, newline));
+        if (newline == std::string_view::npos)
+            break;
+        text.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What holds of every text chart today: whole lines, each chart's within
+// the width (the comparison table is as wide as it needs), a chart for each
+// report under its title, the number of processes in its figures (carried
+// on to the next line when the width is short).
+void check_text(const std::string& chart, int width, std::size_t reports, const gantt::report& r, std::string_view text)
+{
+    if (chart.empty() || chart.back() != '\n')
+        fault("a text chart that does not end a line", text);
+    const std::vector<std::string_view> lines = lines_of(chart);
+    std::size_t titles = 0;
+    std::size_t counts = 0;
+    bool in_comparison = false;
+    const std::string processes = std::to_string(r.summary.processes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.starts_with("comparison ("))
+            in_comparison = true;
+        if (!in_comparison && line.size() > static_cast<std::size_t>(width))
+            fault("a line wider than " + std::to_string(width) + ": " + std::string(line), text);
+        titles += line == title || line == copy_title;
+        if (line.starts_with("  processes ")) {
+            const std::string_view value = trimmed(line.substr(12));
+            counts += (value.empty() && i + 1 < lines.size() ? trimmed(lines[i + 1]) : value) == processes;
+        }
+        for (const char c : line)
+            if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+                fault("a control byte in a text chart", text);
+    }
+    if (titles != reports || counts != reports)
+        fault("a chart without its title or figures:\n" + chart, text);
+    if (in_comparison != (reports > 1))
+        fault("a comparison for one report, or none for two", text);
+}
+
+void check_svg(const std::string& svg, std::string_view text)
+{
+    if (!svg.starts_with("<?xml") || !svg.ends_with("</svg>\n"))
+        fault("an SVG document cut short", text);
+    if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos)
+        fault("a number that is not one in the SVG", text);
+}
+
+// FNV-1a: the choices a run makes, taken from the bytes of the input.
+std::uint32_t hash_of(std::string_view text)
+{
+    std::uint32_t hash = 2166136261U;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    return hash;
+}
+
+// A width from 20 to 1000.
+int width_of(std::string_view text)
+{
+    return gantt::least_width + static_cast<int>(hash_of(text) % (gantt::most_width - gantt::least_width + 1));
+}
+
+void draw(const gantt::report& r, std::string_view text)
+{
+    const int width = width_of(text);
+    const std::string alone = gantt::text_chart({&r, 1}, width);
+    check_text(alone, width, 1, r, text);
+    gantt::report copy = r;
+    copy.title = copy_title;
+    const gantt::report both[] = {r, copy};
+    const std::string pair = gantt::text_chart(both, width);
+    check_text(pair, width, 2, r, text);
+    // A copy changes neither the scale nor the kind of chart.
+    if (!pair.starts_with(alone))
+        fault("the chart beside a copy is not the chart alone", text);
+    check_svg(gantt::svg_chart({&r, 1}), text);
+    check_svg(gantt::svg_chart(both), text);
+}
+
+// The reader against the model on `text`; a report both accept is drawn
+// when `drawn`.
+void check(std::string_view text, bool drawn)
+{
+    const model::report_reading want = model::read_report(text);
+    std::optional<gantt::report> got;
+    std::int64_t got_line = 0;
+    try {
+        got = gantt::read_report(text, title);
+    } catch (const message::failure& problem) {
+        got_line = named_line(problem.what(), text);
+    }
+    if (want.valid() != got.has_value())
+        fault(want.valid() ? "refused at line " + std::to_string(got_line) + ", but valid"
+                           : "accepted, but refused at line " + std::to_string(want.fault_line) + ": " + want.why,
+              text);
+    if (!got) {
+        if (got_line != want.fault_line)
+            fault("refused at line " + std::to_string(got_line) + ", but the first fault is at line " +
+                      std::to_string(want.fault_line) + ": " + want.why,
+                  text);
+        return;
+    }
+    check_figures(*got, want, text);
+    if (drawn)
+        draw(*got, text);
+}
+
+// The input's runs of digits, as arrival and burst times, at most 64 pairs;
+// a run too long for 31 bits is cut.
+std::vector<oracle::arrival> batch_of(std::string_view text)
+{
+    std::vector<std::int64_t> numbers;
+    for (std::size_t at = 0; at < text.size() && numbers.size() < 128;) {
+        if (text[at] < '0' || text[at] > '9') {
+            ++at;
+            continue;
+        }
+        std::int64_t value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            if (value < 214748364)
+                value = value * 10 + (text[at] - '0');
+        numbers.push_back(value);
+    }
+    std::vector<oracle::arrival> batch;
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
+        batch.push_back({static_cast<std::int32_t>(numbers[i]), static_cast<std::int32_t>(numbers[i + 1])});
+    return batch;
+}
+
+// A real report with a few completion times moved, TAT, WT and the averages
+// worked out again from them: mostly overlaps and negative waits, now and
+// then another valid schedule. `seed` picks the moves.
+std::string moved(const model::report_reading& real, std::uint32_t seed)
+{
+    struct row {
+        std::int64_t at, bt, et;
+    };
+    std::vector<row> rows(real.runs.size());
+    for (const model::report_run& r : real.runs)
+        rows[static_cast<std::size_t>(r.id)] = {r.arrival, r.end - r.start, r.end};
+    if (rows.empty())
+        return {};
+    const auto next = [&seed] {
+        seed = seed * 1103515245U + 12345U;
+        return seed >> 8;
+    };
+    for (std::uint32_t moves = 1 + next() % 3; moves > 0; --moves)
+        rows[next() % rows.size()].et += static_cast<std::int64_t>(next() % 13) - 6;
+    std::string text = "ID\tAT\tBT\tET\tTAT\tWT\n";
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    for (std::size_t id = 0; id < rows.size(); ++id) {
+        const row& r = rows[id];
+        text += std::to_string(id) + "\t" + std::to_string(r.at) + "\t" + std::to_string(r.bt) + "\t" +
+            std::to_string(r.et) + "\t" + std::to_string(r.et - r.at) + "\t" + std::to_string(r.et - r.at - r.bt) +
+            "\n";
+        tat += r.et - r.at;
+        wt += r.et - r.at - r.bt;
+    }
+    const auto count = static_cast<double>(rows.size());
+    std::array<char, 128> averages{};
+    std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", static_cast<double>(tat) / count,
+                  static_cast<double>(wt) / count);
+    return text + averages.data();
+}
+
+// A real report, which the model must accept, then the same moved.
+void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
+{
+    if (report.status != 0)
+        return; // the clock passed 2147483647: no report
+    const model::report_reading real = model::read_report(report.out);
+    if (!real.valid())
+        fault("the model refuses a real report", report.out);
+    check(report.out, drawn);
+    check(moved(real, seed), drawn);
+    // A slice a run, from ET - BT to ET, says what no section says.
+    std::string sliced = report.out + "slices:\nID\tSTART\tEND\n";
+    for (const model::report_run& r : real.runs)
+        sliced += std::to_string(r.id) + "\t" + std::to_string(r.start) + "\t" + std::to_string(r.end) + "\n";
+    const model::report_reading with_slices = model::read_report(sliced, {.with_slices = true});
+    if (!with_slices.valid() || with_slices.figures != real.figures || with_slices.runs != real.runs)
+        fault("the model reads a slice a run otherwise: " + with_slices.why, sliced);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check(text, true);
+    // Both policies' reports are read, one of them drawn, in turn: the two
+    // differ in order only, and the drawing takes most of the time.
+    const std::vector<oracle::arrival> batch = batch_of(text);
+    const bool shortest_drawn = size % 2 == 1;
+    const std::uint32_t seed = hash_of(text);
+    check_real(oracle::fcfs_run(batch), !shortest_drawn, seed);
+    check_real(oracle::sjf_run(batch), shortest_drawn, seed);
+    return 0;
+}
