@@ -99,6 +99,7 @@ policies.
 Two small demonstrations come with them: strdemo prints a string through a
 pointer, and schedsim-resize (resize upstream, renamed beside xterm's
 resize) moves an array into a block of another size.")
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
