@@ -1,64 +1,85 @@
 # The Debian package, built by `cpack -G DEB` from the component "deb": the
-# programs stripped, resize renamed schedsim-resize (Debian's xterm owns
-# /usr/bin/resize), the manual pages and the changelog compressed, and the
-# copyright file made from LICENSE.
+# programs stripped as dh_strip strips them, resize renamed schedsim-resize
+# (Debian's xterm owns /usr/bin/resize), the manual pages and the changelog
+# compressed, the copyright file made from LICENSE, and lintian told why
+# one of its tags does not apply (packaging/lintian-overrides).
+#
+# What goes into the package beyond the programs themselves is made by the
+# target package_files, which the default build leaves alone: the
+# component's first install rule builds it, so that cpack (or
+# `cmake --install build/default --component deb`) makes what it packs.
 
-# resize as the package names it, built apart so that it is stripped like
-# the others and names itself so in its messages.
-add_executable(schedsim-resize resize/resize_main.cpp)
+# resize as the package names it, built apart so that it names itself so in
+# its messages.
+add_executable(schedsim-resize EXCLUDE_FROM_ALL resize/resize_main.cpp)
 target_link_libraries(schedsim-resize PRIVATE resize_dialogue)
 target_compile_definitions(schedsim-resize PRIVATE PROGRAM_NAME="schedsim-resize")
 
 set(package_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/schedsim)
 set(staging ${CMAKE_BINARY_DIR}/package)
+set(files_script ${PROJECT_SOURCE_DIR}/packaging/package_files.cmake)
 
-# The resize page under the package's name for the program.
-file(READ ${PROJECT_SOURCE_DIR}/man/resize.1 page)
-string(REPLACE ".TH RESIZE 1" ".TH SCHEDSIM-RESIZE 1" page "${page}")
-string(REPLACE "resize \\- move" "schedsim-resize \\- move" page "${page}")
-string(REPLACE ".B resize\n" ".B schedsim-resize\n" page "${page}")
-string(REPLACE "\"resize: " "\"schedsim-resize: " page "${page}")
-string(REPLACE "$ resize " "$ schedsim-resize " page "${page}")
-file(WRITE ${staging}/schedsim-resize.1 "${page}")
+# Every program, resize under the package's name.
+set(packaged ${schedsim_programs})
+list(TRANSFORM packaged REPLACE "^resize$" schedsim-resize)
 
-# The copyright file in the machine-readable format, the licence its text.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX REPLACE "^MIT License\n\n" "" licence "${licence}")
-string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REGEX REPLACE "\n$" "" licence "${licence}")
-string(REPLACE "\n" "\n " licence "${licence}")
-file(WRITE ${staging}/copyright
-     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-     "Upstream-Name: schedsim\n\n"
-     "Files: *\n"
-     "Copyright: 2026 The schedsim developers\n"
-     "License: Expat\n\n"
-     "License: Expat\n ${licence}\n")
+# The copyright file, and the resize page under the package's name.
+add_custom_command(
+  OUTPUT ${staging}/copyright
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${staging}/copyright -P ${files_script}
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${files_script}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${staging}/schedsim-resize.1
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/man/resize.1 -DOUTPUT=${staging}/schedsim-resize.1 -P
+          ${files_script}
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/resize.1 ${files_script}
+  VERBATIM)
 
-# Every program under its own name but resize.
-set(pages ${schedsim_programs})
-list(REMOVE_ITEM pages resize)
-set(compressed)
-foreach(page IN LISTS pages)
-  list(APPEND page_sources ${PROJECT_SOURCE_DIR}/man/${page}.1)
+# The pages and the changelog, compressed with gzip -9n: the most
+# compression, and no name or time stamp inside.
+set(files ${staging}/copyright)
+set(to_compress ${PROJECT_SOURCE_DIR}/packaging/changelog)
+foreach(program IN LISTS packaged)
+  if(program STREQUAL "schedsim-resize")
+    list(APPEND to_compress ${staging}/schedsim-resize.1)
+  else()
+    list(APPEND to_compress ${PROJECT_SOURCE_DIR}/man/${program}.1)
+  endif()
 endforeach()
-list(APPEND page_sources ${staging}/schedsim-resize.1 ${PROJECT_SOURCE_DIR}/packaging/changelog)
-foreach(source IN LISTS page_sources)
+foreach(source IN LISTS to_compress)
   get_filename_component(name ${source} NAME)
-  set(target ${staging}/${name}.gz)
-  # gzip -9n: the most compression, and no name or time stamp inside.
-  add_custom_command(OUTPUT ${target} COMMAND gzip -9nc ${source} > ${target} DEPENDS ${source} VERBATIM)
-  list(APPEND compressed ${target})
+  add_custom_command(OUTPUT ${staging}/${name}.gz COMMAND gzip -9nc ${source} > ${staging}/${name}.gz
+                     DEPENDS ${source} VERBATIM)
+  list(APPEND files ${staging}/${name}.gz)
 endforeach()
-add_custom_target(package_files ALL DEPENDS ${compressed})
 
-install(TARGETS ${pages} schedsim-resize
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
-foreach(page IN LISTS pages ITEMS schedsim-resize)
-  install(FILES ${staging}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+# The programs stripped as dh_strip strips them: no symbols, and neither
+# the compiler's .comment nor the .note section, which nothing reads at run
+# time. CPack's own stripping keeps both.
+foreach(program IN LISTS packaged)
+  add_custom_command(
+    OUTPUT ${staging}/bin/${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}/bin
+    COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note -o ${staging}/bin/${program}
+            $<TARGET_FILE:${program}>
+    DEPENDS ${program}
+    VERBATIM)
+  list(APPEND files ${staging}/bin/${program})
 endforeach()
-install(FILES ${staging}/copyright DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${staging}/changelog.gz DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
+add_custom_target(package_files DEPENDS ${files})
+
+# The component's rules, its first one making what the others install.
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target package_files
+                              COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT deb EXCLUDE_FROM_ALL)
+foreach(program IN LISTS packaged)
+  install(PROGRAMS ${staging}/bin/${program} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${staging}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+endforeach()
+install(FILES ${staging}/copyright ${staging}/changelog.gz DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME schedsim COMPONENT deb EXCLUDE_FROM_ALL)
 
 set(SCHEDSIM_MAINTAINER "schedsim developers <schedsim@example.org>"
     CACHE STRING "The maintainer named in the Debian package")
@@ -66,7 +87,6 @@ set(CPACK_PACKAGE_NAME schedsim)
 set(CPACK_PACKAGE_VENDOR "schedsim developers")
 set(CPACK_PACKAGE_CONTACT "${SCHEDSIM_MAINTAINER}")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};schedsim;deb;/")
-set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CPU-scheduling simulators with Gantt charts")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "fcfs and sjf read a batch of processes, each with an arrival time and a
@@ -79,6 +99,7 @@ policies.
 Two small demonstrations come with them: strdemo prints a string through a
 pointer, and schedsim-resize (resize upstream, renamed beside xterm's
 resize) moves an array into a block of another size.")
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
