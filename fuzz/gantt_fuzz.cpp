@@ -124,8 +124,9 @@ void check_text(const std::string& chart, int width, std::size_t reports, const 
         if (!in_comparison && line.size() > static_cast<std::size_t>(width))
             fault("a line wider than " + std::to_string(width) + ": " + std::string(line), text);
         titles += line == title || line == copy_title;
-        if (line.starts_with("  processes ")) {
-            const std::string_view value = trimmed(line.substr(12));
+        // Its value on the line, or, broken at the width, on the next.
+        if (line == "  processes" || line.starts_with("  processes ")) {
+            const std::string_view value = trimmed(line.substr(11));
             counts += (value.empty() && i + 1 < lines.size() ? trimmed(lines[i + 1]) : value) == processes;
         }
         for (const char c : line)
