@@ -13,8 +13,8 @@ namespace {
 using io::scan;
 using sched::arrival;
 using sched::batch;
-using sched::keyed;
 using sched::large_vector;
+using sched::timed_id;
 
 // Throws `message::failure` for the number just scanned, `what` of
 // process `id` (none when negative).
@@ -55,7 +55,7 @@ batch read_batch(io::input& in, io::output& out)
 // With `places`, the sort also tells where each process lands, by id, as
 // its last pass puts it there.
 template <class Time>
-large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
+large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
 {
     using radix::digit;
     using radix::passes;
@@ -78,8 +78,8 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
             (*places)[id] = at;
     };
 
-    large_vector<keyed> items;
-    large_vector<keyed> spare;
+    large_vector<timed_id> items;
+    large_vector<timed_id> spare;
     for (int pass = 0; pass <= last; ++pass) {
         if (!needed(pass))
             continue;
@@ -97,11 +97,11 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
                     place(static_cast<std::uint32_t>(id), at);
             });
         } else {
-            for (const keyed& item : items) {
-                const std::uint32_t at = count[digit(item.key, pass)]++;
+            for (const timed_id& item : items) {
+                const std::uint32_t at = count[digit(item.time, pass)]++;
                 spare[at] = item;
                 if (pass == last)
-                    place(item.index, at);
+                    place(item.id, at);
             }
         }
         items.swap(spare);
@@ -198,10 +198,10 @@ void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> c
     });
 }
 
-void write_report(io::output& out, const batch& b, const sched::schedule& s, const sched::running_sums& sums)
+void write_report(io::output& out, const batch& b, const sched::completions& c, const sched::running_sums& sums)
 {
     out.write(report_format::header);
-    write_rows(out, b, s.completion);
+    write_rows(out, b, c.et);
     // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
     const auto count = static_cast<double>(b.size());
     out.write(report_format::averages_line(sums.tat / count, sums.wt / count));
@@ -227,12 +227,12 @@ void batch::add_chunk()
                        [](arrival* c) noexcept { memory::free_large(c, bytes); }});
 }
 
-large_vector<keyed> by_arrival(const batch& b)
+large_vector<timed_id> by_arrival(const batch& b)
 {
     return radix_sort(b, [](const arrival& a) { return a.at; });
 }
 
-large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places)
+large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places)
 {
     return radix_sort(
         b, [](const arrival& a) { return a.bt; }, places);
@@ -243,21 +243,22 @@ void reject_late_completion(std::size_t id)
     message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
-running_sums sums_in_completion_order(const batch& b, const schedule& s)
+running_sums sums_in_completion_order(const batch& b, const completions& c)
 {
     std::int64_t tat = 0;
     std::int64_t wt = 0;
     b.for_each([&](std::size_t id, const arrival& a) {
-        tat += s.completion[id] - a.at;
-        wt += s.completion[id] - a.at - a.bt;
+        tat += c.et[id] - a.at;
+        wt += c.et[id] - a.at - a.bt;
     });
     if (report_format::integer_totals_are_exact(tat))
         return {static_cast<double>(tat), static_cast<double>(wt)};
     running_sums sums;
-    for (const keyed& run : s.runs) {
-        const arrival& a = b[run.index];
-        sums.tat += static_cast<double>(s.completion[run.index] - a.at);
-        sums.wt += static_cast<double>(s.completion[run.index] - a.at - a.bt);
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+        const std::uint32_t id = c.order[i];
+        const arrival& a = b[id];
+        sums.tat += static_cast<double>(c.et[id] - a.at);
+        sums.wt += static_cast<double>(c.et[id] - a.at - a.bt);
     }
     return sums;
 }
@@ -265,8 +266,8 @@ running_sums sums_in_completion_order(const batch& b, const schedule& s)
 void run_batch(io::input& in, io::output& out, scheduler policy)
 {
     const batch b = read_batch(in, out);
-    const schedule s = policy(b);
-    write_report(out, b, s, sums_in_completion_order(b, s));
+    const completions c = policy(b);
+    write_report(out, b, c, sums_in_completion_order(b, c));
 }
 
 int run_program(const char* name, scheduler policy)

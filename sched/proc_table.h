@@ -85,25 +85,41 @@ private:
 // fetches the memory it will need.
 inline constexpr std::size_t prefetch_ahead = 16;
 
-// A process, by its id or by another number that stands for it, with the
-// value it is ordered by.
-struct keyed {
-    std::int32_t key;
-    std::uint32_t index;
+// A process's id with one of its times, as the sorts below give them: the
+// time each sort orders by.
+struct timed_id {
+    std::int32_t time;
+    std::uint32_t id;
 };
 
 // The processes in ascending order of their arrival times or of their
 // burst times, each with that time and its id; equal times keep input
 // order.
-large_vector<keyed> by_arrival(const batch& b);
+large_vector<timed_id> by_arrival(const batch& b);
 // With `places`, also the place of each process in that order, by id.
-large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
 
-// What a policy works out: when each process completes, by id, and the ids
-// in the order the processes ran (each key is the policy's own).
-struct schedule {
-    large_vector<std::int32_t> completion;
-    large_vector<keyed> runs;
+// The ids of the processes in the order they completed. It keeps an array
+// of pairs that its policy is done with, into whose `id` fields the policy
+// has written that order, so that the order takes no memory of its own;
+// their times are not read.
+class completion_order {
+public:
+    completion_order() = default;
+    explicit completion_order(large_vector<timed_id> ids) : slots_(std::move(ids)) {}
+
+    std::size_t size() const { return slots_.size(); }
+    std::uint32_t operator[](std::size_t i) const { return slots_[i].id; }
+
+private:
+    large_vector<timed_id> slots_;
+};
+
+// What a policy works out: when each process completes, by id, and the
+// order in which they completed.
+struct completions {
+    large_vector<std::int32_t> et;
+    completion_order order;
 };
 
 // Throws `message::failure`: process `id` would complete after 2147483647.
@@ -125,10 +141,10 @@ struct running_sums {
 
 // The sums of the turnaround and waiting times as adding them up in double
 // precision in order of completion gives them, for any policy.
-running_sums sums_in_completion_order(const batch& b, const schedule& s);
+running_sums sums_in_completion_order(const batch& b, const completions& c);
 
 // A scheduling policy.
-using scheduler = schedule (*)(const batch& b);
+using scheduler = completions (*)(const batch& b);
 
 // The whole dialogue: prompts, reads and checks the batch, schedules it and
 // writes the table of results with the averages.
