@@ -86,7 +86,7 @@ std::string input::where() const
         if (line > 1 && (end_ == begin_ || end_[-1] == '\n'))
             --line;
     }
-    return "stdin:" + std::to_string(line);
+    return source_ + ":" + std::to_string(line);
 }
 
 std::string input::typed(bool whole_word)

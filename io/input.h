@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/output.h"
@@ -36,9 +37,11 @@ public:
     // offending character stays unread; a sign before it is consumed.
     scan read_int(std::int32_t& value);
 
-    // For a message about the last `read_int`: "stdin:LINE", the line where
+    // For a message about the last `read_int`: "SOURCE:LINE", the line where
     // its text starts, or at the end of input, the last line.
     std::string where() const;
+    // The SOURCE that `where` names: "stdin" unless named otherwise.
+    void name_source(std::string name) { source_ = std::move(name); }
     // The text of the last `read_int` as it was typed: the sign and digits
     // it took, or with `whole_word` everything up to the next white space
     // (which is then consumed); at most `message::quoted_bytes` + 1 bytes, so that a
@@ -86,6 +89,7 @@ private:
     const char* token_ = nullptr;
     std::int64_t token_line_ = 0; // 0 while it can be counted from `token_`
     std::string carried_;
+    std::string source_ = "stdin";
 };
 
 // Throws the failure for a number `in` just read as `what` that cannot be
