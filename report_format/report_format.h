@@ -6,6 +6,18 @@
 // the header line, one row a process in input order with the six fields
 // `id at bt et tat wt` as decimal integers joined by tabs, and the averages
 // line. Every line ends with a newline.
+//
+// priority's table has a seventh field, the priority `pr` after `bt`, and
+// its own second prompt, header and averages prefix.
+//
+// The reports of the preemptive schedules (srtf, roundrobin, priority
+// --preemptive) go on after the averages line with the slices section: its
+// title line, its header, then one line a slice in time order, "id\tstart\tend",
+// process `id` holding the processor from `start` to `end`; a slice that
+// continues the one before it (the same process, no gap) is merged into it,
+// and a process whose burst is 0 has one slice, start == end == its
+// completion time. Nothing follows. A report without the section means one
+// slice a process, from et - bt to et.
 #pragma once
 
 #include <array>
@@ -24,6 +36,17 @@ inline constexpr std::size_t fields = 6;
 // Before the two averages, which stand under the TAT and WT columns.
 inline constexpr std::string_view averages_prefix = "avg:\t\t\t\t";
 
+// The same for priority's table, whose rows have the priority after BT.
+inline constexpr std::string_view triples_prompt = "Arrival time, Burst time and Priority:\n";
+inline constexpr std::string_view priority_header = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n";
+inline constexpr std::size_t priority_fields = 7;
+inline constexpr std::string_view priority_averages_prefix = "avg:\t\t\t\t\t";
+
+// The slices section.
+inline constexpr std::string_view slices_title = "slices:\n";
+inline constexpr std::string_view slices_header = "ID\tSTART\tEND\n";
+inline constexpr std::size_t slice_fields = 3;
+
 // The averages are the sums of the turnaround and of the waiting times,
 // added up in double precision in order of completion, over the count.
 // Those sums are the integer totals while the turnaround total, which is
@@ -35,12 +58,13 @@ inline bool integer_totals_are_exact(std::int64_t turnaround_total)
     return turnaround_total <= std::int64_t{1} << 53;
 }
 
-// The averages line, each average as "%lg" prints it, newline included.
-inline std::string averages_line(double tat, double wt)
+// The averages line after `prefix`, each average as "%lg" prints it,
+// newline included.
+inline std::string averages_line(double tat, double wt, std::string_view prefix = averages_prefix)
 {
-    std::array<char, 128> text{};
-    const int size = std::snprintf(text.data(), text.size(), "avg:\t\t\t\t%lg\t%lg\n", tat, wt);
-    return std::string(text.data(), static_cast<std::size_t>(size));
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\n", tat, wt);
+    return std::string(prefix) + std::string(text.data(), static_cast<std::size_t>(size));
 }
 
 } // namespace report_format

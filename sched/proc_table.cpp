@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "report_format/report_format.h"
+#include "sched/lines.h"
 #include "sort/radix.h"
 
 namespace {
@@ -31,20 +32,6 @@ std::int32_t read_non_negative(io::input& in, const char* what, std::int32_t id 
     if (result == scan::ok && value >= 0) [[likely]]
         return value;
     reject(in, result, what, id);
-}
-
-batch read_batch(io::input& in, io::output& out)
-{
-    out.write(report_format::count_prompt);
-    const std::int32_t count = read_non_negative(in, "number of processes");
-    out.write(report_format::pairs_prompt);
-    batch b;
-    for (std::int32_t id = 0; id < count; ++id) {
-        const std::int32_t at = read_non_negative(in, "arrival time", id);
-        const std::int32_t bt = read_non_negative(in, "burst time", id);
-        b.push_back({at, bt});
-    }
-    return b;
 }
 
 // LSD radix sort of the pairs (time, id), a digit of `radix` a pass. Each
@@ -118,93 +105,24 @@ large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std
     return items;
 }
 
-// Decimal formatting of times that are not negative, two digits at a time
-// from a table of the hundred pairs "00" to "99".
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes `value` so that it ends at `end`, and returns where it starts.
-char* put_backwards(char* end, std::uint32_t value)
+// Every field of a valid row is at least 0: times are, and a process
+// neither completes before it arrives nor waits less than nothing.
+template <bool with_priority>
+void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> et)
 {
-    while (value >= 100) {
-        const std::size_t pair = value % 100;
-        value /= 100;
-        end -= 2;
-        std::memcpy(end, &digit_pairs[2 * pair], 2);
-    }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, &digit_pairs[2 * std::size_t{value}], 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
-}
-
-// Copies `size` bytes, from 12 to 66, as the first and the last block of
-// a fixed size that covers them (a middle one too past 64): the compiler
-// turns each into a vector move, where a copy of any size is a call.
-template <std::size_t block>
-void copy_ends(char* to, const char* from, std::size_t size)
-{
-    std::memcpy(to, from, block);
-    std::memcpy(to + size - block, from + size - block, block);
-}
-
-void copy_row(char* to, const char* from, std::size_t size)
-{
-    if (size <= 16) {
-        copy_ends<8>(to, from, size);
-    } else if (size <= 32) {
-        copy_ends<16>(to, from, size);
-    } else {
-        copy_ends<32>(to, from, size);
-        if (size > 64)
-            std::memcpy(to + 32, from + 32, 32);
-    }
-}
-
-// Backward formatting: a row is built from its end, each field two digits
-// at a time from the table of pairs, which needs no count of digits, and
-// then copied out whole. Every field of a valid row is at least 0: times
-// are, and a process neither completes before it arrives nor waits less
-// than nothing.
-void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> completion)
-{
-    constexpr std::size_t row_chars = report_format::fields * 11; // ten digits and a tab each
-    std::array<char, row_chars> row{};
-    char* const row_end = row.data() + row.size();
     b.for_each([&](std::size_t id, const arrival& a) {
-        const std::int32_t et = completion[id];
-        const std::array<std::int32_t, report_format::fields> fields{
-            static_cast<std::int32_t>(id), a.at, a.bt, et, et - a.at, et - a.at - a.bt};
-        char* p = row_end;
-        *--p = '\n';
-        for (std::size_t i = fields.size(); i-- > 0;) {
-            p = put_backwards(p, static_cast<std::uint32_t>(fields[i]));
-            if (i > 0)
-                *--p = report_format::field_separator;
+        const auto at = static_cast<std::uint32_t>(a.at);
+        const auto bt = static_cast<std::uint32_t>(a.bt);
+        const auto done = static_cast<std::uint32_t>(et[id]);
+        if constexpr (with_priority) {
+            const auto pr = static_cast<std::uint32_t>(b.priority(id));
+            sched::write_line<report_format::priority_fields>(
+                out, {static_cast<std::uint32_t>(id), at, bt, pr, done, done - at, done - at - bt});
+        } else {
+            sched::write_line<report_format::fields>(
+                out, {static_cast<std::uint32_t>(id), at, bt, done, done - at, done - at - bt});
         }
-        const auto size = static_cast<std::size_t>(row_end - p);
-        char* room = out.reserve<row_chars>();
-        copy_row(room, p, size);
-        out.commit(room + size);
     });
-}
-
-void write_report(io::output& out, const batch& b, const sched::completions& c, const sched::running_sums& sums)
-{
-    out.write(report_format::header);
-    write_rows(out, b, c.et);
-    // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
-    const auto count = static_cast<double>(b.size());
-    out.write(report_format::averages_line(sums.tat / count, sums.wt / count));
 }
 
 } // namespace
@@ -215,6 +133,36 @@ int proc_cmp_id(const void* a, const void* b)
 }
 
 namespace sched {
+
+batch read_batch(io::input& in, io::output& out, bool with_priorities)
+{
+    out.write(report_format::count_prompt);
+    const std::int32_t count = read_non_negative(in, "number of processes");
+    out.write(with_priorities ? report_format::triples_prompt : report_format::pairs_prompt);
+    batch b(with_priorities);
+    for (std::int32_t id = 0; id < count; ++id) {
+        const std::int32_t at = read_non_negative(in, "arrival time", id);
+        const std::int32_t bt = read_non_negative(in, "burst time", id);
+        if (with_priorities)
+            b.push_priority(read_non_negative(in, "priority", id));
+        b.push_back({at, bt});
+    }
+    return b;
+}
+
+void write_report(io::output& out, const batch& b, std::span<const std::int32_t> et, const running_sums& sums)
+{
+    out.write(b.has_priorities() ? report_format::priority_header : report_format::header);
+    if (b.has_priorities())
+        write_rows<true>(out, b, et);
+    else
+        write_rows<false>(out, b, et);
+    // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
+    const auto count = static_cast<double>(b.size());
+    out.write(report_format::averages_line(sums.tat / count, sums.wt / count,
+                                           b.has_priorities() ? report_format::priority_averages_prefix
+                                                              : report_format::averages_prefix));
+}
 
 void batch::add_chunk()
 {
@@ -243,16 +191,23 @@ void reject_late_completion(std::size_t id)
     message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
-running_sums sums_in_completion_order(const batch& b, const completions& c)
+std::optional<running_sums> exact_sums(const batch& b, std::span<const std::int32_t> et)
 {
     std::int64_t tat = 0;
     std::int64_t wt = 0;
     b.for_each([&](std::size_t id, const arrival& a) {
-        tat += c.et[id] - a.at;
-        wt += c.et[id] - a.at - a.bt;
+        tat += et[id] - a.at;
+        wt += et[id] - a.at - a.bt;
     });
     if (report_format::integer_totals_are_exact(tat))
-        return {static_cast<double>(tat), static_cast<double>(wt)};
+        return running_sums{static_cast<double>(tat), static_cast<double>(wt)};
+    return std::nullopt;
+}
+
+running_sums sums_in_completion_order(const batch& b, const completions& c)
+{
+    if (const std::optional<running_sums> exact = exact_sums(b, c.et))
+        return *exact;
     running_sums sums;
     for (std::size_t i = 0; i < c.order.size(); ++i) {
         const std::uint32_t id = c.order[i];
@@ -265,9 +220,9 @@ running_sums sums_in_completion_order(const batch& b, const completions& c)
 
 void run_batch(io::input& in, io::output& out, scheduler policy)
 {
-    const batch b = read_batch(in, out);
+    const batch b = read_batch(in, out, false);
     const completions c = policy(b);
-    write_report(out, b, c, sums_in_completion_order(b, c));
+    write_report(out, b, c.et, sums_in_completion_order(b, c));
 }
 
 int run_program(const char* name, scheduler policy)
@@ -280,6 +235,11 @@ int run_program(const char* name, scheduler policy, std::string_view in, std::st
 {
     const auto dialogue = [policy](io::input& input, io::output& output) { run_batch(input, output, policy); };
     return io::run_in_memory(name, dialogue, in, out, err);
+}
+
+int run_program(const char* name, const dialogue& d, std::string_view in, std::string& out, std::string& err)
+{
+    return io::run_in_memory(name, d, in, out, err);
 }
 
 } // namespace sched

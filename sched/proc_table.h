@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +49,12 @@ struct arrival {
 // comes from the heap, so that a small batch takes only the small pages it
 // fills; the others are large blocks on huge pages, as filling small pages
 // a fault at a time cost fcfs 7% of its time at a million processes.
+//
+// priority's batch also has a priority a process, kept apart.
 class batch {
 public:
+    explicit batch(bool with_priorities = false) : with_priorities_(with_priorities) {}
+
     static constexpr std::size_t chunk_bits = 18;
     static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
 
@@ -62,6 +68,10 @@ public:
         chunks_.back()[slot] = a;
         ++size_;
     }
+
+    bool has_priorities() const { return with_priorities_; }
+    const std::int32_t& priority(std::size_t id) const { return priorities_[id]; }
+    void push_priority(std::int32_t priority) { priorities_.push_back(priority); }
 
     // Calls `visit(id, arrival)` for every process in id order.
     template <class Visit>
@@ -79,6 +89,8 @@ private:
 
     std::vector<chunk> chunks_;
     std::size_t size_ = 0;
+    bool with_priorities_ = false;
+    large_vector<std::int32_t> priorities_;
 };
 
 // How many turns ahead a pass that visits the processes out of id order
@@ -143,6 +155,18 @@ struct running_sums {
 // precision in order of completion gives them, for any policy.
 running_sums sums_in_completion_order(const batch& b, const completions& c);
 
+// Reads the batch, the pairs or, `with_priorities`, the triples, after
+// writing the prompts; rejects what cannot be used.
+batch read_batch(io::input& in, io::output& out, bool with_priorities);
+
+// The table, its header, a row a process with its completion time `et`, and
+// the averages line of `sums`, for either shape of the table.
+void write_report(io::output& out, const batch& b, std::span<const std::int32_t> et, const running_sums& sums);
+
+// The sums of the times of completion `et`, by id, when they are the integer
+// totals; nothing when only adding them up in order of completion gives them.
+std::optional<running_sums> exact_sums(const batch& b, std::span<const std::int32_t> et);
+
 // A scheduling policy.
 using scheduler = completions (*)(const batch& b);
 
@@ -156,5 +180,11 @@ int run_program(const char* name, scheduler policy);
 
 // `run_batch` on bytes in memory, for tests and fuzzing.
 int run_program(const char* name, scheduler policy, std::string_view in, std::string& out, std::string& err);
+
+// A program's whole dialogue, its options applied.
+using dialogue = std::function<void(io::input&, io::output&)>;
+
+// `d` on bytes in memory, as program `name`, for tests and fuzzing.
+int run_program(const char* name, const dialogue& d, std::string_view in, std::string& out, std::string& err);
 
 } // namespace sched
