@@ -25,6 +25,9 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
 }();
 
 // Writes `value` so that it ends at `end`, and returns where it starts.
+// The last one or two digits are a pair written whole, whose leading '0'
+// is then left out for a single digit: no branch on whether the count of
+// digits is odd, which varies from field to field.
 inline char* put_backwards(char* end, std::uint32_t value)
 {
     while (value >= 100) {
@@ -33,13 +36,9 @@ inline char* put_backwards(char* end, std::uint32_t value)
         end -= 2;
         std::memcpy(end, &digit_pairs[2 * pair], 2);
     }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, &digit_pairs[2 * std::size_t{value}], 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * std::size_t{value}], 2);
+    return end + static_cast<int>(value < 10);
 }
 
 // The most a line of `count` fields takes: ten digits and a tab or the
