@@ -4,17 +4,26 @@
 // an arriving process of a strictly better rank takes the processor from
 // the running one, which on an equal rank keeps it.
 //
-// The ready processes are a heap, the plain structure for a set whose
-// least is taken: at each arrival, preemption and completion the loop does
-// one push or pop, so that a batch is scheduled in O(n log n) whatever its
-// times. A process whose burst is 0 takes no time: it completes the instant
-// it gets the processor, and when it does so by preempting, the process it
+// The ready processes that have not run yet wait in a heap, the plain
+// structure for a set whose least is taken, so that a batch is scheduled in
+// O(n log n) whatever its times. The twist: the preempted wait apart, on a
+// stack. It is in order, the best on top: the running process is better
+// than every process on the stack, as it was chosen before them or
+// preempted the one on top (and srtf's running process only gets better),
+// so the best ready process is the better of the two on top, and a
+// preemption and a resumption each take O(1). (With the preempted in the
+// heap, the first pass took 85 ms instead of 65 for priority --preemptive
+// at a million processes, 77 instead of 66 for srtf.)
+//
+// A process whose burst is 0 takes no time: it completes the instant it
+// gets the processor, and when it does so by preempting, the process it
 // interrupted goes on at once and keeps its place as the running one.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,7 +33,8 @@ namespace sched {
 
 // A min-heap of items ordered by their `key`, four children a node: half
 // the depth of a binary heap, for three more comparisons a level among
-// children that lie side by side in memory.
+// children that lie side by side in memory. (With two children, srtf took
+// 1.14 times as long at a million processes.)
 template <class T>
 class quaternary_heap {
 public:
@@ -82,8 +92,9 @@ public:
     {
         // The times the loop needs, gathered in order of arrival, so that it
         // reads them in turn and not all over the batch: a gather with the
-        // batch fetched ahead. (srtf took 0.28 s instead of 0.22 at a
-        // million processes when the loop read them from the batch.)
+        // batch fetched ahead. (Reading them from the batch, srtf took 225
+        // ms instead of 211 at a million processes, priority --preemptive
+        // 258 instead of 233.)
         bursts_.resize(arrivals_.size());
         if constexpr (rank_by == ranked_by::priority)
             priorities_.resize(arrivals_.size());
@@ -103,7 +114,8 @@ public:
     template <class Sink>
     void run(Sink& sink) const
     {
-        quaternary_heap<ready> waiting;
+        quaternary_heap<ready> waiting; // not run yet
+        std::vector<ready> preempted; // the best last
         const std::size_t size = arrivals_.size();
         std::size_t next = 0; // the next to arrive
         std::int64_t clock = 0;
@@ -111,26 +123,45 @@ public:
         ready current{}; // the running process, its remaining time as of `clock`
         std::int64_t start = 0; // of its run
         for (;;) {
-            // The arrivals up to now join, and may preempt.
+            // The arrivals at this instant join, all of them before the
+            // processor is given: the best of those that beat the running
+            // process is held apart.
+            std::optional<ready> better;
             for (; next < size && arrivals_[next].time <= clock; ++next) {
                 const ready arriving = arrival(next);
-                if (running && preemptive_ && arriving.rank() < current.rank()) {
-                    if (clock > start)
-                        sink.run(current.id(), start, clock);
-                    start = clock;
-                    if (arriving.remaining == 0) {
-                        sink.run(arriving.id(), clock, clock);
-                        sink.complete(arriving.id(), clock);
-                        continue;
-                    }
-                    waiting.push(current);
-                    current = arriving;
+                if (running && preemptive_ && arriving.rank() < (better ? better->rank() : current.rank())) {
+                    if (better)
+                        waiting.push(*better);
+                    better = arriving;
                 } else {
                     waiting.push(arriving);
                 }
             }
+            // The running process gives way to a better one: held apart, or
+            // after a burst of 0 has completed, the best that waits.
+            while (running && (better || (preemptive_ && !waiting.empty() && waiting.top().rank() < current.rank()))) {
+                if (!better) {
+                    better = waiting.top();
+                    waiting.pop();
+                }
+                if (clock > start)
+                    sink.run(current.id(), start, clock);
+                start = clock;
+                if (better->remaining == 0) {
+                    sink.run(better->id(), clock, clock);
+                    sink.complete(better->id(), clock);
+                    better.reset();
+                    continue;
+                }
+                preempted.push_back(current);
+                current = *better;
+                better.reset();
+            }
             if (!running) {
-                if (!waiting.empty()) {
+                if (!preempted.empty() && (waiting.empty() || preempted.back().key < waiting.top().key)) {
+                    current = preempted.back();
+                    preempted.pop_back();
+                } else if (!waiting.empty()) {
                     current = waiting.top();
                     waiting.pop();
                 } else if (next < size) {

@@ -28,23 +28,24 @@ int main(int argc, char** argv)
 {
     roundrobin::options o;
     const sched::program_option options[] = {{"quantum", 'q', true}, {"preempted-first", 0, false}};
-    const std::string help =
+    // A constant, as nothing may be allocated before the runner can report
+    // a heap that runs out.
+    static_assert(roundrobin::default_quantum == 4, "the help gives the default quantum");
+    constexpr const char* help =
         "Schedule a batch of processes round robin, and report each one's times and the slices of\n"
         "time each held the processor.\n"
         "With no FILE, or when FILE is -, read standard input.\n"
         "\n"
-        "  -q, --quantum=N      let a process run at most N time units at a turn, 1 to 2147483647\n"
-        "                       (by default " +
-        std::to_string(roundrobin::default_quantum) +
-        ")\n"
+        "  -q, --quantum=N        let a process run at most N time units at a turn, 1 to 2147483647\n"
+        "                         (by default 4)\n"
         "      --preempted-first  put a process whose quantum ends ahead of the processes that\n"
-        "                       arrive at that instant (by default they go ahead of it)\n"
-        "      --help           show this help and exit\n"
-        "      --version        show the version and exit\n";
+        "                         arrive at that instant (by default they go ahead of it)\n"
+        "      --help             show this help and exit\n"
+        "      --version          show the version and exit\n";
     const sched::command c{
         .program = "roundrobin",
         .usage = "Usage: roundrobin [-q N] [--preempted-first] [FILE]\n",
-        .help = help.c_str(),
+        .help = help,
         .options = options,
         .take =
             [&](std::size_t index, const char* value) {
