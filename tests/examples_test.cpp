@@ -101,7 +101,8 @@ examples examples_in(const std::string& path, const std::string& open, const std
 }
 
 const std::map<std::string, std::string> programs = {
-    {"fcfs", FCFS_PATH}, {"sjf", SJF_PATH}, {"resize", RESIZE_PATH}, {"strdemo", STRDEMO_PATH}, {"gantt", GANTT_PATH}};
+    {"fcfs", FCFS_PATH},   {"sjf", SJF_PATH},   {"resize", RESIZE_PATH},         {"strdemo", STRDEMO_PATH},
+    {"gantt", GANTT_PATH}, {"srtf", SRTF_PATH}, {"roundrobin", ROUNDROBIN_PATH}, {"priority", PRIORITY_PATH}};
 
 // Each session runs in a scratch directory that holds the files shown so
 // far and those that earlier sessions wrote.
@@ -154,7 +155,7 @@ void check_files(const std::string& where, const examples& shown)
 
 TEST(examples, manual_pages_show_true_sessions)
 {
-    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt"}) {
+    for (const std::string page : {"fcfs", "sjf", "resize", "strdemo", "gantt", "srtf", "roundrobin", "priority"}) {
         const std::string path = std::string(SOURCE_DIR) + "/man/" + page + ".1";
         const examples shown = examples_in(path, ".EX", ".EE");
         EXPECT_FALSE(shown.sessions.empty()) << page << ".1 shows no example";
