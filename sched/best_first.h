@@ -4,16 +4,23 @@
 // an arriving process of a strictly better rank takes the processor from
 // the running one, which on an equal rank keeps it.
 //
-// The ready processes that have not run yet wait in a heap, the plain
-// structure for a set whose least is taken, so that a batch is scheduled in
-// O(n log n) whatever its times. The twist: the preempted wait apart, on a
-// stack. It is in order, the best on top: the running process is better
-// than every process on the stack, as it was chosen before them or
-// preempted the one on top (and srtf's running process only gets better),
-// so the best ready process is the better of the two on top, and a
-// preemption and a resumption each take O(1). (With the preempted in the
-// heap, the first pass took 85 ms instead of 65 for priority --preemptive
-// at a million processes, 77 instead of 66 for srtf.)
+// The ready processes that have not run yet are kept in the order they
+// would be taken in: priority's in a heap, the plain structure for a set
+// whose least is taken, so that a batch is scheduled in O(n log n)
+// whatever its times; srtf's, whose order is their burst's, in sjf's ready
+// set over their places in order of burst, each fetched as soon as it is
+// the next. (srtf took 213 ms with the heap instead of 190 at a million
+// processes; priority, for which the sort by priority and its gathers cost
+// more than the heap, took 190 ms with the ready set instead of 174.)
+//
+// The twist: the preempted wait apart, on a stack. It is in order, the
+// best on top: the running process is better than every process on the
+// stack, as it was chosen before them or preempted the one on top (and
+// srtf's running process only gets better), so the best ready process is
+// the better of the two on top, and a preemption and a resumption each
+// take O(1). (With the preempted in a binary heap with the others, the
+// first pass took 85 ms instead of 65 for priority --preemptive at a
+// million processes, 77 instead of 66 for srtf.)
 //
 // A process whose burst is 0 takes no time: it completes the instant it
 // gets the processor, and when it does so by preempting, the process it
@@ -28,17 +35,18 @@
 #include <vector>
 
 #include "sched/proc_table.h"
+#include "sched/ready_set.h"
 
 namespace sched {
 
 // A min-heap of items ordered by their `key`, four children a node: half
 // the depth of a binary heap, for three more comparisons a level among
-// children that lie side by side in memory. (With two children, srtf took
-// 1.14 times as long at a million processes.)
+// children that lie side by side in memory. (With two children, priority
+// --preemptive took 1.12 times as long at a million processes.)
 template <class T>
 class quaternary_heap {
 public:
-    static constexpr std::size_t arity = 2;
+    static constexpr std::size_t arity = 4;
     bool empty() const { return items_.empty(); }
     const T& top() const { return items_.front(); }
 
@@ -90,33 +98,47 @@ class best_first {
 public:
     best_first(const batch& b, bool preemptive) : arrivals_(by_arrival(b)), preemptive_(preemptive)
     {
-        // The times the loop needs, gathered in order of arrival, so that it
-        // reads them in turn and not all over the batch: a gather with the
-        // batch fetched ahead. (Reading them from the batch, srtf took 225
-        // ms instead of 211 at a million processes, priority --preemptive
-        // 258 instead of 233.)
-        bursts_.resize(arrivals_.size());
-        if constexpr (rank_by == ranked_by::priority)
-            priorities_.resize(arrivals_.size());
-        for (std::size_t i = 0; i < arrivals_.size(); ++i) {
-            if (i + prefetch_ahead < arrivals_.size()) {
-                const std::uint32_t ahead = arrivals_[i + prefetch_ahead].id;
-                __builtin_prefetch(&b[ahead]);
-                if constexpr (rank_by == ranked_by::priority)
-                    __builtin_prefetch(&b.priority(ahead));
+        if constexpr (by_remaining_time) {
+            // Sorted first, while the least else is held: the peak of memory.
+            large_vector<std::uint32_t> rank_of;
+            by_rank_ = by_burst(b, &rank_of);
+            // The arrivals named by their place in that order.
+            for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+                if (i + prefetch_ahead < arrivals_.size())
+                    __builtin_prefetch(&rank_of[arrivals_[i + prefetch_ahead].id]);
+                arrivals_[i].id = rank_of[arrivals_[i].id];
             }
-            bursts_[i] = b[arrivals_[i].id].bt;
-            if constexpr (rank_by == ranked_by::priority)
+        } else {
+            // The times the loop needs, gathered in order of arrival, so that
+            // it reads them in turn and not all over the batch: a gather with
+            // the batch fetched ahead. (Reading them from the batch, priority
+            // --preemptive took 258 ms instead of 233 at a million processes.)
+            bursts_.resize(arrivals_.size());
+            priorities_.resize(arrivals_.size());
+            for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+                if (i + prefetch_ahead < arrivals_.size()) {
+                    const std::uint32_t ahead = arrivals_[i + prefetch_ahead].id;
+                    __builtin_prefetch(&b[ahead]);
+                    __builtin_prefetch(&b.priority(ahead));
+                }
+                bursts_[i] = b[arrivals_[i].id].bt;
                 priorities_[i] = b.priority(arrivals_[i].id);
+            }
         }
     }
 
     template <class Sink>
     void run(Sink& sink) const
     {
-        quaternary_heap<ready> waiting; // not run yet
-        std::vector<ready> preempted; // the best last
         const std::size_t size = arrivals_.size();
+        // Not run yet.
+        auto waiting = [&] {
+            if constexpr (by_remaining_time)
+                return waiting_set(*this, size);
+            else
+                return quaternary_heap<ready>();
+        }();
+        std::vector<ready> preempted; // the best last
         std::size_t next = 0; // the next to arrive
         std::int64_t clock = 0;
         bool running = false;
@@ -196,30 +218,75 @@ public:
 
 private:
     // A ready process: its rank and id as one number, the rank above, so
-    // that one comparison orders by rank and then by id.
+    // that one comparison orders by rank and then by id; and for one that
+    // has not run yet, its place in that order.
     struct ready {
         std::uint64_t key;
         std::int32_t remaining;
+        std::uint32_t place;
 
         std::uint32_t rank() const { return static_cast<std::uint32_t>(key >> 32); }
         std::uint32_t id() const { return static_cast<std::uint32_t>(key); }
     };
     static std::uint64_t key_of(std::uint32_t rank, std::uint32_t id) { return std::uint64_t{rank} << 32 | id; }
 
+    static constexpr bool by_remaining_time = rank_by == ranked_by::remaining_time;
+
     // The i-th process to arrive.
     ready arrival(std::size_t i) const
     {
-        const std::uint32_t id = arrivals_[i].id;
-        const std::int32_t burst = bursts_[i];
-        if constexpr (rank_by == ranked_by::remaining_time)
-            return {key_of(static_cast<std::uint32_t>(burst), id), burst};
-        else
-            return {key_of(static_cast<std::uint32_t>(priorities_[i]), id), burst};
+        if constexpr (by_remaining_time) {
+            if (i + prefetch_ahead < arrivals_.size())
+                prefetch(arrivals_[i + prefetch_ahead].id);
+            return of_rank(arrivals_[i].id);
+        } else {
+            const std::uint32_t id = arrivals_[i].id;
+            return {key_of(static_cast<std::uint32_t>(priorities_[i]), id), bursts_[i], 0};
+        }
     }
+    // srtf's process at `place` in order of burst time.
+    ready of_rank(std::size_t place) const
+    {
+        const timed_id& p = by_rank_[place];
+        return {key_of(static_cast<std::uint32_t>(p.time), p.id), p.time, static_cast<std::uint32_t>(place)};
+    }
+    void prefetch(std::size_t place) const { __builtin_prefetch(&by_rank_[place]); }
 
-    large_vector<timed_id> arrivals_; // (arrival time, id)
-    large_vector<std::int32_t> bursts_; // in the same order
-    large_vector<std::int32_t> priorities_; // the same, for priority
+    // srtf's processes that have arrived and not run yet, in order of burst,
+    // ties to the lower id: a bit each in a ready set. The one to come next is fetched as soon as
+    // it is known, so that it is at hand when it is taken.
+    class waiting_set {
+    public:
+        waiting_set(const best_first& policy, std::size_t size) : policy_(policy), set_(size) {}
+        bool empty() const { return set_.empty(); }
+        ready top() const { return policy_.of_rank(set_.smallest()); }
+        void pop()
+        {
+            set_.take_smallest();
+            fetch_next();
+        }
+        void push(const ready& r)
+        {
+            set_.insert(r.place);
+            fetch_next();
+        }
+
+    private:
+        void fetch_next() const
+        {
+            if (!set_.empty())
+                policy_.prefetch(set_.smallest());
+        }
+
+        const best_first& policy_;
+        ready_set set_;
+    };
+
+    // (arrival time, id), for srtf (arrival time, place in order of burst).
+    large_vector<timed_id> arrivals_;
+    large_vector<timed_id> by_rank_; // srtf's order of burst: (burst time, id)
+    large_vector<std::int32_t> bursts_; // priority's, in order of arrival
+    large_vector<std::int32_t> priorities_; // the same
     bool preemptive_;
 };
 

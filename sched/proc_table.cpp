@@ -49,13 +49,13 @@ large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std
     const std::size_t size = b.size();
 
     std::vector<radix::counts> counts(passes);
-    b.for_each([&](std::size_t, const arrival& a) {
+    b.for_each([&](std::size_t id, const arrival& a) {
         for (int pass = 0; pass < passes; ++pass)
-            ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
+            ++counts[static_cast<std::size_t>(pass)][digit(time_of(id, a), pass)];
     });
 
     const auto needed = [&](int pass) {
-        return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(b[0]), pass)] != size;
+        return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(0, b[0]), pass)] != size;
     };
     int last = -1;
     for (int pass = 0; pass < passes; ++pass)
@@ -77,7 +77,7 @@ large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std
             places->resize(size); // after the items, which may take a freed block the size of theirs
         if (items.empty()) {
             b.for_each([&](std::size_t id, const arrival& a) {
-                const std::int32_t time = time_of(a);
+                const std::int32_t time = time_of(id, a);
                 const std::uint32_t at = count[digit(time, pass)]++;
                 spare[at] = {time, static_cast<std::uint32_t>(id)};
                 if (pass == last)
@@ -98,7 +98,7 @@ large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std
         if (places != nullptr)
             places->resize(size);
         b.for_each([&](std::size_t id, const arrival& a) {
-            items[id] = {time_of(a), static_cast<std::uint32_t>(id)};
+            items[id] = {time_of(id, a), static_cast<std::uint32_t>(id)};
             place(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
         });
     }
@@ -177,13 +177,19 @@ void batch::add_chunk()
 
 large_vector<timed_id> by_arrival(const batch& b)
 {
-    return radix_sort(b, [](const arrival& a) { return a.at; });
+    return radix_sort(b, [](std::size_t, const arrival& a) { return a.at; });
 }
 
 large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places)
 {
     return radix_sort(
-        b, [](const arrival& a) { return a.bt; }, places);
+        b, [](std::size_t, const arrival& a) { return a.bt; }, places);
+}
+
+large_vector<timed_id> by_priority(const batch& b, large_vector<std::uint32_t>* places)
+{
+    return radix_sort(
+        b, [&b](std::size_t id, const arrival&) { return b.priority(id); }, places);
 }
 
 void reject_late_completion(std::size_t id)

@@ -104,12 +104,13 @@ struct timed_id {
     std::uint32_t id;
 };
 
-// The processes in ascending order of their arrival times or of their
-// burst times, each with that time and its id; equal times keep input
-// order.
+// The processes in ascending order of their arrival times, of their burst
+// times or of their priorities, each with that number and its id; equal
+// numbers keep input order.
 large_vector<timed_id> by_arrival(const batch& b);
 // With `places`, also the place of each process in that order, by id.
 large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+large_vector<timed_id> by_priority(const batch& b, large_vector<std::uint32_t>* places = nullptr);
 
 // The ids of the processes in the order they completed. It keeps an array
 // of pairs that its policy is done with, into whose `id` fields the policy

@@ -1,5 +1,7 @@
 #include "sched/sjf.h"
 
+#include "sched/ready_set.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -46,69 +48,6 @@ public:
 private:
     sched::large_vector<sched::timed_id> by_rank_; // each burst with its id
     std::vector<std::int32_t> word_burst_; // -1 where the bursts differ
-};
-
-// Hierarchical bitmap over the ranks 0 ... size-1: a bit a rank, and above
-// those bits one level of summary bits after another, each bit saying
-// whether its 64 bits below have one set; the smallest rank in the set is
-// found with one count of trailing zeros a level. The twist: the smallest
-// is kept at hand, and taking it out finds the next from the lowest level
-// the removal reached, not from the top; as it does not wait for the next
-// admissions, it overlaps the run. (The loop took 22 ms instead of 27 at a
-// million processes.)
-class ready_set {
-public:
-    explicit ready_set(std::size_t size)
-    {
-        do {
-            size = std::max<std::size_t>((size + 63) / 64, 1);
-            levels_.emplace_back(size);
-        } while (size > 1);
-    }
-
-    bool empty() const { return smallest_ == none; }
-
-    void insert(std::size_t rank)
-    {
-        smallest_ = std::min(smallest_, rank);
-        for (auto& level : levels_) {
-            level[rank / 64] |= std::uint64_t{1} << (rank % 64);
-            rank /= 64;
-        }
-    }
-
-    // The smallest rank, taken out of the set; the set must not be empty.
-    std::size_t take_smallest()
-    {
-        const std::size_t taken = smallest_;
-        // Its bit is cleared, and each summary bit whose word below is left
-        // empty. No rank below it is in the set, so the lowest bit of the
-        // first word left with one set leads down to the next smallest.
-        std::size_t index = taken;
-        std::size_t level = 0;
-        for (;; ++level) {
-            if (level == levels_.size()) {
-                smallest_ = none;
-                return taken;
-            }
-            std::uint64_t& word = levels_[level][index / 64];
-            word &= ~(std::uint64_t{1} << (index % 64));
-            if (word != 0)
-                break;
-            index /= 64;
-        }
-        std::size_t rank = index / 64;
-        for (std::size_t below = level + 1; below-- > 0;)
-            rank = rank * 64 + static_cast<std::size_t>(std::countr_zero(levels_[below][rank]));
-        smallest_ = rank;
-        return taken;
-    }
-
-private:
-    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
-    std::vector<std::vector<std::uint64_t>> levels_; // the bits first, the single top word last
-    std::size_t smallest_ = none;
 };
 
 // The one array of pairs that sjf keeps beside the ranks, used three ways
@@ -179,7 +118,7 @@ sched::completions schedule(const sched::batch& b)
     const burst_ranks ranks(b, rank_of);
     arrivals_then_runs slots(std::move(by_arrival), std::move(rank_of));
 
-    ready_set ready(size);
+    sched::ready_set ready(size);
     std::size_t admitted = 0;
     std::size_t finished = 0;
     std::int64_t clock = 0;
