@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -148,36 +147,37 @@ public:
             // The arrivals at this instant join, all of them before the
             // processor is given: the best of those that beat the running
             // process is held apart.
-            std::optional<ready> better;
+            bool held = false; // `better` holds one
+            ready better{};
             for (; next < size && arrivals_[next].time <= clock; ++next) {
                 const ready arriving = arrival(next);
-                if (running && preemptive_ && arriving.rank() < (better ? better->rank() : current.rank())) {
-                    if (better)
-                        waiting.push(*better);
+                if (running && preemptive_ && arriving.rank() < (held ? better.rank() : current.rank())) {
+                    if (held)
+                        waiting.push(better);
                     better = arriving;
+                    held = true;
                 } else {
                     waiting.push(arriving);
                 }
             }
             // The running process gives way to a better one: held apart, or
             // after a burst of 0 has completed, the best that waits.
-            while (running && (better || (preemptive_ && !waiting.empty() && waiting.top().rank() < current.rank()))) {
-                if (!better) {
+            while (running && (held || (preemptive_ && !waiting.empty() && waiting.top().rank() < current.rank()))) {
+                if (!held) {
                     better = waiting.top();
                     waiting.pop();
                 }
                 if (clock > start)
                     sink.run(current.id(), start, clock);
                 start = clock;
-                if (better->remaining == 0) {
-                    sink.run(better->id(), clock, clock);
-                    sink.complete(better->id(), clock);
-                    better.reset();
+                held = false;
+                if (better.remaining == 0) {
+                    sink.run(better.id(), clock, clock);
+                    sink.complete(better.id(), clock);
                     continue;
                 }
                 preempted.push_back(current);
-                current = *better;
-                better.reset();
+                current = better;
             }
             if (!running) {
                 if (!preempted.empty() && (waiting.empty() || preempted.back().key < waiting.top().key)) {
