@@ -278,9 +278,9 @@ TEST(roundrobin, a_quantum_past_every_burst_gives_fcfs_table)
     std::mt19937 random(17);
     for (int round = 0; round < 500; ++round) {
         const std::vector<job> batch = random_batch(random, shapes[3]);
-        std::vector<oracle::arrival> pairs;
-        for (const job& j : batch)
-            pairs.push_back({j.at, j.bt});
+        std::vector<oracle::arrival> pairs(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            pairs[i] = {batch[i].at, batch[i].bt};
         const std::string report = programs::run(rr(100), oracle::batch_text(batch, false)).out;
         ASSERT_EQ(report.substr(0, report.find("slices:\n")), oracle::fcfs_output(pairs)) << show(batch, rr(100));
     }
