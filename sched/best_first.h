@@ -4,14 +4,13 @@
 // an arriving process of a strictly better rank takes the processor from
 // the running one, which on an equal rank keeps it.
 //
-// The ready processes that have not run yet are kept in the order they
-// would be taken in: priority's in a heap, the plain structure for a set
-// whose least is taken, so that a batch is scheduled in O(n log n)
-// whatever its times; srtf's, whose order is their burst's, in sjf's ready
-// set over their places in order of burst, each fetched as soon as it is
-// the next. (srtf took 213 ms with the heap instead of 190 at a million
-// processes; priority, for which the sort by priority and its gathers cost
-// more than the heap, took 190 ms with the ready set instead of 174.)
+// The ready processes that have not run yet are taken in an order fixed
+// in advance, by burst (srtf) or by priority, ties to the lower id: they
+// wait in sjf's ready set over their places in that order, and the one to
+// come next is fetched as soon as it is known. (With a heap instead, at ten
+// million processes, most of them waiting at once, priority took 6.0 s and
+// 59 bytes a process instead of 1.9 s and 36; srtf took 213 ms with the
+// heap instead of 190 at a million.)
 //
 // The twist: the preempted wait apart, on a stack. It is in order, the
 // best on top: the running process is better than every process on the
@@ -38,58 +37,6 @@
 
 namespace sched {
 
-// A min-heap of items ordered by their `key`, four children a node: half
-// the depth of a binary heap, for three more comparisons a level among
-// children that lie side by side in memory. (With two children, priority
-// --preemptive took 1.12 times as long at a million processes.)
-template <class T>
-class quaternary_heap {
-public:
-    static constexpr std::size_t arity = 4;
-    bool empty() const { return items_.empty(); }
-    const T& top() const { return items_.front(); }
-
-    void push(const T& item)
-    {
-        std::size_t at = items_.size();
-        items_.push_back(item);
-        while (at > 0) {
-            const std::size_t parent = (at - 1) / arity;
-            if (!(item.key < items_[parent].key))
-                break;
-            items_[at] = items_[parent];
-            at = parent;
-        }
-        items_[at] = item;
-    }
-
-    void pop()
-    {
-        const T last = items_.back();
-        items_.pop_back();
-        const std::size_t size = items_.size();
-        if (size == 0)
-            return;
-        std::size_t at = 0;
-        for (;;) {
-            const std::size_t first = arity * at + 1;
-            if (first >= size)
-                break;
-            std::size_t least = first;
-            for (std::size_t child = first + 1; child < std::min(first + arity, size); ++child)
-                least = items_[child].key < items_[least].key ? child : least;
-            if (!(items_[least].key < last.key))
-                break;
-            items_[at] = items_[least];
-            at = least;
-        }
-        items_[at] = last;
-    }
-
-private:
-    std::vector<T> items_;
-};
-
 enum class ranked_by { remaining_time, priority };
 
 template <ranked_by rank_by>
@@ -97,31 +44,22 @@ class best_first {
 public:
     best_first(const batch& b, bool preemptive) : arrivals_(by_arrival(b)), preemptive_(preemptive)
     {
-        if constexpr (by_remaining_time) {
-            // Sorted first, while the least else is held: the peak of memory.
-            large_vector<std::uint32_t> rank_of;
-            by_rank_ = by_burst(b, &rank_of);
-            // The arrivals named by their place in that order.
-            for (std::size_t i = 0; i < arrivals_.size(); ++i) {
-                if (i + prefetch_ahead < arrivals_.size())
-                    __builtin_prefetch(&rank_of[arrivals_[i + prefetch_ahead].id]);
-                arrivals_[i].id = rank_of[arrivals_[i].id];
-            }
-        } else {
-            // The times the loop needs, gathered in order of arrival, so that
-            // it reads them in turn and not all over the batch: a gather with
-            // the batch fetched ahead. (Reading them from the batch, priority
-            // --preemptive took 258 ms instead of 233 at a million processes.)
-            bursts_.resize(arrivals_.size());
-            priorities_.resize(arrivals_.size());
-            for (std::size_t i = 0; i < arrivals_.size(); ++i) {
-                if (i + prefetch_ahead < arrivals_.size()) {
-                    const std::uint32_t ahead = arrivals_[i + prefetch_ahead].id;
-                    __builtin_prefetch(&b[ahead]);
-                    __builtin_prefetch(&b.priority(ahead));
-                }
-                bursts_[i] = b[arrivals_[i].id].bt;
-                priorities_[i] = b.priority(arrivals_[i].id);
+        // Sorted first, while the least else is held: the peak of memory.
+        large_vector<std::uint32_t> rank_of;
+        by_rank_ = by_remaining_time ? by_burst(b, &rank_of) : by_priority(b, &rank_of);
+        // The arrivals named by their place in that order.
+        for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+            if (i + prefetch_ahead < arrivals_.size())
+                __builtin_prefetch(&rank_of[arrivals_[i + prefetch_ahead].id]);
+            arrivals_[i].id = rank_of[arrivals_[i].id];
+        }
+        if constexpr (!by_remaining_time) {
+            rank_of = large_vector<std::uint32_t>();
+            bursts_.resize(by_rank_.size());
+            for (std::size_t place = 0; place < by_rank_.size(); ++place) {
+                if (place + prefetch_ahead < by_rank_.size())
+                    __builtin_prefetch(&b[by_rank_[place + prefetch_ahead].id]);
+                bursts_[place] = b[by_rank_[place].id].bt;
             }
         }
     }
@@ -130,13 +68,7 @@ public:
     void run(Sink& sink) const
     {
         const std::size_t size = arrivals_.size();
-        // Not run yet.
-        auto waiting = [&] {
-            if constexpr (by_remaining_time)
-                return waiting_set(*this, size);
-            else
-                return quaternary_heap<ready>();
-        }();
+        waiting_set waiting(*this, size); // not run yet
         std::vector<ready> preempted; // the best last
         std::size_t next = 0; // the next to arrive
         std::int64_t clock = 0;
@@ -235,25 +167,26 @@ private:
     // The i-th process to arrive.
     ready arrival(std::size_t i) const
     {
-        if constexpr (by_remaining_time) {
-            if (i + prefetch_ahead < arrivals_.size())
-                prefetch(arrivals_[i + prefetch_ahead].id);
-            return of_rank(arrivals_[i].id);
-        } else {
-            const std::uint32_t id = arrivals_[i].id;
-            return {key_of(static_cast<std::uint32_t>(priorities_[i]), id), bursts_[i], 0};
-        }
+        if (i + prefetch_ahead < arrivals_.size())
+            prefetch(arrivals_[i + prefetch_ahead].id);
+        return of_rank(arrivals_[i].id);
     }
-    // srtf's process at `place` in order of burst time.
+    // The process at `place` in the order the ready set keeps.
     ready of_rank(std::size_t place) const
     {
         const timed_id& p = by_rank_[place];
-        return {key_of(static_cast<std::uint32_t>(p.time), p.id), p.time, static_cast<std::uint32_t>(place)};
+        const std::int32_t burst = by_remaining_time ? p.time : bursts_[place];
+        return {key_of(static_cast<std::uint32_t>(p.time), p.id), burst, static_cast<std::uint32_t>(place)};
     }
-    void prefetch(std::size_t place) const { __builtin_prefetch(&by_rank_[place]); }
+    void prefetch(std::size_t place) const
+    {
+        __builtin_prefetch(&by_rank_[place]);
+        if constexpr (!by_remaining_time)
+            __builtin_prefetch(&bursts_[place]);
+    }
 
-    // srtf's processes that have arrived and not run yet, in order of burst,
-    // ties to the lower id: a bit each in a ready set. The one to come next is fetched as soon as
+    // The processes that have arrived and not run yet, in order of burst or
+    // of priority, ties to the lower id: a bit each in a ready set. The one to come next is fetched as soon as
     // it is known, so that it is at hand when it is taken.
     class waiting_set {
     public:
@@ -282,11 +215,9 @@ private:
         ready_set set_;
     };
 
-    // (arrival time, id), for srtf (arrival time, place in order of burst).
-    large_vector<timed_id> arrivals_;
-    large_vector<timed_id> by_rank_; // srtf's order of burst: (burst time, id)
-    large_vector<std::int32_t> bursts_; // priority's, in order of arrival
-    large_vector<std::int32_t> priorities_; // the same
+    large_vector<timed_id> arrivals_; // (arrival time, place in the ready set's order)
+    large_vector<timed_id> by_rank_; // that order: (burst time or priority, id)
+    large_vector<std::int32_t> bursts_; // priority's, in the same order
     bool preemptive_;
 };
 

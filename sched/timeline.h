@@ -16,7 +16,9 @@
 // keeping its clock in 64 bits.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -28,15 +30,39 @@
 namespace sched {
 
 // Keeps the completion times, by id; rejects one past 2147483647, the
-// first one to come.
+// first one to come. Buffered scatter: the completions come in time order,
+// to ids all over the array, and each write would wait for its line of
+// memory; they are gathered in a small buffer and written out a buffer at
+// a time, each line fetched a few writes ahead, so that the misses overlap.
+// (Writing each at once, priority --preemptive's first pass took 1.75 s
+// at ten million processes, nearly three times its second.)
 class completion_recorder {
 public:
     explicit completion_recorder(std::span<std::int32_t> et) : et_(et) {}
     void run(std::uint32_t, std::int64_t, std::int64_t) {}
-    void complete(std::uint32_t id, std::int64_t et) { et_[id] = completion_time(et, id); }
+    void complete(std::uint32_t id, std::int64_t et)
+    {
+        held_[held_count_++] = {completion_time(et, id), id};
+        if (held_count_ == held_.size())
+            write_held();
+    }
+    // After the last completion.
+    void finish() { write_held(); }
 
 private:
+    void write_held()
+    {
+        for (std::size_t i = 0; i < held_count_; ++i) {
+            if (i + prefetch_ahead < held_count_)
+                __builtin_prefetch(&et_[held_[i + prefetch_ahead].id], 1);
+            et_[held_[i].id] = held_[i].time;
+        }
+        held_count_ = 0;
+    }
+
     std::span<std::int32_t> et_;
+    std::array<timed_id, 2048> held_{};
+    std::size_t held_count_ = 0;
 };
 
 // Adds up the turnaround and waiting times in order of completion.
@@ -100,8 +126,10 @@ template <class Policy>
 void report_in_passes(io::output& out, const batch& b, const Policy& policy, bool with_slices)
 {
     large_vector<std::int32_t> et(b.size());
-    completion_recorder recorder(et);
-    policy.run(recorder);
+    // The recorder's buffer is no small thing for the stack.
+    const auto recorder = std::make_unique<completion_recorder>(et);
+    policy.run(*recorder);
+    recorder->finish();
     std::optional<running_sums> sums = exact_sums(b, et);
     if (!sums) {
         completion_sums adder(b);
