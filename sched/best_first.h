@@ -7,9 +7,9 @@
 // The ready processes that have not run yet are taken in an order fixed
 // in advance, by burst (srtf) or by priority, ties to the lower id: they
 // wait in sjf's ready set over their places in that order, and the one to
-// come next is fetched as soon as it is known. (With a heap instead, at ten
-// million processes, most of them waiting at once, priority took 6.0 s and
-// 59 bytes a process instead of 1.9 s and 36; srtf took 213 ms with the
+// come next is fetched as soon as it is known. (At ten million processes,
+// most of them waiting at once, priority took 6.0 s and 59 bytes a process
+// with a heap, 2.5 s and 36 with the ready set; srtf took 213 ms with the
 // heap instead of 190 at a million.)
 //
 // The twist: the preempted wait apart, on a stack. It is in order, the
