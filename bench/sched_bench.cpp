@@ -1,6 +1,7 @@
-// Times fcfs, sjf and gantt against the stdio baseline on one batch and
-// prints each figure beside its target; exits with status 1 when a target
-// is missed.
+// Times fcfs, sjf, srtf, roundrobin, priority and gantt against the stdio
+// baseline on one batch (priority on the same batch with a priority drawn
+// for each process) and prints each figure beside its target; exits with
+// status 1 when a target is missed.
 //
 //   sched_bench [--size N] [--runs R]
 //
@@ -39,6 +40,7 @@ struct measure {
 struct program {
     const char* name;
     std::vector<const char*> command; // run on the batch
+    bool triples; // on the batch with priorities
     std::vector<const char*> starting; // run on an empty batch, to measure start-up
     double best_seconds = 1e30;
     double peak_mib = 0;
@@ -54,15 +56,24 @@ std::string temporary(const char* suffix)
     return std::string(path) + suffix;
 }
 
-void write_batch(const std::string& path, long count)
+// The pairs, and the same pairs with a priority after each.
+void write_batches(const std::string& pairs, const std::string& triples, long count)
 {
     std::mt19937 random(1);
     std::uniform_int_distribution<int> at(0, 50'000'000);
     std::uniform_int_distribution<int> bt(1, 100);
-    std::ofstream batch(path);
+    std::mt19937 drawn(2);
+    std::uniform_int_distribution<int> pr(0, 99);
+    std::ofstream batch(pairs);
+    std::ofstream with_priorities(triples);
     batch << count << '\n';
-    for (long i = 0; i < count; ++i)
-        batch << at(random) << ' ' << bt(random) << '\n';
+    with_priorities << count << '\n';
+    for (long i = 0; i < count; ++i) {
+        const int a = at(random);
+        const int b = bt(random);
+        batch << a << ' ' << b << '\n';
+        with_priorities << a << ' ' << b << ' ' << pr(drawn) << '\n';
+    }
 }
 
 // One run with stdin from `input` and stdout into `output`.
@@ -108,7 +119,7 @@ struct verdicts {
     void line(const char* what, double value, const char* unit, double target)
     {
         const bool met = value <= target;
-        std::printf("  %-30s %8.3f%s", what, value, unit);
+        std::printf("  %-32s %8.3f%s", what, value, unit);
         if (judged) {
             std::printf("   target <= %.3f%s: %s", target, unit, met ? "met" : "MISSED");
             missed = missed || !met;
@@ -154,10 +165,11 @@ int main(int argc, char** argv)
     const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof only, &only) == 0;
 
     const std::string batch = temporary(".batch");
+    const std::string triples = temporary(".triples");
     const std::string empty = temporary(".empty");
     const std::string reference = temporary(".baseline");
     const std::string report = temporary(".fcfs");
-    write_batch(batch, count);
+    write_batches(batch, triples, count);
     std::ofstream(empty) << "0\n";
 
     // The baseline's table is the reference for fcfs's; gantt reads fcfs's.
@@ -165,50 +177,71 @@ int main(int argc, char** argv)
     run({FCFS_PATH}, batch, report.c_str());
     const bool fcfs_agrees = same_file(reference, report);
 
+    // The places in `programs` that the targets name.
+    enum : std::size_t { baseline, fcfs, sjf, gantt, gantt_svg, srtf, roundrobin, priority, priority_p };
     std::vector<program> programs = {
-        {"baseline", {BASELINE_PATH}, {BASELINE_PATH}},
-        {"fcfs", {FCFS_PATH}, {FCFS_PATH}},
-        {"sjf", {SJF_PATH}, {SJF_PATH}},
-        {"gantt", {GANTT_PATH, report.c_str()}, {GANTT_PATH, "--version"}},
-        {"gantt --svg", {GANTT_PATH, "--svg", report.c_str()}, {GANTT_PATH, "--version"}},
+        {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
+        {"fcfs", {FCFS_PATH}, false, {FCFS_PATH}},
+        {"sjf", {SJF_PATH}, false, {SJF_PATH}},
+        {"gantt", {GANTT_PATH, report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"gantt --svg", {GANTT_PATH, "--svg", report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"srtf", {SRTF_PATH}, false, {SRTF_PATH}},
+        {"roundrobin -q 10", {ROUNDROBIN_PATH, "-q", "10"}, false, {ROUNDROBIN_PATH, "-q", "10"}},
+        {"priority", {PRIORITY_PATH}, true, {PRIORITY_PATH}},
+        {"priority -p", {PRIORITY_PATH, "-p"}, true, {PRIORITY_PATH, "-p"}},
+        // gantt on the reports of srtf, roundrobin and priority -p: here,
+        // each run on its report written before the rounds, as gantt's on
+        // fcfs's, once gantt reads the slices.
     };
+    static_assert(priority_p == 8);
     for (program& p : programs)
         p.startup_mib = run(p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t turn = 0; turn < programs.size(); ++turn) {
             program& p = programs[i % 2 == 0 ? turn : programs.size() - 1 - turn];
-            const measure m = run(p.command, batch, "/dev/null");
+            const measure m = run(p.command, p.triples ? triples : batch, "/dev/null");
             p.best_seconds = std::min(p.best_seconds, m.seconds);
             p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
         }
     }
-    for (const std::string& file : {batch, empty, reference, report})
+    for (const std::string& file : {batch, triples, empty, reference, report})
         std::remove(file.c_str());
 
-    std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100; best of %d interleaved runs%s, "
-                "stdout to /dev/null\n",
+    std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100, priorities 0..99; best of %d interleaved "
+                "runs%s, stdout to /dev/null\n",
                 count, runs, pinned ? " on one processor" : "");
     const auto bytes_a_process = [count](const program& p) {
         return (p.peak_mib - p.startup_mib) * 1048576.0 / static_cast<double>(count);
     };
     for (const program& p : programs)
-        std::printf("  %-12s %8.3f s   peak %6.1f MiB, %5.1f bytes a process above start-up\n", p.name, p.best_seconds,
+        std::printf("  %-16s %8.3f s   peak %6.1f MiB, %5.1f bytes a process above start-up\n", p.name, p.best_seconds,
                     p.peak_mib, bytes_a_process(p));
 
     const auto seconds = [&](std::size_t i) { return programs[i].best_seconds; };
     const auto bytes_each = [&](std::size_t i) { return bytes_a_process(programs[i]); };
     verdicts v{count >= 1'000'000};
     std::printf("%s\n", v.judged ? "targets:" : "figures (targets hold from 1000000 processes up):");
-    v.line("fcfs / baseline", seconds(1) / seconds(0), "", 0.12);
-    v.line("sjf / baseline", seconds(2) / seconds(0), "", 0.16);
-    v.line("fcfs memory a process", bytes_each(1), " B", 32);
-    v.line("sjf memory a process", bytes_each(2), " B", 32);
+    v.line("fcfs / baseline", seconds(fcfs) / seconds(baseline), "", 0.12);
+    v.line("sjf / baseline", seconds(sjf) / seconds(baseline), "", 0.16);
+    v.line("fcfs memory a process", bytes_each(fcfs), " B", 32);
+    v.line("sjf memory a process", bytes_each(sjf), " B", 32);
     // gantt reads a report nearly three times the size of the batch, and
     // is held to fcfs's own budget for it.
-    v.line("gantt / baseline", seconds(3) / seconds(0), "", 0.12);
-    v.line("gantt --svg / baseline", seconds(4) / seconds(0), "", 0.12);
-    v.line("gantt peak / fcfs peak", programs[3].peak_mib / programs[1].peak_mib, "", 2);
-    v.line("gantt --svg peak / fcfs peak", programs[4].peak_mib / programs[1].peak_mib, "", 2);
+    v.line("gantt / baseline", seconds(gantt) / seconds(baseline), "", 0.12);
+    v.line("gantt --svg / baseline", seconds(gantt_svg) / seconds(baseline), "", 0.12);
+    v.line("gantt peak / fcfs peak", programs[gantt].peak_mib / programs[fcfs].peak_mib, "", 2);
+    v.line("gantt --svg peak / fcfs peak", programs[gantt_svg].peak_mib / programs[fcfs].peak_mib, "", 2);
+    // The preemptive schedules and priority: their time against sjf's,
+    // roundrobin's with its millions of slices against the baseline's, and
+    // their memory, which grows with the processes and not the slices.
+    v.line("srtf / sjf", seconds(srtf) / seconds(sjf), "", 2);
+    v.line("priority / sjf", seconds(priority) / seconds(sjf), "", 2);
+    v.line("priority -p / sjf", seconds(priority_p) / seconds(sjf), "", 2);
+    v.line("roundrobin -q 10 / baseline", seconds(roundrobin) / seconds(baseline), "", 0.5);
+    v.line("srtf memory a process", bytes_each(srtf), " B", 40);
+    v.line("roundrobin memory a process", bytes_each(roundrobin), " B", 40);
+    v.line("priority memory a process", bytes_each(priority), " B", 40);
+    v.line("priority -p memory a process", bytes_each(priority_p), " B", 40);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }

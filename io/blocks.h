@@ -44,7 +44,11 @@ private:
 };
 
 // Where bytes are written: a file descriptor, or a string in memory.
+// Made for one or the other, so that none is made for neither by mistake.
 struct sink {
+    explicit sink(int to) : fd(to) {}
+    explicit sink(std::string& to) : memory(&to) {}
+
     int fd = -1;
     std::string* memory = nullptr;
 

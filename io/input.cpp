@@ -81,7 +81,7 @@ std::string input::where() const
         if (line > 1 && final_newline)
             --line;
     }
-    return "stdin:" + std::to_string(line);
+    return source_name_ + ":" + std::to_string(line);
 }
 
 std::string input::typed_number()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/blocks.h"
@@ -37,9 +38,11 @@ public:
     // offending character stays unread; a sign before it is consumed.
     read_result read_int(std::int32_t& value);
 
-    // For a message about the last `read_int`: "stdin:LINE", the line where
+    // For a message about the last `read_int`: "SOURCE:LINE", the line where
     // its text starts, or at the end of input, the last line.
     std::string where() const;
+    // The SOURCE that `where` names: "stdin" unless named otherwise.
+    void name_source(std::string name) { source_name_ = std::move(name); }
     // The text of the last `read_int` as it was typed, at most
     // `message::quoted_bytes` + 1 bytes, so that a longer text shows as cut:
     // the sign and digits it took,
@@ -91,6 +94,7 @@ private:
     const char* token_ = nullptr;
     std::int64_t token_line_ = 0; // 0 while it can be counted from `token_`
     std::string carried_;
+    std::string source_name_ = "stdin";
 };
 
 // Throws the failure for a number `in` just read as `what` that cannot be

@@ -21,7 +21,7 @@ bool same_terminal(int a, int b)
 
 output::output(int fd) : sink_{fd}, buffer_(block_size) {}
 
-output::output(std::string& memory) : sink_{-1, &memory}, buffer_(block_size) {}
+output::output(std::string& memory) : sink_{memory}, buffer_(block_size) {}
 
 void output::write(std::string_view text)
 {

@@ -93,7 +93,7 @@ int run_on_standard_streams(const char* program, Dialogue&& dialogue) noexcept
 template <class Dialogue>
 int run_in_memory(const char* program, Dialogue&& dialogue, std::string_view in, std::string& out, std::string& err)
 {
-    return run_reporting(program, out, sink{-1, &err}, [&](output& out_stream) {
+    return run_reporting(program, out, sink{err}, [&](output& out_stream) {
         input in_stream(in);
         dialogue(in_stream, out_stream);
     });

@@ -7,17 +7,17 @@
 // `id at bt et tat wt` as decimal integers joined by tabs, and the averages
 // line. Every line ends with a newline.
 //
-// A table with priorities asks for triples and has seven fields,
-// `id at bt pr et tat wt`, its averages one tab further right, under TAT
-// and WT still.
+// priority's table has a seventh field, the priority `pr` after `bt`, and
+// its own second prompt, header and averages prefix.
 //
-// A preemptive schedule follows the averages line with its slices: a line
-// naming the section, its column header, and one line a slice in time
-// order, `id start end`, the process holding the processor from start to
-// end; a slice that continues the same process is merged into it, and only
-// a process whose burst is 0 has a slice of length 0, at its completion.
-// Nothing follows the section. A report without it means one slice a
-// process, from et - bt to et.
+// The reports of the preemptive schedules (srtf, roundrobin, priority
+// --preemptive) go on after the averages line with the slices section: its
+// title line, its header, then one line a slice in time order, "id\tstart\tend",
+// process `id` holding the processor from `start` to `end`; a slice that
+// continues the one before it (the same process, no gap) is merged into it,
+// and a process whose burst is 0 has one slice, start == end == its
+// completion time. Nothing follows. A report without the section means one
+// slice a process, from et - bt to et.
 #pragma once
 
 #include <array>
@@ -36,11 +36,13 @@ inline constexpr std::size_t fields = 6;
 // Before the two averages, which stand under the TAT and WT columns.
 inline constexpr std::string_view averages_prefix = "avg:\t\t\t\t";
 
+// The same for priority's table, whose rows have the priority after BT.
 inline constexpr std::string_view triples_prompt = "Arrival time, Burst time and Priority:\n";
 inline constexpr std::string_view priority_header = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n";
 inline constexpr std::size_t priority_fields = 7;
 inline constexpr std::string_view priority_averages_prefix = "avg:\t\t\t\t\t";
 
+// The slices section.
 inline constexpr std::string_view slices_title = "slices:\n";
 inline constexpr std::string_view slices_header = "ID\tSTART\tEND\n";
 inline constexpr std::size_t slice_fields = 3;

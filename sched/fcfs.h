@@ -9,6 +9,6 @@ namespace fcfs {
 // qsort comparator: ascending arrival time.
 int proc_cmp(const void* a, const void* b);
 
-sched::schedule schedule(const sched::batch& b);
+sched::completions schedule(const sched::batch& b);
 
 } // namespace fcfs

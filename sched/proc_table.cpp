@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "report_format/report_format.h"
+#include "sched/lines.h"
 #include "sort/radix.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 using io::read_result;
 using sched::arrival;
 using sched::batch;
-using sched::keyed;
 using sched::large_vector;
+using sched::timed_id;
 
 // Throws `message::failure` for the number just scanned, `what` of
 // process `id` (none when negative).
@@ -33,20 +34,6 @@ std::int32_t read_non_negative(io::input& in, const char* what, std::int32_t id 
     reject(in, result, what, id);
 }
 
-batch read_batch(io::input& in, io::output& out)
-{
-    out.write(report_format::count_prompt);
-    const std::int32_t count = read_non_negative(in, "number of processes");
-    out.write(report_format::pairs_prompt);
-    batch b;
-    for (std::int32_t id = 0; id < count; ++id) {
-        const std::int32_t at = read_non_negative(in, "arrival time", id);
-        const std::int32_t bt = read_non_negative(in, "burst time", id);
-        b.push_back({at, bt});
-    }
-    return b;
-}
-
 // LSD radix sort of the pairs (time, id), a digit of `radix` a pass. Each
 // pass is stable, and so is the whole sort. The first pass reads the batch
 // itself, and a pass over a digit that every time shares is skipped, so
@@ -55,20 +42,20 @@ batch read_batch(io::input& in, io::output& out)
 // With `places`, the sort also tells where each process lands, by id, as
 // its last pass puts it there.
 template <class Time>
-large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
+large_vector<timed_id> radix_sort(const batch& b, Time time_of, large_vector<std::uint32_t>* places = nullptr)
 {
     using radix::digit;
     using radix::passes;
     const std::size_t size = b.size();
 
     std::vector<radix::counts> counts(passes);
-    b.for_each([&](std::size_t, const arrival& a) {
+    b.for_each([&](std::size_t id, const arrival& a) {
         for (int pass = 0; pass < passes; ++pass)
-            ++counts[static_cast<std::size_t>(pass)][digit(time_of(a), pass)];
+            ++counts[static_cast<std::size_t>(pass)][digit(time_of(id, a), pass)];
     });
 
     const auto needed = [&](int pass) {
-        return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(b[0]), pass)] != size;
+        return size > 0 && counts[static_cast<std::size_t>(pass)][digit(time_of(0, b[0]), pass)] != size;
     };
     int last = -1;
     for (int pass = 0; pass < passes; ++pass)
@@ -78,8 +65,8 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
             (*places)[id] = at;
     };
 
-    large_vector<keyed> items;
-    large_vector<keyed> spare;
+    large_vector<timed_id> items;
+    large_vector<timed_id> spare;
     for (int pass = 0; pass <= last; ++pass) {
         if (!needed(pass))
             continue;
@@ -90,18 +77,18 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
             places->resize(size); // after the items, which may take a freed block the size of theirs
         if (items.empty()) {
             b.for_each([&](std::size_t id, const arrival& a) {
-                const std::int32_t time = time_of(a);
+                const std::int32_t time = time_of(id, a);
                 const std::uint32_t at = count[digit(time, pass)]++;
                 spare[at] = {time, static_cast<std::uint32_t>(id)};
                 if (pass == last)
                     place(static_cast<std::uint32_t>(id), at);
             });
         } else {
-            for (const keyed& item : items) {
-                const std::uint32_t at = count[digit(item.key, pass)]++;
+            for (const timed_id& item : items) {
+                const std::uint32_t at = count[digit(item.time, pass)]++;
                 spare[at] = item;
                 if (pass == last)
-                    place(item.index, at);
+                    place(item.id, at);
             }
         }
         items.swap(spare);
@@ -111,100 +98,31 @@ large_vector<keyed> radix_sort(const batch& b, Time time_of, large_vector<std::u
         if (places != nullptr)
             places->resize(size);
         b.for_each([&](std::size_t id, const arrival& a) {
-            items[id] = {time_of(a), static_cast<std::uint32_t>(id)};
+            items[id] = {time_of(id, a), static_cast<std::uint32_t>(id)};
             place(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
         });
     }
     return items;
 }
 
-// Decimal formatting of times that are not negative, two digits at a time
-// from a table of the hundred pairs "00" to "99".
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes `value` so that it ends at `end`, and returns where it starts.
-char* put_backwards(char* end, std::uint32_t value)
+// Every field of a valid row is at least 0: times are, and a process
+// neither completes before it arrives nor waits less than nothing.
+template <bool with_priority>
+void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> et)
 {
-    while (value >= 100) {
-        const std::size_t pair = value % 100;
-        value /= 100;
-        end -= 2;
-        std::memcpy(end, &digit_pairs[2 * pair], 2);
-    }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, &digit_pairs[2 * std::size_t{value}], 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
-}
-
-// Copies `size` bytes, from 12 to 66, as the first and the last block of
-// a fixed size that covers them (a middle one too past 64): the compiler
-// turns each into a vector move, where a copy of any size is a call.
-template <std::size_t block>
-void copy_ends(char* to, const char* from, std::size_t size)
-{
-    std::memcpy(to, from, block);
-    std::memcpy(to + size - block, from + size - block, block);
-}
-
-void copy_row(char* to, const char* from, std::size_t size)
-{
-    if (size <= 16) {
-        copy_ends<8>(to, from, size);
-    } else if (size <= 32) {
-        copy_ends<16>(to, from, size);
-    } else {
-        copy_ends<32>(to, from, size);
-        if (size > 64)
-            std::memcpy(to + 32, from + 32, 32);
-    }
-}
-
-// Backward formatting: a row is built from its end, each field two digits
-// at a time from the table of pairs, which needs no count of digits, and
-// then copied out whole. Every field of a valid row is at least 0: times
-// are, and a process neither completes before it arrives nor waits less
-// than nothing.
-void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> completion)
-{
-    constexpr std::size_t row_chars = report_format::fields * 11; // ten digits and a tab each
-    std::array<char, row_chars> row{};
-    char* const row_end = row.data() + row.size();
     b.for_each([&](std::size_t id, const arrival& a) {
-        const std::int32_t et = completion[id];
-        const std::array<std::int32_t, report_format::fields> fields{
-            static_cast<std::int32_t>(id), a.at, a.bt, et, et - a.at, et - a.at - a.bt};
-        char* p = row_end;
-        *--p = '\n';
-        for (std::size_t i = fields.size(); i-- > 0;) {
-            p = put_backwards(p, static_cast<std::uint32_t>(fields[i]));
-            if (i > 0)
-                *--p = report_format::field_separator;
+        const auto at = static_cast<std::uint32_t>(a.at);
+        const auto bt = static_cast<std::uint32_t>(a.bt);
+        const auto done = static_cast<std::uint32_t>(et[id]);
+        if constexpr (with_priority) {
+            const auto pr = static_cast<std::uint32_t>(b.priority(id));
+            sched::write_line<report_format::priority_fields>(
+                out, {static_cast<std::uint32_t>(id), at, bt, pr, done, done - at, done - at - bt});
+        } else {
+            sched::write_line<report_format::fields>(
+                out, {static_cast<std::uint32_t>(id), at, bt, done, done - at, done - at - bt});
         }
-        const auto size = static_cast<std::size_t>(row_end - p);
-        char* room = out.reserve<row_chars>();
-        copy_row(room, p, size);
-        out.commit(room + size);
     });
-}
-
-void write_report(io::output& out, const batch& b, const sched::schedule& s, const sched::running_sums& sums)
-{
-    out.write(report_format::header);
-    write_rows(out, b, s.completion);
-    // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
-    const auto count = static_cast<double>(b.size());
-    out.write(report_format::averages_line(sums.tat / count, sums.wt / count));
 }
 
 } // namespace
@@ -215,6 +133,36 @@ int proc_cmp_id(const void* a, const void* b)
 }
 
 namespace sched {
+
+batch read_batch(io::input& in, io::output& out, bool with_priorities)
+{
+    out.write(report_format::count_prompt);
+    const std::int32_t count = read_non_negative(in, "number of processes");
+    out.write(with_priorities ? report_format::triples_prompt : report_format::pairs_prompt);
+    batch b(with_priorities);
+    for (std::int32_t id = 0; id < count; ++id) {
+        const std::int32_t at = read_non_negative(in, "arrival time", id);
+        const std::int32_t bt = read_non_negative(in, "burst time", id);
+        if (with_priorities)
+            b.push_priority(read_non_negative(in, "priority", id));
+        b.push_back({at, bt});
+    }
+    return b;
+}
+
+void write_report(io::output& out, const batch& b, std::span<const std::int32_t> et, const running_sums& sums)
+{
+    out.write(b.has_priorities() ? report_format::priority_header : report_format::header);
+    if (b.has_priorities())
+        write_rows<true>(out, b, et);
+    else
+        write_rows<false>(out, b, et);
+    // With no processes both averages are 0/0, printed as "%lg" prints a NaN.
+    const auto count = static_cast<double>(b.size());
+    out.write(report_format::averages_line(sums.tat / count, sums.wt / count,
+                                           b.has_priorities() ? report_format::priority_averages_prefix
+                                                              : report_format::averages_prefix));
+}
 
 void batch::add_chunk()
 {
@@ -227,15 +175,21 @@ void batch::add_chunk()
                        [](arrival* c) noexcept { memory::free_large(c, bytes); }});
 }
 
-large_vector<keyed> by_arrival(const batch& b)
+large_vector<timed_id> by_arrival(const batch& b)
 {
-    return radix_sort(b, [](const arrival& a) { return a.at; });
+    return radix_sort(b, [](std::size_t, const arrival& a) { return a.at; });
 }
 
-large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places)
+large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places)
 {
     return radix_sort(
-        b, [](const arrival& a) { return a.bt; }, places);
+        b, [](std::size_t, const arrival& a) { return a.bt; }, places);
+}
+
+large_vector<timed_id> by_priority(const batch& b, large_vector<std::uint32_t>* places)
+{
+    return radix_sort(
+        b, [&b](std::size_t id, const arrival&) { return b.priority(id); }, places);
 }
 
 void reject_late_completion(std::size_t id)
@@ -243,30 +197,38 @@ void reject_late_completion(std::size_t id)
     message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});
 }
 
-running_sums sums_in_completion_order(const batch& b, const schedule& s)
+std::optional<running_sums> exact_sums(const batch& b, std::span<const std::int32_t> et)
 {
     std::int64_t tat = 0;
     std::int64_t wt = 0;
     b.for_each([&](std::size_t id, const arrival& a) {
-        tat += s.completion[id] - a.at;
-        wt += s.completion[id] - a.at - a.bt;
+        tat += et[id] - a.at;
+        wt += et[id] - a.at - a.bt;
     });
     if (report_format::integer_totals_are_exact(tat))
-        return {static_cast<double>(tat), static_cast<double>(wt)};
+        return running_sums{static_cast<double>(tat), static_cast<double>(wt)};
+    return std::nullopt;
+}
+
+running_sums sums_in_completion_order(const batch& b, const completions& c)
+{
+    if (const std::optional<running_sums> exact = exact_sums(b, c.et))
+        return *exact;
     running_sums sums;
-    for (const keyed& run : s.runs) {
-        const arrival& a = b[run.index];
-        sums.tat += static_cast<double>(s.completion[run.index] - a.at);
-        sums.wt += static_cast<double>(s.completion[run.index] - a.at - a.bt);
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+        const std::uint32_t id = c.order[i];
+        const arrival& a = b[id];
+        sums.tat += static_cast<double>(c.et[id] - a.at);
+        sums.wt += static_cast<double>(c.et[id] - a.at - a.bt);
     }
     return sums;
 }
 
 void run_batch(io::input& in, io::output& out, scheduler policy)
 {
-    const batch b = read_batch(in, out);
-    const schedule s = policy(b);
-    write_report(out, b, s, sums_in_completion_order(b, s));
+    const batch b = read_batch(in, out, false);
+    const completions c = policy(b);
+    write_report(out, b, c.et, sums_in_completion_order(b, c));
 }
 
 int run_program(const char* name, scheduler policy)
@@ -279,6 +241,11 @@ int run_program(const char* name, scheduler policy, std::string_view in, std::st
 {
     const auto dialogue = [policy](io::input& input, io::output& output) { run_batch(input, output, policy); };
     return io::run_in_memory(name, dialogue, in, out, err);
+}
+
+int run_program(const char* name, const dialogue& d, std::string_view in, std::string& out, std::string& err)
+{
+    return io::run_in_memory(name, d, in, out, err);
 }
 
 } // namespace sched

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +49,12 @@ struct arrival {
 // comes from the heap, so that a small batch takes only the small pages it
 // fills; the others are large blocks on huge pages, as filling small pages
 // a fault at a time cost fcfs 7% of its time at a million processes.
+//
+// priority's batch also has a priority a process, kept apart.
 class batch {
 public:
+    explicit batch(bool with_priorities = false) : with_priorities_(with_priorities) {}
+
     static constexpr std::size_t chunk_bits = 18;
     static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
 
@@ -62,6 +68,10 @@ public:
         chunks_.back()[slot] = a;
         ++size_;
     }
+
+    bool has_priorities() const { return with_priorities_; }
+    const std::int32_t& priority(std::size_t id) const { return priorities_[id]; }
+    void push_priority(std::int32_t priority) { priorities_.push_back(priority); }
 
     // Calls `visit(id, arrival)` for every process in id order.
     template <class Visit>
@@ -79,31 +89,50 @@ private:
 
     std::vector<chunk> chunks_;
     std::size_t size_ = 0;
+    bool with_priorities_ = false;
+    large_vector<std::int32_t> priorities_;
 };
 
 // How many turns ahead a pass that visits the processes out of id order
 // fetches the memory it will need.
 inline constexpr std::size_t prefetch_ahead = 16;
 
-// A process, by its id or by another number that stands for it, with the
-// value it is ordered by.
-struct keyed {
-    std::int32_t key;
-    std::uint32_t index;
+// A process's id with one of its times, as the sorts below give them: the
+// time each sort orders by.
+struct timed_id {
+    std::int32_t time;
+    std::uint32_t id;
 };
 
-// The processes in ascending order of their arrival times or of their
-// burst times, each with that time and its id; equal times keep input
-// order.
-large_vector<keyed> by_arrival(const batch& b);
+// The processes in ascending order of their arrival times, of their burst
+// times or of their priorities, each with that number and its id; equal
+// numbers keep input order.
+large_vector<timed_id> by_arrival(const batch& b);
 // With `places`, also the place of each process in that order, by id.
-large_vector<keyed> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+large_vector<timed_id> by_priority(const batch& b, large_vector<std::uint32_t>* places = nullptr);
 
-// What a policy works out: when each process completes, by id, and the ids
-// in the order the processes ran (each key is the policy's own).
-struct schedule {
-    large_vector<std::int32_t> completion;
-    large_vector<keyed> runs;
+// The ids of the processes in the order they completed. It keeps an array
+// of pairs that its policy is done with, into whose `id` fields the policy
+// has written that order, so that the order takes no memory of its own;
+// their times are not read.
+class completion_order {
+public:
+    completion_order() = default;
+    explicit completion_order(large_vector<timed_id> ids) : slots_(std::move(ids)) {}
+
+    std::size_t size() const { return slots_.size(); }
+    std::uint32_t operator[](std::size_t i) const { return slots_[i].id; }
+
+private:
+    large_vector<timed_id> slots_;
+};
+
+// What a policy works out: when each process completes, by id, and the
+// order in which they completed.
+struct completions {
+    large_vector<std::int32_t> et;
+    completion_order order;
 };
 
 // Throws `message::failure`: process `id` would complete after 2147483647.
@@ -125,10 +154,22 @@ struct running_sums {
 
 // The sums of the turnaround and waiting times as adding them up in double
 // precision in order of completion gives them, for any policy.
-running_sums sums_in_completion_order(const batch& b, const schedule& s);
+running_sums sums_in_completion_order(const batch& b, const completions& c);
+
+// Reads the batch, the pairs or, `with_priorities`, the triples, after
+// writing the prompts; rejects what cannot be used.
+batch read_batch(io::input& in, io::output& out, bool with_priorities);
+
+// The table, its header, a row a process with its completion time `et`, and
+// the averages line of `sums`, for either shape of the table.
+void write_report(io::output& out, const batch& b, std::span<const std::int32_t> et, const running_sums& sums);
+
+// The sums of the times of completion `et`, by id, when they are the integer
+// totals; nothing when only adding them up in order of completion gives them.
+std::optional<running_sums> exact_sums(const batch& b, std::span<const std::int32_t> et);
 
 // A scheduling policy.
-using scheduler = schedule (*)(const batch& b);
+using scheduler = completions (*)(const batch& b);
 
 // The whole dialogue: prompts, reads and checks the batch, schedules it and
 // writes the table of results with the averages.
@@ -140,5 +181,11 @@ int run_program(const char* name, scheduler policy);
 
 // `run_batch` on bytes in memory, for tests and fuzzing.
 int run_program(const char* name, scheduler policy, std::string_view in, std::string& out, std::string& err);
+
+// A program's whole dialogue, its options applied.
+using dialogue = std::function<void(io::input&, io::output&)>;
+
+// `d` on bytes in memory, as program `name`, for tests and fuzzing.
+int run_program(const char* name, const dialogue& d, std::string_view in, std::string& out, std::string& err);
 
 } // namespace sched

@@ -11,6 +11,6 @@ namespace sjf {
 // qsort comparator: ascending burst time.
 int proc_cmp(const void* a, const void* b);
 
-sched::schedule schedule(const sched::batch& b);
+sched::completions schedule(const sched::batch& b);
 
 } // namespace sjf

@@ -33,6 +33,9 @@ const std::vector<program_case> programs = {
     {"strdemo", STRDEMO_PATH, ""},
     {"gantt", GANTT_PATH, report, {"--svg"}},
     {"batchgen", BATCHGEN_PATH, "", {"-s", "1", "-n", "50", "--bursts=normal:5,2", "-p", "0-3"}},
+    {"srtf", SRTF_PATH, "4\n0 8\n1 4\n2 9\n3 5\n"},
+    {"roundrobin", ROUNDROBIN_PATH, "4\n0 8\n1 4\n2 9\n3 5\n", {"-q", "2"}},
+    {"priority", PRIORITY_PATH, "4\n0 8 3\n1 4 1\n2 9 0\n3 5 2\n", {"-p"}},
 };
 
 constexpr int not_started = 127; // exec or the loader failed
@@ -127,6 +130,8 @@ TEST(faults_e2e, unread_input_is_left_for_the_next_reader)
         {"sjf_rejecting", SJF_PATH, "2\n0 1\nx1 1\n" + tail, " 1\n" + tail},
         {"resize", RESIZE_PATH, "3 2 after", " after"},
         {"resize_rejecting", RESIZE_PATH, "3 -2 after", " after"},
+        {"srtf", SRTF_PATH, "2\n0 1\n1 1\n" + tail, "\n" + tail},
+        {"priority_rejecting", PRIORITY_PATH, "2\n0 1 0\n1 1 -1 " + tail, " " + tail},
     };
     char name[] = "/tmp/offset_XXXXXX";
     const int fd = mkstemp(name);

@@ -44,6 +44,21 @@ TEST_P(interactive, schedulers_answer_prompt_by_prompt)
     }
 }
 
+TEST_P(interactive, priority_answers_prompt_by_prompt)
+{
+    session s(PRIORITY_PATH, GetParam().channel);
+    EXPECT_EQ(s.read_until("Number of processes: ", patience), "Number of processes: ");
+    s.send("2\n");
+    const std::string prompts = "Number of processes: Arrival time, Burst time and Priority:\n";
+    EXPECT_EQ(s.read_until("Priority:\n", patience), prompts);
+    s.send("0 2 1\n");
+    s.send("5 1 0\n");
+    const std::string tail = "avg:\t\t\t\t\t1.5\t0\n";
+    EXPECT_EQ(s.read_until(tail, patience),
+              prompts + "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t1\t2\t2\t0\n1\t5\t1\t0\t6\t1\t0\n" + tail);
+    EXPECT_EQ(s.wait(patience), 0);
+}
+
 TEST_P(interactive, resize_answers_prompt_by_prompt)
 {
     session s(RESIZE_PATH, GetParam().channel);

@@ -123,11 +123,11 @@ TEST(sjf_sums, past_2_to_the_53_follow_completion_order)
     const std::int64_t exact_tat = long_burst + std::int64_t{count - 1} * (long_burst - 1);
     ASSERT_NE(tat, static_cast<double>(exact_tat)) << "the order must matter for this batch";
 
-    const sched::schedule s = sjf::schedule(batch);
+    const sched::completions s = sjf::schedule(batch);
     const sched::running_sums sums = sched::sums_in_completion_order(batch, s);
     EXPECT_EQ(sums.tat, tat);
     EXPECT_EQ(sums.wt, wt);
-    EXPECT_EQ(s.completion[count - 1], long_burst);
+    EXPECT_EQ(s.et[count - 1], long_burst);
 }
 
 // The batch's arena grows a chunk at a time: the ids on both sides of a
@@ -144,7 +144,7 @@ TEST(batch, keeps_every_pair_across_chunk_edges)
     const auto arrivals = sched::by_arrival(batch);
     ASSERT_EQ(arrivals.size(), size);
     for (std::size_t i = 0; i < size; ++i)
-        ASSERT_EQ(arrivals[i].index, size - 1 - i);
+        ASSERT_EQ(arrivals[i].id, size - 1 - i);
 }
 
 } // namespace

@@ -118,6 +118,38 @@ oracle::outcome scheduler(std::string_view input, bool shortest_first)
     return shortest_first ? oracle::sjf_run(batch) : oracle::fcfs_run(batch);
 }
 
+std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work)
+{
+    numbers in(input);
+    std::string out = "Number of processes: ";
+    const number count = in.next();
+    if (!usable(count))
+        return oracle::outcome{out, rejection(count, "number of processes"), 1};
+    out += r.with_priorities() ? "Arrival time, Burst time and Priority:\n" : "Arrival time and Burst time:\n";
+    std::vector<oracle::job> batch;
+    std::int64_t work = 0;
+    for (std::int32_t id = 0; id < count.value; ++id) {
+        const std::string where = "process " + std::to_string(id) + ": ";
+        const number at = in.next();
+        if (!usable(at))
+            return oracle::outcome{out, rejection(at, where + "arrival time"), 1};
+        const number bt = in.next();
+        if (!usable(bt))
+            return oracle::outcome{out, rejection(bt, where + "burst time"), 1};
+        number pr{io::read_result::ok};
+        if (r.with_priorities()) {
+            pr = in.next();
+            if (!usable(pr))
+                return oracle::outcome{out, rejection(pr, where + "priority"), 1};
+        }
+        batch.push_back({at.value, bt.value, pr.value});
+        work += bt.value;
+    }
+    if (work > most_work)
+        return std::nullopt;
+    return oracle::unit_run(batch, r);
+}
+
 std::optional<oracle::outcome> resize(std::string_view input, std::int32_t largest_count)
 {
     numbers in(input);

@@ -44,6 +44,11 @@ std::string rejection(const number& n, const std::string& what);
 // stderr given without the program's name.
 oracle::outcome scheduler(std::string_view input, bool shortest_first);
 
+// The whole run under `r` of srtf, roundrobin or priority on `input`, with
+// stderr given without the program's name; nothing when the bursts add up
+// to more than `most_work` time units, too many for the unit loop.
+std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work);
+
 // The whole run of `resize` on `input`, with stderr in full; nothing when a
 // count is above `largest_count`, to keep the output small.
 std::optional<oracle::outcome> resize(std::string_view input, std::int32_t largest_count);

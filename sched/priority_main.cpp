@@ -1,0 +1,30 @@
+// priority: the batch scheduled by priority, the lower number first, with
+// or without preemption.
+#include "sched/command_line.h"
+#include "sched/priority.h"
+
+int main(int argc, char** argv)
+{
+    bool preemptive = false;
+    const sched::program_option options[] = {{"preemptive", 'p', false}};
+    const sched::command c{
+        .program = "priority",
+        .usage = "Usage: priority [-p] [FILE]\n",
+        .help = "Schedule a batch of processes by priority, the lower number first, ties to the lower ID,\n"
+                "and report each one's times.\n"
+                "With no FILE, or when FILE is -, read standard input.\n"
+                "\n"
+                "  -p, --preemptive  let an arriving process of a strictly better priority preempt the\n"
+                "                    running one, and report the slices of time each held the processor\n"
+                "      --help        show this help and exit\n"
+                "      --version     show the version and exit\n",
+        .options = options,
+        .take =
+            [&](std::size_t, const char*) {
+                preemptive = true;
+                return std::string();
+            },
+        .dialogue = [&](io::input& in, io::output& out) { priority::run_batch(in, out, preemptive); },
+    };
+    return sched::run_command(argc, argv, c);
+}
