@@ -119,7 +119,7 @@ struct verdicts {
     void line(const char* what, double value, const char* unit, double target)
     {
         const bool met = value <= target;
-        std::printf("  %-32s %8.3f%s", what, value, unit);
+        std::printf("  %-42s %8.3f%s", what, value, unit);
         if (judged) {
             std::printf("   target <= %.3f%s: %s", target, unit, met ? "met" : "MISSED");
             missed = missed || !met;
@@ -169,6 +169,9 @@ int main(int argc, char** argv)
     const std::string empty = temporary(".empty");
     const std::string reference = temporary(".baseline");
     const std::string report = temporary(".fcfs");
+    const std::string srtf_report = temporary(".srtf");
+    const std::string roundrobin_report = temporary(".roundrobin");
+    const std::string priority_report = temporary(".priority");
     write_batches(batch, triples, count);
     std::ofstream(empty) << "0\n";
 
@@ -176,9 +179,25 @@ int main(int argc, char** argv)
     run({BASELINE_PATH}, batch, reference.c_str());
     run({FCFS_PATH}, batch, report.c_str());
     const bool fcfs_agrees = same_file(reference, report);
+    run({SRTF_PATH}, batch, srtf_report.c_str());
+    run({ROUNDROBIN_PATH, "-q", "10"}, batch, roundrobin_report.c_str());
+    run({PRIORITY_PATH, "-p"}, triples, priority_report.c_str());
 
     // The places in `programs` that the targets name.
-    enum : std::size_t { baseline, fcfs, sjf, gantt, gantt_svg, srtf, roundrobin, priority, priority_p };
+    enum : std::size_t {
+        baseline,
+        fcfs,
+        sjf,
+        gantt,
+        gantt_svg,
+        srtf,
+        roundrobin,
+        priority,
+        priority_p,
+        gantt_srtf,
+        gantt_roundrobin,
+        gantt_priority_p
+    };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
         {"fcfs", {FCFS_PATH}, false, {FCFS_PATH}},
@@ -189,11 +208,13 @@ int main(int argc, char** argv)
         {"roundrobin -q 10", {ROUNDROBIN_PATH, "-q", "10"}, false, {ROUNDROBIN_PATH, "-q", "10"}},
         {"priority", {PRIORITY_PATH}, true, {PRIORITY_PATH}},
         {"priority -p", {PRIORITY_PATH, "-p"}, true, {PRIORITY_PATH, "-p"}},
-        // gantt on the reports of srtf, roundrobin and priority -p: here,
-        // each run on its report written before the rounds, as gantt's on
-        // fcfs's, once gantt reads the slices.
+        // gantt on the reports of srtf, roundrobin and priority -p, each
+        // written before the rounds, as fcfs's is.
+        {"gantt srtf", {GANTT_PATH, srtf_report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"gantt roundrobin", {GANTT_PATH, roundrobin_report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"gantt priority -p", {GANTT_PATH, priority_report.c_str()}, false, {GANTT_PATH, "--version"}},
     };
-    static_assert(priority_p == 8);
+    static_assert(gantt_priority_p == 11);
     for (program& p : programs)
         p.startup_mib = run(p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -204,7 +225,8 @@ int main(int argc, char** argv)
             p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
         }
     }
-    for (const std::string& file : {batch, triples, empty, reference, report})
+    for (const std::string& file :
+         {batch, triples, empty, reference, report, srtf_report, roundrobin_report, priority_report})
         std::remove(file.c_str());
 
     std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100, priorities 0..99; best of %d interleaved "
@@ -242,6 +264,16 @@ int main(int argc, char** argv)
     v.line("roundrobin memory a process", bytes_each(roundrobin), " B", 40);
     v.line("priority memory a process", bytes_each(priority), " B", 40);
     v.line("priority -p memory a process", bytes_each(priority_p), " B", 40);
+    // gantt on the reports with slices: held to the budget it has for
+    // fcfs's report, and to twice the peak of the program that wrote it.
+    v.line("gantt srtf / baseline", seconds(gantt_srtf) / seconds(baseline), "", 0.12);
+    v.line("gantt roundrobin / baseline", seconds(gantt_roundrobin) / seconds(baseline), "", 0.12);
+    v.line("gantt priority -p / baseline", seconds(gantt_priority_p) / seconds(baseline), "", 0.12);
+    v.line("gantt srtf peak / srtf peak", programs[gantt_srtf].peak_mib / programs[srtf].peak_mib, "", 2);
+    v.line("gantt roundrobin peak / roundrobin peak",
+           programs[gantt_roundrobin].peak_mib / programs[roundrobin].peak_mib, "", 2);
+    v.line("gantt priority -p peak / priority -p peak",
+           programs[gantt_priority_p].peak_mib / programs[priority_p].peak_mib, "", 2);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }
