@@ -312,7 +312,7 @@ struct tally {
 class reader {
 public:
     reader(line_source& lines, std::string title)
-        : lines_(lines), result_{std::move(title), {}, true, false, {}}, place_(message::printable(result_.title))
+        : lines_(lines), result_{std::move(title), {}, true, false, {}, {}}, place_(message::printable(result_.title))
     {
     }
 
@@ -611,6 +611,7 @@ private:
         if (!exact)
             check_averages(averages, averages_line);
         work_out_slice_figures();
+        result_.rows = std::move(table_);
     }
 
     // The next slice into `s`; false at the end of the input.

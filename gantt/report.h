@@ -59,6 +59,10 @@ struct report {
     memory::large_vector<run> runs;
     bool each_process_shown = true; // false when `runs` are busy stretches
     bool sliced = false; // the report lists its slices
+    // With slices, the rows as runs in id order (a process from et - bt to
+    // et), which give each process's wait; empty without slices, where
+    // the runs give it.
+    memory::large_vector<run> rows;
     figures summary;
 };
 

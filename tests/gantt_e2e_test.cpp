@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -141,13 +142,20 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
             "|P0                          |P2  |P1           |\n"
             "0                            6    7             10\n" +
             figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)", "2") +
+            // The table is wider than 50 columns: its columns in groups,
+            // each with the reports' names.
             "\ncomparison (* marks the best of each column)\n"
-            "report    processes  makespan  busy  idle  util   thruput  avg TAT   avg WT    max WT   avg RT    "
-            "max RT   switches\n"
-            "fcfs.txt  3          10*       10    0*    100%*  0.3*     7.33333   4         7 (P2)   4         "
-            "7 (P2)   2*\n"
-            "sjf.txt   3          10*       10    0*    100%*  0.3*     6.66667*  3.33333*  6 (P1)*  3.33333*  "
-            "6 (P1)*  2*\n");
+            "report    processes  makespan  busy  idle  util\n"
+            "fcfs.txt  3          10*       10    0*    100%*\n"
+            "sjf.txt   3          10*       10    0*    100%*\n"
+            "\n"
+            "report    thruput  avg TAT   avg WT    max WT\n"
+            "fcfs.txt  0.3*     7.33333   4         7 (P2)\n"
+            "sjf.txt   0.3*     6.66667*  3.33333*  6 (P1)*\n"
+            "\n"
+            "report    avg RT    max RT   switches\n"
+            "fcfs.txt  4         7 (P2)   2*\n"
+            "sjf.txt   3.33333*  6 (P1)*  2*\n");
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
@@ -317,7 +325,8 @@ TEST(gantt_e2e, a_million_processes_give_bounded_output)
     for (std::istringstream lines(text.out); !lines.eof();) {
         std::string line;
         std::getline(lines, line);
-        EXPECT_LE(line.size(), 100U) << line;
+        // Columns, a character each: the waits' blocks take three bytes.
+        EXPECT_LE(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; }), 100) << line;
     }
     const auto svg = gantt(big, {"--svg"});
     EXPECT_EQ(svg.status, 0) << svg.err;
@@ -349,8 +358,8 @@ TEST(gantt_e2e, a_million_processes_in_three_million_slices)
     const auto text = gantt(big, {"--width", "100"});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_LT(text.out.size(), 2000U) << text.out;
-    EXPECT_NE(text.out.find("overview of 1000000 processes, a column to every 30612.2 time units\n|" +
-                            std::string(98, '#') + "|\n"),
+    EXPECT_NE(text.out.find("overview of 1000000 processes, a column to every 50000 time units\n|" +
+                            std::string(60, '#') + "|\n"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  average response    0.5\n  longest response    1 (P1)\n  context switches    2999999\n"),
