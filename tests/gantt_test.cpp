@@ -35,10 +35,29 @@ const std::string good_averages = "avg:\t\t\t\t1.5\t0\n";
 const std::vector<bad_case> bad_reports = {
     {"empty", "", "1: the header line is missing (end of input)"},
     {"prompts_only", prompts, "1: the header line is missing (end of input)"},
-    {"not_a_header", "ID AT BT ET TAT WT\n", "1: \"ID AT BT ET TAT WT\" is not the header line"},
+    {"not_a_header", "ID AT BT CT TAT WT\n", "1: \"ID AT BT CT TAT WT\" is not the header line"},
+    {"a_batch", "4\n0 5\n",
+     "1: \"4\" is not the header line: this is a batch (a count and pairs): run it through fcfs "
+     "or sjf first (or srtf, roundrobin or priority)"},
+    {"a_batch_on_one_line", "2 0 5 1 3\n",
+     "1: \"2 0 5 1 3\" is not the header line: this is a batch (a count and "
+     "pairs): run it through fcfs or sjf first (or srtf, roundrobin or priority)"},
     {"header_after_prompts", prompts + "x\n", "2: \"x\" is not the header line"},
-    {"five_fields", header + "0\t0\t2\t2\t2\n", "2: \"0\\x090\\x092\\x092\\x092\" is not a row of six integers"},
-    {"spaces_for_tabs", header + "0 0 2 2 2 0\n", "2: \"0 0 2 2 2 0\" is not a row of six integers"},
+    {"five_fields", header + "0\t0\t2\t2\t2\n",
+     "2: \"0\\x090\\x092\\x092\\x092\" is not a row of six integers (5 of its 6 fields: a terminal's wrapped or cut "
+     "line?)"},
+    {"five_fields_by_spaces", header + "0 0 2 2 2\n",
+     "2: \"0 0 2 2 2\" is not a row of six integers (5 of its 6 fields, columns separated by spaces: a terminal's "
+     "wrapped or cut line?)"},
+    {"two_rows_run_together", header + "0 0 2 2 2 0 1 5 1 6 1 0\n",
+     "2: \"0 0 2 2 2 0 1 5 1 6 1 0\" is not a row of six integers (12 fields, not 6, columns separated by spaces: two "
+     "lines run together?)"},
+    {"a_blank_at_the_end", header + "0\t0\t2\t2\t2\t0 \n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090 \" is not a row of six integers (a blank at the start or the end of the "
+     "line, which no report has)"},
+    {"a_tab_before_the_line", header + "\t0\t0\t2\t2\t2\t0\n",
+     "2: \"\\x090\\x090\\x092\\x092\\x092\\x090\" is not a row of six integers (a blank at the start or the end of the "
+     "line, which no report has)"},
     {"not_a_number", header + "0\t0\tx\t2\t2\t0\n",
      "2: \"0\\x090\\x09x\\x092\\x092\\x090\" is not a row of six integers"},
     {"too_large", header + "0\t0\t2\t2147483648\t2\t0\n",
@@ -77,19 +96,21 @@ const std::vector<bad_case> bad_reports = {
      "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\" ends the input without its newline"},
     {"last_row_without_newline", header + "0\t0\t2\t2\t2\t0",
      "2: \"0\\x090\\x092\\x092\\x092\\x090\" ends the input without its newline"},
-    // Windows line ends: the carriage return is named, however long the line.
-    {"crlf_header", "ID\tAT\tBT\tET\tTAT\tWT\r\n",
-     "1: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\\x0d\" is not the header line (the line ends in a carriage return: "
-     "Windows line ends?)"},
-    {"crlf_row", header + "0\t0\t2\t2\t2\t0\r\n",
-     "2: \"0\\x090\\x092\\x092\\x092\\x090\\x0d\" is not a row of six integers (the line ends in a carriage return: "
-     "Windows line ends?)"},
-    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\t1000000\r\n",
-     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (the line ends in a carriage "
-     "return: Windows line ends?)"},
-    {"crlf_averages", header + good_rows + "avg:\t\t\t\t1.5\t0\r\n",
-     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" does not match the rows, whose averages are 1.5 and 0 (the line "
-     "ends in a carriage return: Windows line ends?)"},
+    // Windows line ends are read, and named where a line is refused for
+    // another fault, however long the line.
+    {"crlf_short_row", header + "0\t0\t2\t2\t2\r\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x0d\" is not a row of six integers (5 of its 6 fields: a terminal's wrapped or "
+     "cut line?; Windows (CRLF) line ends, which are read as well)"},
+    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\r\n",
+     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (5 of its 6 fields: a terminal's "
+     "wrapped or cut line?; Windows (CRLF) line ends, which are read as well)"},
+    {"crlf_wrong_averages", header + good_rows + "avg:\t\t\t\t1.5\t0.5\r\n",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090.5\\x0d\" does not match the rows, whose averages are 1.5 and 0 (Windows "
+     "(CRLF) line ends, which are read as well)"},
+    {"crlf_without_the_last_newline", header + good_rows + "avg:\t\t\t\t1.5\t0\r",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" ends the input without its newline (Windows (CRLF) line ends, "
+     "which are read as well)"},
+    {"spaced_minus_zero", header + "0 0 2 2 2 -0\n", "2: \"0 0 2 2 2 -0\" is not a row of six integers"},
 };
 
 void PrintTo(const bad_case& c, std::ostream* os)
@@ -328,7 +349,8 @@ const std::vector<bad_case> bad_slices = {
      "4: the slices' header line is missing (end of input)"},
     {"not_the_slices_header", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\nID\tSTART\n",
      "5: \"ID\\x09START\" is not the slices' header line"},
-    {"not_a_slice", rr_table + "0\t0\n", "8: \"0\\x090\" is not a slice of three integers"},
+    {"not_a_slice", rr_table + "0\t0\n",
+     "8: \"0\\x090\" is not a slice of three integers (2 of its 3 fields: a terminal's wrapped or cut line?)"},
     {"a_second_section", rr_table + rr_slices + "slices:\n", "14: \"slices:\" is not a slice of three integers"},
     {"a_slice_without_newline", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9",
      "13: \"0\\x098\\x099\" ends the input without its newline"},
@@ -352,12 +374,103 @@ const std::vector<bad_case> bad_slices = {
     // The table with priorities.
     {"negative_priority", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t-2\t2\t2\t0\n", "2: P0: priority -2 is negative"},
     {"six_fields_under_seven", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n",
-     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers"},
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers (6 fields, as in a table without PR)"},
     {"averages_under_the_wrong_columns", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t2\t0\n",
      "3: \"avg:\\x09\\x09\\x09\\x092\\x090\" does not match the rows, whose averages are 2 and 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(bad_slices, gantt_refusal, ::testing::ValuesIn(bad_slices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a copy loses nothing by is read as the exact report: Windows line
+// ends, and runs of spaces and tabs between fields, as a terminal shows a
+// table. The runs and every figure come out the same.
+struct lenient_case {
+    const char* name;
+    std::string exact;
+    std::string (*spoilt)(const std::string&);
+};
+
+void PrintTo(const lenient_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Each tab a run of spaces, as a terminal shows tab stops.
+std::string as_on_a_terminal(const std::string& text)
+{
+    std::string out;
+    std::size_t column = 0;
+    for (const char c : text) {
+        if (c == '\t') {
+            do
+                out += ' ';
+            while (++column % 8 != 0);
+        } else {
+            out += c;
+            column = c == '\n' ? 0 : column + 1;
+        }
+    }
+    return out;
+}
+
+std::string both(const std::string& text)
+{
+    return with_crlf(as_on_a_terminal(text));
+}
+
+// Tabs and spaces mixed: each tab after a digit a space and a tab.
+std::string mixed(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out += text[i] == '\t' && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9' ? std::string(" \t")
+                                                                                    : std::string(1, text[i]);
+    return out;
+}
+
+class gantt_leniency : public ::testing::TestWithParam<lenient_case> {};
+
+TEST_P(gantt_leniency, reads_as_the_exact_report)
+{
+    const lenient_case& c = GetParam();
+    const gantt::report exact = gantt::read_report(c.exact, "t");
+    const std::string spoilt = c.spoilt(c.exact);
+    ASSERT_NE(spoilt, c.exact);
+    const gantt::report read = gantt::read_report(spoilt, "t");
+    ASSERT_EQ(read.runs.size(), exact.runs.size());
+    for (std::size_t i = 0; i < read.runs.size(); ++i) {
+        EXPECT_EQ(read.runs[i].start, exact.runs[i].start);
+        EXPECT_EQ(read.runs[i].end, exact.runs[i].end);
+        EXPECT_EQ(read.runs[i].id, exact.runs[i].id);
+    }
+    EXPECT_EQ(read.sliced, exact.sliced);
+    EXPECT_EQ(gantt::text_chart({&read, 1}, 80), gantt::text_chart({&exact, 1}, 80));
+}
+
+const std::string idle_report =
+    prompts + header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t9\t2\t1\n2\t8\t0\t9\t1\t1\navg:\t\t\t\t1.66667\t0.666667\n";
+
+const std::vector<lenient_case> lenient_cases = {
+    {"crlf", idle_report, with_crlf},
+    {"terminal_spaces", idle_report, as_on_a_terminal},
+    {"terminal_spaces_and_crlf", idle_report, both},
+    {"tabs_and_spaces", idle_report, mixed},
+    {"slices_crlf", rr_table + rr_slices, with_crlf},
+    {"slices_terminal_spaces_and_crlf", rr_table + rr_slices, both},
+    {"priorities_terminal_spaces", priority_report, as_on_a_terminal},
+    {"priorities_crlf", priority_report, with_crlf},
+};
+
+INSTANTIATE_TEST_SUITE_P(copies, gantt_leniency, ::testing::ValuesIn(lenient_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(gantt_slices, figures_of_a_round_robin)
