@@ -361,15 +361,33 @@ double draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, 
 
 } // namespace
 
+namespace {
+
+constexpr std::array<double, 3> luminance_weights = {0.2126, 0.7152, 0.0722};
+
+// sRGB's transfer between a channel (0 to 1) and its linear light.
+double linear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double gamma(double l)
+{
+    return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+}
+
+} // namespace
+
 std::string process_colour(std::int32_t id)
 {
-    // HSL with a fixed saturation, and three lightness levels taken in
-    // turn by id, turned into RGB.
+    // The hue's colour in HSL at a fixed saturation and a lightness of
+    // one half, then mixed in linear light with black or white to one of
+    // three luminances taken in turn by id: the mix is linear in the
+    // luminance, so it hits the level exactly, and neighbours differ in
+    // luminance as well as hue, whatever their hues.
     const double hue = std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0;
-    constexpr double saturation = 0.6;
-    constexpr std::array<double, 3> levels = {0.38, 0.56, 0.74};
-    const double lightness = levels[static_cast<std::size_t>(id % 3)];
-    const double chroma = (1 - std::fabs(2 * lightness - 1)) * saturation;
+    constexpr double chroma = 0.6; // the saturation, at a lightness of 0.5
+    constexpr double base = 0.5 - chroma / 2;
     const double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
     std::array<double, 3> rgb{};
     switch (static_cast<int>(hue)) {
@@ -392,11 +410,25 @@ std::string process_colour(std::int32_t id)
         rgb = {chroma, 0, second};
         break;
     }
-    const double base = lightness - chroma / 2;
+    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
+    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
+    const double target = levels[static_cast<std::size_t>(id % 3)];
+    std::array<double, 3> light{};
+    double y = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        light[i] = linear(rgb[i] + base);
+        y += luminance_weights[i] * light[i];
+    }
+    // Towards black: each channel scaled; towards white: each moved the
+    // same share of the way to 1.
+    const double share = target <= y ? target / y : (target - y) / (1 - y);
     std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", static_cast<unsigned>(std::lround((rgb[0] + base) * 255)),
-                  static_cast<unsigned>(std::lround((rgb[1] + base) * 255)),
-                  static_cast<unsigned>(std::lround((rgb[2] + base) * 255)));
+    std::array<unsigned, 3> channel{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
+        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
+    }
+    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
     return text.data();
 }
 
@@ -406,11 +438,8 @@ namespace {
 double luminance(const std::string& hex)
 {
     double total = 0;
-    constexpr std::array<double, 3> weights = {0.2126, 0.7152, 0.0722};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
-        total += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        total += luminance_weights[i] * linear(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0);
     return total;
 }
 

@@ -31,8 +31,8 @@ inline constexpr double bar_top(std::size_t index)
 } // namespace svg_layout
 
 // The colour of process `id` as "#rrggbb": hues spread by the golden angle,
-// and three lightness levels in turn, so that neighbouring ids differ in
-// both; never grey.
+// at three luminances in turn, so that neighbouring ids differ in both;
+// never grey.
 std::string process_colour(std::int32_t id);
 
 // The colour of a label on `fill` ("#rrggbb"): black or white, whichever
