@@ -2,10 +2,13 @@
 // message, and the figures at their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -550,6 +553,143 @@ TEST(gantt_slices, many_slices_become_busy_stretches)
     EXPECT_EQ(gantt::busy_per_slice(r, {6015, 3}), (std::vector<std::int64_t>{2005, 2005, 1995}));
     const std::string chart = gantt::text_chart({&r, 1}, 80);
     EXPECT_NE(chart.find("overview of 3 processes"), std::string::npos) << chart;
+}
+
+} // namespace
+
+namespace {
+
+// A first-come-first-served report of `count` processes from a fixed
+// draw, with idle gaps now and then, written as fcfs writes it.
+std::string fcfs_report(int count)
+{
+    std::string rows;
+    std::int64_t clock = 0;
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    std::uint32_t state = 7;
+    std::int64_t arrival = 0;
+    for (int id = 0; id < count; ++id) {
+        state = state * 1103515245U + 12345U;
+        arrival += (state >> 16) % 7;
+        const std::int64_t burst = 1 + (state >> 8) % 9;
+        clock = std::max(clock, arrival) + burst;
+        rows += std::to_string(id) + "\t" + std::to_string(arrival) + "\t" + std::to_string(burst) + "\t" +
+            std::to_string(clock) + "\t" + std::to_string(clock - arrival) + "\t" +
+            std::to_string(clock - arrival - burst) + "\n";
+        tat += clock - arrival;
+        wt += clock - arrival - burst;
+    }
+    return header + rows +
+        report_format::averages_line(static_cast<double>(tat) / count, static_cast<double>(wt) / count);
+}
+
+// Reports as a chart is asked for them, under their titles.
+struct chart_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> reports; // title, text
+};
+
+void PrintTo(const chart_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string long_name = "/home/student/operating-systems/week-03/first-come-first-served.txt";
+
+const std::vector<chart_case> chart_cases = {
+    {"one", {{"t", idle_report}}},
+    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", fcfs_report(5)}}},
+    {"big_batches", {{"fcfs.txt", fcfs_report(3000)}, {long_name, fcfs_report(2500)}}},
+    {"round_robin_slices", {{"rr.txt", rr_table + rr_slices}, {"fcfs.txt", fcfs_report(3)}}},
+};
+
+// The columns a line takes at a terminal, a character each.
+std::size_t columns_of(const std::string& line)
+{
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+class gantt_fit : public ::testing::TestWithParam<std::tuple<chart_case, int>> {};
+
+TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
+{
+    const auto& [c, width] = GetParam();
+    std::vector<gantt::report> reports;
+    for (const auto& [title, text] : c.reports)
+        reports.push_back(gantt::read_report(text, title));
+    const std::string chart = gantt::text_chart(reports, width);
+    ASSERT_TRUE(chart.ends_with('\n'));
+    std::istringstream lines(chart);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(columns_of(line), static_cast<std::size_t>(width)) << "\"" << line << "\"\n" << chart;
+        EXPECT_FALSE(line.ends_with(' ')) << "\"" << line << "\"\n" << chart;
+    }
+    // The comparison keeps its mark of the best in whatever form it takes.
+    if (reports.size() > 1) {
+        EXPECT_NE(chart.find("*"), std::string::npos) << chart;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(charts, gantt_fit,
+                         ::testing::Combine(::testing::ValuesIn(chart_cases), ::testing::Values(20, 40, 80, 200)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_at_" +
+                                 std::to_string(std::get<1>(info.param));
+                         });
+
+// The overview and the waits at a round number of time units a column: 1,
+// 2 or 5 times a power of ten, the least at which the span fits.
+TEST(gantt_layout, round_step)
+{
+    EXPECT_EQ(gantt::round_step(26, 78), 1);
+    EXPECT_EQ(gantt::round_step(100, 78), 2);
+    EXPECT_EQ(gantt::round_step(50'505'942, 78), 1'000'000);
+    EXPECT_EQ(gantt::round_step(50'505'942, 38), 2'000'000);
+    EXPECT_EQ(gantt::round_step(391, 78), 10); // 5 would take 79 columns
+    EXPECT_EQ(gantt::round_step(390, 78), 5);
+}
+
+// The waits of two reports counted in bins of one shared round step, each
+// process in the bin of its wait, the longest in the last bin.
+TEST(gantt_layout, waits_on_a_shared_axis)
+{
+    const std::vector<gantt::report> reports = {gantt::read_report(idle_report, "a"),
+                                                gantt::read_report(rr_table + rr_slices, "b")};
+    const gantt::wait_histogram h = gantt::waits_of(reports, 3);
+    EXPECT_EQ(h.longest, 4); // P0 of the round robin
+    EXPECT_EQ(h.step, 2); // 0..4 in 3 bins
+    EXPECT_EQ(h.bins, 3);
+    EXPECT_EQ(h.counts[0], (std::vector<std::int64_t>{3, 0, 0})); // waits 0, 1, 1
+    EXPECT_EQ(h.counts[1], (std::vector<std::int64_t>{0, 1, 2})); // waits 4, 4, 2
+}
+
+// The text of each label stands out on its fill by WCAG AA, whatever the
+// process's colour; neighbours differ in lightness as well as hue.
+TEST(gantt_svg, label_colours_meet_aa_and_neighbours_differ_in_lightness)
+{
+    const auto channel = [](const std::string& hex, std::size_t i) {
+        return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16);
+    };
+    const auto luminance = [&](const std::string& hex) {
+        double total = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double c = channel(hex, i) / 255.0;
+            total += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return total;
+    };
+    for (std::int32_t id = 0; id < 500; ++id) {
+        const std::string fill = gantt::process_colour(id);
+        const std::string text = gantt::label_colour(fill);
+        const double a = luminance(fill);
+        const double b = luminance(text);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << "P" << id << " " << fill << " " << text;
+        const double next = luminance(gantt::process_colour(id + 1));
+        EXPECT_GT(std::abs(next - a), 0.02) << "P" << id << " and P" << id + 1;
+    }
 }
 
 } // namespace
