@@ -370,4 +370,66 @@ TEST(gantt_e2e, a_million_processes_in_three_million_slices)
     EXPECT_LT(svg.out.size(), 10000U);
 }
 
+// Golden outputs: the charts of the pictures a person reads, byte for
+// byte, in tests/golden. GANTT_UPDATE_GOLDEN=1 writes them anew, to be
+// looked at before they are committed.
+void expect_golden(const std::string& got, const std::string& name)
+{
+    const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + name;
+    if (const char* update = std::getenv("GANTT_UPDATE_GOLDEN"); update != nullptr && *update == '1')
+        std::ofstream(path, std::ios::binary) << got;
+    EXPECT_EQ(got, read_file(path)) << "against " << path;
+}
+
+// The benchmark's kind of batch, a million processes, as fcfs and sjf
+// schedule it: the overviews, the waits (sjf's longest far past fcfs's)
+// and the comparison, at two widths; the output's size depends on the
+// width only.
+TEST(gantt_golden, a_million_processes_under_fcfs_and_sjf)
+{
+    const scratch dir;
+    const std::string batch = million_batch();
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    for (const char* width : {"40", "80"}) {
+        const auto got = testing_child::run(
+            GANTT_PATH, "", {.arguments = {"--width", width, "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+        EXPECT_EQ(got.status, 0) << got.err;
+        expect_golden(got.out, std::string("million-fcfs-sjf-w") + width + ".txt");
+    }
+}
+
+// A small batch with idle time, as a picture: the boundaries' times, the
+// labels' colours, the legend of idle time only, and the comparison.
+TEST(gantt_golden, a_small_batch_as_a_picture)
+{
+    const scratch dir;
+    const std::string batch = "8\n0 3\n1 2\n2 4\n3 1\n20 6\n21 1\n22 5\n23 2\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto got =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    expect_golden(got.out, "small-fcfs-sjf.svg");
+}
+
+// Two thousand processes, as a picture: the merged lanes, their legend,
+// and the waits on a shared axis with the longest marked.
+TEST(gantt_golden, a_big_batch_as_a_picture)
+{
+    std::string batch = "2000\n";
+    unsigned state = 3;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1103515245U + 12345U;
+        batch += std::to_string(state % 12'000) + " " + std::to_string(1 + (state >> 8) % 12) + "\n";
+    }
+    const scratch dir;
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto got = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    expect_golden(got.out, "big-fcfs-sjf-w300.svg");
+}
+
 } // namespace
