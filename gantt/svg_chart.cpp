@@ -551,7 +551,7 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
         y += swatch_height;
 
     // The waits, when the lanes could not show each process: a row of bins
-    // a report on one shared axis, each scaled to its tallest bin, the
+    // a report on one shared axis, heights by the log of the count, the
     // longest wait marked.
     const bool big = seen.merged || std::any_of(reports.begin(), reports.end(), [&](const report& r) {
                          return !r.runs.empty() && r.runs.size() * 2 > static_cast<std::size_t>(chart_width);
@@ -560,9 +560,10 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
         const wait_histogram h = waits_of(reports, static_cast<std::int64_t>(chart_width / waits_bin));
         const double bin_width = chart_width / static_cast<double>(h.bins);
         y += section_gap;
-        add_line(out,
-                 element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "title"}},
-                         "waiting times, " + std::to_string(h.step) + " time units a bin"));
+        add_line(
+            out,
+            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "title"}},
+                    "waiting times, " + std::to_string(h.step) + " time units a bin, heights by the log of the count"));
         for (std::size_t i = 0; i < reports.size(); ++i) {
             const report& r = reports[i];
             const double bottom = y + waits_title + waits_height;
@@ -577,8 +578,10 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
             for (std::size_t b = 0; b < count.size(); ++b) {
                 if (count[b] == 0)
                     continue;
-                const double height =
-                    std::max(1.5, waits_height * static_cast<double>(count[b]) / static_cast<double>(tallest));
+                // As in the text, by the log of the count.
+                const double height = std::max(1.5,
+                                               waits_height * std::log1p(static_cast<double>(count[b])) /
+                                                   std::log1p(static_cast<double>(tallest)));
                 add_line(out,
                          element("rect",
                                  {{"x", number(plot_left + bin_width * static_cast<double>(b))},

@@ -172,16 +172,18 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     out += axis_line(r.summary.makespan, step, width) + "\n";
 }
 
-// A column of a histogram as a block of eight heights, its height its
-// count over the tallest's, an empty column blank, any other at least
-// one eighth high.
+// A column of a histogram as a block of eight heights, its height the
+// logarithm of its count over that of the tallest (so that a long tail of
+// a few processes shows beside the many), an empty column blank, any
+// other at least one eighth high.
 std::string block(std::int64_t count, std::int64_t tallest)
 {
     if (count == 0)
         return " ";
     static constexpr std::array<const char*, 8> blocks = {"\u2581", "\u2582", "\u2583", "\u2584",
                                                           "\u2585", "\u2586", "\u2587", "\u2588"};
-    const std::int64_t level = std::max<std::int64_t>((count * 8 + tallest - 1) / tallest, 1);
+    const double share = std::log1p(static_cast<double>(count)) / std::log1p(static_cast<double>(tallest));
+    const auto level = std::clamp<long>(std::lround(8 * share), 1, 8);
     return blocks[static_cast<std::size_t>(level - 1)];
 }
 
@@ -190,8 +192,8 @@ std::string block(std::int64_t count, std::int64_t tallest)
 void draw_waits(std::string& out, std::span<const report> reports, int width)
 {
     const wait_histogram h = waits_of(reports, width - 2);
-    out += "\nwaiting times, a column to every " + std::to_string(h.step) +
-        (h.step == 1 ? " time unit" : " time units") + ", each row scaled to its tallest column\n";
+    out += "\nwaiting times (heights by log count), a column to every " + std::to_string(h.step) +
+        (h.step == 1 ? " time unit\n" : " time units\n");
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const report& r = reports[i];
         out += message::printable(r.title) + "\n";
