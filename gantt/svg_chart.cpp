@@ -456,7 +456,15 @@ std::string label_colour(const std::string& fill)
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports, 5);
-    const double units_to_pixels = chart_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
+    // A time scale longer than the chart is wide is drawn at a round
+    // number of time units a pixel (1, 2 or 5 times a power of ten), the
+    // least that fits; a shorter one fills the chart's width.
+    const auto columns = static_cast<std::int64_t>(chart_width);
+    const std::int64_t pixel_step = model.end > columns ? round_step(model.end, columns) : 0;
+    const double units_to_pixels = pixel_step > 0
+        ? 1 / static_cast<double>(pixel_step)
+        : chart_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
+    const double plotted = pixel_step > 0 ? static_cast<double>(model.end) * units_to_pixels : chart_width;
     const double axis_top = first_lane_top + static_cast<double>(model.lanes.size()) * lane_height;
     const auto x = [&](std::int64_t t) { return plot_left + static_cast<double>(t) * units_to_pixels; };
 
@@ -490,12 +498,12 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
 
     // The shared axis under the lanes, clear of them: a mark and a round
     // time at each tick, the times that would touch left out.
-    const auto ticks_on = [&](double top, std::int64_t end, const auto& at) {
+    const auto ticks_on = [&](double top, std::int64_t end, double length, const auto& at) {
         add_line(out,
                  element("line",
                          {{"x1", number(plot_left)},
                           {"y1", number(top)},
-                          {"x2", number(plot_left + chart_width)},
+                          {"x2", number(plot_left + length)},
                           {"y2", number(top)},
                           {"stroke", "#555555"}}));
         double free_from = 0;
@@ -522,13 +530,13 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
             reach = std::max(reach, at(tick) + half);
         }
     };
-    ticks_on(axis_top + axis_gap, model.end, x);
+    ticks_on(axis_top + axis_gap, model.end, plotted, x);
     out += lanes;
 
     // The legend, of what the lanes show.
     double y = axis_top + legend_gap;
     double swatch_left = plot_left;
-    const auto swatch = [&](const char* fill, const char* meaning) {
+    const auto swatch = [&](const char* fill, const std::string& meaning) {
         add_line(out,
                  element("rect",
                          {{"x", number(swatch_left)},
@@ -539,14 +547,16 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
         add_line(
             out,
             element("text", {{"x", number(swatch_left + swatch_text)}, {"y", number(y + swatch_height - 2)}}, meaning));
-        swatch_left +=
-            swatch_text + text_char_width * static_cast<double>(std::string_view(meaning).size()) + swatch_gap;
+        swatch_left += swatch_text + text_char_width * static_cast<double>(meaning.size()) + swatch_gap;
         reach = std::max(reach, swatch_left - swatch_gap);
     };
     if (seen.idle)
         swatch(idle_fill, "idle");
     if (seen.merged)
-        swatch(merged_colour, "processes narrower than a pixel, as opaque as the processor was busy");
+        swatch(merged_colour,
+               "processes narrower than a pixel" +
+                   (pixel_step > 0 ? " (" + std::to_string(pixel_step) + " time units)" : std::string()) +
+                   ", as opaque as the processor was busy");
     if (seen.idle || seen.merged)
         y += swatch_height;
 
@@ -567,12 +577,19 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
         for (std::size_t i = 0; i < reports.size(); ++i) {
             const report& r = reports[i];
             const double bottom = y + waits_title + waits_height;
+            // The row's title, and its longest wait in the colour of its mark.
+            std::string longest;
+            if (r.summary.longest_wait)
+                longest = "longest wait " + std::to_string(*r.summary.longest_wait) + " (" +
+                    process_name(r.summary.longest_waiter) + ")";
             add_line(out,
                      element("text",
                              {{"x", number(plot_left)}, {"y", number(y + waits_title - 6)}, {"class", "figures"}},
-                             xml_text(r.title)));
-            reach =
-                std::max(reach, plot_left + small_char_width * static_cast<double>(message::printable(r.title).size()));
+                             xml_text(r.title) + "  " + element("tspan", {{"class", "longest"}}, longest)));
+            reach = std::max(reach,
+                             plot_left +
+                                 small_char_width *
+                                     static_cast<double>(message::printable(r.title).size() + 2 + longest.size()));
             const std::vector<std::int64_t>& count = h.counts[i];
             const std::int64_t tallest = std::max<std::int64_t>(*std::max_element(count.begin(), count.end()), 1);
             for (std::size_t b = 0; b < count.size(); ++b) {
@@ -592,10 +609,6 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
             }
             if (r.summary.longest_wait) {
                 const double at = plot_left + bin_width * (static_cast<double>(*r.summary.longest_wait / h.step) + 0.5);
-                const std::string what = "longest " + std::to_string(*r.summary.longest_wait) + " (" +
-                    process_name(r.summary.longest_waiter) + ")";
-                const double text_width = small_char_width * static_cast<double>(what.size());
-                const bool after = at + 4 + text_width <= plot_left + chart_width;
                 add_line(out,
                          element("line",
                                  {{"x1", number(at)},
@@ -604,19 +617,13 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
                                   {"y2", number(bottom)},
                                   {"stroke", longest_colour},
                                   {"stroke-width", "1.5"}}));
-                add_line(out,
-                         element("text",
-                                 {{"x", number(after ? at + 4 : at - 4)},
-                                  {"y", number(bottom - waits_height + 8)},
-                                  {"text-anchor", after ? "start" : "end"},
-                                  {"class", "longest"}},
-                                 what));
             }
             y += waits_row;
         }
         y -= waits_row - waits_title - waits_height;
         const double scale = chart_width / static_cast<double>(h.bins * h.step);
-        ticks_on(y + 2, h.bins * h.step, [&](std::int64_t t) { return plot_left + static_cast<double>(t) * scale; });
+        ticks_on(y + 2, h.bins * h.step, chart_width,
+                 [&](std::int64_t t) { return plot_left + static_cast<double>(t) * scale; });
         y += tick_text;
     }
 
