@@ -155,8 +155,10 @@ wait_histogram waits_of(std::span<const report> reports, std::int64_t bins)
         std::vector<std::int64_t>& count = h.counts.emplace_back(static_cast<std::size_t>(h.bins));
         if (r.runs.empty())
             continue;
-        const std::int64_t step = h.step;
-        for_each_wait(r, [&](std::int64_t wait) { ++count[static_cast<std::size_t>(wait / step)]; });
+        // A wait and the step both fit 32 bits, whose division is the
+        // cheaper: this loop runs once a process.
+        const auto step = static_cast<std::uint32_t>(h.step);
+        for_each_wait(r, [&](std::int64_t wait) { ++count[static_cast<std::uint32_t>(wait) / step]; });
     }
     return h;
 }
