@@ -608,7 +608,9 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
                                   {"fill", waits_colour}}));
             }
             if (r.summary.longest_wait) {
-                const double at = plot_left + bin_width * (static_cast<double>(*r.summary.longest_wait / h.step) + 0.5);
+                // In the middle of the bin that holds it.
+                const std::int64_t bin = *r.summary.longest_wait / h.step;
+                const double at = plot_left + bin_width * (static_cast<double>(bin) + 0.5);
                 add_line(out,
                          element("line",
                                  {{"x1", number(at)},

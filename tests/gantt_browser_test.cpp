@@ -126,7 +126,7 @@ void expect_whole(const picture::image& shown, const text_at& t, const char* ren
 
 std::string file_of(const std::filesystem::path& dir, const std::string& name, const std::string& text)
 {
-    const std::string path = (dir / name).string();
+    std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

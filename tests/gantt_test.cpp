@@ -628,7 +628,7 @@ TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
     }
     // The comparison keeps its mark of the best in whatever form it takes.
     if (reports.size() > 1) {
-        EXPECT_NE(chart.find("*"), std::string::npos) << chart;
+        EXPECT_NE(chart.find('*'), std::string::npos) << chart;
     }
 }
 
