@@ -300,10 +300,42 @@ std::string aligned(const comparison_model& compared, const std::vector<std::siz
     return text;
 }
 
-// The comparison in `width` columns: one table when it fits; else its
-// columns in groups, each with the reports' column first, as many a group
-// as fit; else, when not even the reports' column and one other fit, a
-// list a report, a figure a line.
+// The comparison turned, a figure a row and a report a column, when that
+// fits in `limit` columns; else nothing.
+std::string turned_table(const table& t, std::size_t limit)
+{
+    std::vector<std::size_t> widths(t.rows.size() + 1);
+    for (std::size_t i = 1; i < t.headings.size(); ++i)
+        widths[0] = std::max(widths[0], t.headings[i].size());
+    for (std::size_t r = 0; r < t.rows.size(); ++r)
+        for (const std::string& cell : t.rows[r])
+            widths[r + 1] = std::max(widths[r + 1], cell.size());
+    std::size_t whole = 0;
+    for (const std::size_t w : widths)
+        whole += w + 2;
+    if (whole - 2 > limit)
+        return {};
+    std::string out;
+    // Row `i` of the turned table: heading `i`, then each report's cell `i`
+    // (the reports' names in row 0).
+    for (std::size_t i = 0; i < t.headings.size(); ++i) {
+        std::string line = i == 0 ? std::string("figure") : t.headings[i];
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            std::size_t at = 0;
+            for (std::size_t c = 0; c <= r; ++c)
+                at += widths[c] + 2;
+            line.append(at - line.size(), ' ');
+            line += t.rows[r][i];
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The comparison in `width` columns: one table when it fits; else turned,
+// a figure a row, when that fits; else its columns in groups, each with
+// the reports' column first, as many a group as fit; else, when not even
+// the reports' column and one other fit, a list a report, a figure a line.
 std::string comparison_text(const comparison_model& compared, int width)
 {
     const auto limit = static_cast<std::size_t>(width);
@@ -311,6 +343,13 @@ std::string comparison_text(const comparison_model& compared, int width)
     std::size_t widest_figure = 0;
     for (std::size_t i = 1; i < widths.size(); ++i)
         widest_figure = std::max(widest_figure, widths[i]);
+    std::size_t whole = 0;
+    for (const std::size_t w : widths)
+        whole += w + 2;
+    if (whole - 2 > limit) {
+        if (std::string turned = turned_table(compared.cells, limit); !turned.empty())
+            return "comparison (* marks the best of each row)\n" + turned;
+    }
     std::string out = "comparison (* marks the best of each column)\n";
     if (widths[0] + 2 + widest_figure <= limit) {
         std::vector<std::size_t> group{0};

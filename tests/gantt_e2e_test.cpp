@@ -142,20 +142,21 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
             "|P0                          |P2  |P1           |\n"
             "0                            6    7             10\n" +
             figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)", "2") +
-            // The table is wider than 50 columns: its columns in groups,
-            // each with the reports' names.
-            "\ncomparison (* marks the best of each column)\n"
-            "report    processes  makespan  busy  idle  util\n"
-            "fcfs.txt  3          10*       10    0*    100%*\n"
-            "sjf.txt   3          10*       10    0*    100%*\n"
-            "\n"
-            "report    thruput  avg TAT   avg WT    max WT\n"
-            "fcfs.txt  0.3*     7.33333   4         7 (P2)\n"
-            "sjf.txt   0.3*     6.66667*  3.33333*  6 (P1)*\n"
-            "\n"
-            "report    avg RT    max RT   switches\n"
-            "fcfs.txt  4         7 (P2)   2*\n"
-            "sjf.txt   3.33333*  6 (P1)*  2*\n");
+            // The table is wider than 50 columns: turned, a figure a row.
+            "\ncomparison (* marks the best of each row)\n"
+            "figure     fcfs.txt  sjf.txt\n"
+            "processes  3         3\n"
+            "makespan   10*       10*\n"
+            "busy       10        10\n"
+            "idle       0*        0*\n"
+            "util       100%*     100%*\n"
+            "thruput    0.3*      0.3*\n"
+            "avg TAT    7.33333   6.66667*\n"
+            "avg WT     4         3.33333*\n"
+            "max WT     7 (P2)    6 (P1)*\n"
+            "avg RT     4         3.33333*\n"
+            "max RT     7 (P2)    6 (P1)*\n"
+            "switches   2*        2*\n");
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
@@ -223,7 +224,9 @@ TEST(gantt_e2e, file_names_reach_the_terminal_printable)
     const scratch dir;
     const std::string name = "a\nb\x1b[7m.txt";
     dir.file(name, report(FCFS_PATH, readme_batch));
-    const auto charted = testing_child::run(GANTT_PATH, "", {.arguments = {name, name}, .directory = dir.path});
+    // Wide enough for the whole comparison, a report a row.
+    const auto charted =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-w", "200", name, name}, .directory = dir.path});
     EXPECT_EQ(charted.status, 0) << charted.err;
     EXPECT_EQ(charted.out.find('\x1b'), std::string::npos) << charted.out;
     EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt\n|P0"), std::string::npos) << charted.out;

@@ -293,7 +293,8 @@ TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
         gantt::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
         gantt::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
     };
-    const std::string chart = gantt::text_chart(reports, 80);
+    // Wide enough for the whole table, whose rows are looked for.
+    const std::string chart = gantt::text_chart(reports, 200);
     EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
     EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
     EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
@@ -691,5 +692,58 @@ TEST(gantt_svg, label_colours_meet_aa_and_neighbours_differ_in_lightness)
         EXPECT_GT(std::abs(next - a), 0.02) << "P" << id << " and P" << id + 1;
     }
 }
+
+} // namespace
+
+namespace {
+
+// The comparison's form at each width: the whole table where it fits,
+// turned (a figure a row) where that fits, columns in groups where even
+// that does not, and a list a report at the narrowest; `*` in each.
+struct form_case {
+    const char* name;
+    int reports;
+    std::string title; // of each, numbered after
+    int width;
+    std::string first_lines; // from the comparison's heading
+};
+
+void PrintTo(const form_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class gantt_comparison_form : public ::testing::TestWithParam<form_case> {};
+
+TEST_P(gantt_comparison_form, fits_the_width)
+{
+    const form_case& c = GetParam();
+    std::vector<gantt::report> reports;
+    for (int i = 0; i < c.reports; ++i)
+        reports.push_back(gantt::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
+    const std::string chart = gantt::text_chart(reports, c.width);
+    const std::string comparison = chart.substr(chart.find("\ncomparison") + 1);
+    EXPECT_EQ(comparison.substr(0, c.first_lines.size()), c.first_lines) << comparison;
+    EXPECT_NE(comparison.find('*'), std::string::npos);
+}
+
+const std::vector<form_case> forms = {
+    {"whole", 2, "r", 200,
+     "comparison (* marks the best of each column)\n"
+     "report  processes  makespan  busy  idle  util     thruput    avg TAT   avg WT    max WT   avg RT    max RT   "
+     "switches\n"},
+    {"turned", 2, "r", 40,
+     "comparison (* marks the best of each\n    row)\nfigure     r0         r1\nprocesses  3          3\n"},
+    {"groups", 6, "report", 60,
+     "comparison (* marks the best of each column)\n"
+     "report   processes  makespan  busy  idle  util     thruput\n"
+     "report0  3          9*        3     6*    33.33%   0.333333*\n"},
+    {"list", 2, std::string(30, 'x'), 20,
+     "comparison (* marks\n    the best of each\n    column)\nxxxxxxxxxxxxxxxxxxxx\n    xxxxxxxxxx0\n"
+     "  processes 3\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(widths, gantt_comparison_form, ::testing::ValuesIn(forms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
