@@ -1,7 +1,7 @@
 // The charts as one standalone SVG 1.1 document: a lane a report on a
 // shared time axis, a colour a process that is the same in every lane, idle
-// stretches hatched in grey, the figures under each lane and the
-// comparison as text.
+// stretches hatched in grey, the figures under each lane, the waits when
+// the lanes merge processes, and the comparison as text.
 #pragma once
 
 #include <span>

@@ -182,6 +182,15 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
         {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},
         {{"--width=wide"}, "", 2, "gantt: --width: \"wide\" is not a number from 20 to 1000\n" + usage},
+        // With --svg, before or after it, the width is the chart's in pixels.
+        {{"--svg", "--width", "150"},
+         "",
+         2,
+         "gantt: --width: \"150\" is not a number from 200 to 10000 (pixels, with --svg)\n" + usage},
+        {{"--width", "15000", "--svg"},
+         "",
+         2,
+         "gantt: --width: \"15000\" is not a number from 200 to 10000 (pixels, with --svg)\n" + usage},
         // An unknown option inside a cluster is named by its letter.
         {{"-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
