@@ -563,10 +563,7 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
     // The waits, when the lanes could not show each process: a row of bins
     // a report on one shared axis, heights by the log of the count, the
     // longest wait marked.
-    const bool big = seen.merged || std::any_of(reports.begin(), reports.end(), [&](const report& r) {
-                         return !r.runs.empty() && r.runs.size() * 2 > static_cast<std::size_t>(chart_width);
-                     });
-    if (big && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); })) {
+    if (seen.merged && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); })) {
         const wait_histogram h = waits_of(reports, static_cast<std::int64_t>(chart_width / waits_bin));
         const double bin_width = chart_width / static_cast<double>(h.bins);
         y += section_gap;
