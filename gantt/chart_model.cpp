@@ -133,6 +133,36 @@ std::vector<std::int64_t> round_ticks(std::int64_t end, int least)
     return ticks;
 }
 
+std::int64_t round_step(std::int64_t span, std::int64_t columns)
+{
+    columns = std::max<std::int64_t>(columns, 1);
+    for (std::int64_t power = 1;; power *= 10)
+        for (const std::int64_t factor : {1, 2, 5})
+            if ((span + power * factor - 1) / (power * factor) <= columns)
+                return power * factor;
+}
+
+wait_histogram waits_of(std::span<const report> reports, std::int64_t bins)
+{
+    wait_histogram h;
+    for (const report& r : reports)
+        if (r.summary.longest_wait)
+            h.longest = std::max<std::int64_t>(h.longest, *r.summary.longest_wait);
+    // The waits from 0 to the longest, that one included.
+    h.step = round_step(h.longest + 1, bins);
+    h.bins = h.longest / h.step + 1;
+    for (const report& r : reports) {
+        std::vector<std::int64_t>& count = h.counts.emplace_back(static_cast<std::size_t>(h.bins));
+        if (r.runs.empty())
+            continue;
+        // A wait and the step both fit 32 bits, whose division is the
+        // cheaper: this loop runs once a process.
+        const auto step = static_cast<std::uint32_t>(h.step);
+        for_each_wait(r, [&](std::int64_t wait) { ++count[static_cast<std::uint32_t>(wait) / step]; });
+    }
+    return h;
+}
+
 std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s)
 {
     std::vector<std::int64_t> busy(static_cast<std::size_t>(s.count));

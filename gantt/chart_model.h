@@ -52,6 +52,10 @@ std::int64_t shared_end(std::span<const report> reports);
 // up to `end`, at least `least` and usually under twice as many.
 std::vector<std::int64_t> round_ticks(std::int64_t end, int least);
 
+// The least round number of time units (1, 2 or 5 times a power of ten)
+// a column, at which `span` units take at most `columns` columns.
+std::int64_t round_step(std::int64_t span, std::int64_t columns);
+
 // Time `slice(i)` = i * end / count, for i from 0 to count: `count` slices
 // that cover 0 to `end` in whole time units.
 struct slices {
@@ -62,6 +66,29 @@ struct slices {
 
 // How long the processor was busy within each slice.
 std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s);
+
+// Calls `visit` with the wait of every process of the report (from its
+// arrival to its first time on the processor, as the WT column has it:
+// TAT - BT), in no particular order.
+template <class Visit>
+void for_each_wait(const report& r, Visit&& visit)
+{
+    for (const run& p : r.sliced ? r.rows : r.runs)
+        visit(std::int64_t{p.start} - p.arrival);
+}
+
+// The waits of the reports counted on one shared axis: bin `i` holds the
+// waits from `i * step` to `(i + 1) * step` (excluded), for every report,
+// its longest wait in the last nonempty bin.
+struct wait_histogram {
+    std::int64_t step = 1;
+    std::int64_t bins = 0;
+    std::int64_t longest = 0; // of all the reports
+    std::vector<std::vector<std::int64_t>> counts; // a report each
+};
+
+// The histogram of at most `bins` bins; the step a round number.
+wait_histogram waits_of(std::span<const report> reports, std::int64_t bins);
 
 // A number as "%lg" prints it.
 std::string format_number(double value);

@@ -31,13 +31,16 @@ constexpr const char* help = "Draw the schedules that fcfs and sjf report as Gan
                              "\n"
                              "  -s, --svg        write one SVG document instead of text\n"
                              "  -w, --width=N    fit the text charts in N columns (20 to 1000); by default\n"
-                             "                   the terminal's width, or 80 when stdout is no terminal\n"
+                             "                   the terminal's width, or 80 when stdout is no terminal;\n"
+                             "                   with --svg, the chart's width in pixels (200 to 10000,\n"
+                             "                   by default 960)\n"
                              "      --help       show this help and exit\n"
                              "      --version    show the version and exit\n";
 
 struct options {
     bool svg = false;
     int width = 0; // 0: not given
+    const char* width_text = nullptr; // as given, judged once --svg is known
     std::vector<std::string> files;
 };
 
@@ -78,14 +81,17 @@ std::string unknown_option(char** argv)
     return argv[optind - 1];
 }
 
-int parse_width(const char* text)
+// Columns of text, or with --svg pixels of the chart, each in its range.
+int parse_width(const char* text, bool svg)
 {
+    const int least = svg ? gantt::svg_layout::least_plot_width : gantt::least_width;
+    const int most = svg ? gantt::svg_layout::most_plot_width : gantt::most_width;
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || errno != 0 || value < gantt::least_width || value > gantt::most_width)
-        usage_error("--width: " + message::quoted(text) + " is not a number from " +
-                    std::to_string(gantt::least_width) + " to " + std::to_string(gantt::most_width));
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < least || value > most)
+        usage_error("--width: " + message::quoted(text) + " is not a number from " + std::to_string(least) + " to " +
+                    std::to_string(most) + (svg ? " (pixels, with --svg)" : ""));
     return static_cast<int>(value);
 }
 
@@ -105,7 +111,7 @@ options parse(int argc, char** argv)
             o.svg = true;
             break;
         case 'w':
-            o.width = parse_width(optarg);
+            o.width_text = optarg;
             break;
         case help_option:
             print_and_exit(std::string(usage) + help);
@@ -117,6 +123,8 @@ options parse(int argc, char** argv)
             usage_error("unknown option " + message::quoted(unknown_option(argv)));
         }
     }
+    if (o.width_text != nullptr)
+        o.width = parse_width(o.width_text, o.svg);
     for (int i = optind; i < argc; ++i)
         o.files.emplace_back(argv[i]);
     if (o.files.empty())
@@ -167,6 +175,9 @@ int main(int argc, char** argv)
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)
             reports.push_back(read_file(name));
-        out.write(o.svg ? gantt::svg_chart(reports) : gantt::text_chart(reports, o.width ? o.width : terminal_width()));
+        if (o.svg)
+            out.write(o.width ? gantt::svg_chart(reports, o.width) : gantt::svg_chart(reports));
+        else
+            out.write(gantt::text_chart(reports, o.width ? o.width : terminal_width()));
     });
 }

@@ -129,15 +129,148 @@ std::string where(const std::string& place, std::int64_t line)
     return place + ":" + std::to_string(line);
 }
 
-// A line quoted for a message that says what is wrong with it, with the
-// likely cause when it ends in a carriage return (which the cut of a long
-// line would hide).
-std::string quoted_line(std::string_view line, std::string_view what)
+// What the reader takes beyond the exact format, all of it here, and
+// nowhere else: a line copied from a terminal or saved on Windows loses
+// nothing by it.
+//  - A carriage return before a line's newline (Windows line ends) is
+//    dropped.
+//  - Between two fields, any run of spaces and tabs stands for the tab the
+//    schedulers write, in the rows and the slices; in the lines of words
+//    (the prompts' line, the header lines, the averages line, the slices'
+//    title), a line with spaces is taken with each run of blanks for
+//    the tab (or tabs, or space) there, while one of tabs alone must
+//    have them as written.
+// Nothing else: a blank at a line's start or end (but the carriage
+// return), a line without its newline, "-0", "+1" and leading zeros are
+// refused as before. The fast paths read the exact format only; a line
+// they do not take comes through `exact_form`.
+namespace leniency {
+
+bool blank(char c)
 {
-    std::string text = message::quoted(line) + " " + std::string(what);
+    return c == ' ' || c == '\t';
+}
+
+// The line as the exact format would have it: without its carriage return,
+// each run of blanks between two other characters one tab. `scratch`
+// holds the result when it differs from `line`. Two lines that differ
+// only by what is taken here have the same exact form.
+std::string_view exact_form(std::string_view line, std::string& scratch)
+{
     if (line.ends_with('\r'))
-        text += " (the line ends in a carriage return: Windows line ends?)";
-    return text;
+        line.remove_suffix(1);
+    bool plain = true;
+    for (std::size_t i = 0; i + 1 < line.size() && plain; ++i)
+        plain = !(line[i] == ' ' || (line[i] == '\t' && line[i + 1] == '\t'));
+    if (plain)
+        return line;
+    scratch.clear();
+    std::size_t i = 0;
+    while (i < line.size() && blank(line[i]))
+        scratch += line[i++];
+    std::size_t end = line.size();
+    while (end > i && blank(line[end - 1]))
+        --end;
+    while (i < end) {
+        if (blank(line[i])) {
+            while (blank(line[i]))
+                ++i;
+            scratch += '\t';
+        } else {
+            scratch += line[i++];
+        }
+    }
+    scratch.append(line.substr(end));
+    return scratch;
+}
+
+// Two lines equal but for what is taken here; a line of tabs without a
+// space keeps its tabs as written, so that the averages line's tabs still
+// say which table it is under.
+bool same(std::string_view line, std::string_view exact)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (line.find(' ') == std::string_view::npos)
+        return line == exact;
+    std::string a;
+    std::string b;
+    return exact_form(line, a) == exact_form(exact, b);
+}
+
+} // namespace leniency
+
+// The words of a line split at its blanks.
+std::vector<std::string_view> words_of(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (leniency::blank(line[i]) || line[i] == '\r'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !leniency::blank(line[i]) && line[i] != '\r')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool integer_word(std::string_view word)
+{
+    if (word.starts_with('-'))
+        word.remove_prefix(1);
+    return !word.empty() && word.size() <= 10 &&
+        std::all_of(word.begin(), word.end(), [](char c) { return io::is_digit(c); });
+}
+
+// What a refused line looks like, in a user's words: the likely causes
+// after `what`, or nothing to add. `fields` is the number of integers the
+// line should hold, or 0.
+std::string hints(std::string_view line, std::size_t fields)
+{
+    std::vector<std::string> said;
+    const std::vector<std::string_view> words = words_of(line);
+    const bool integers = !words.empty() && std::all_of(words.begin(), words.end(), integer_word);
+    const std::string spaced = line.find(' ') != std::string_view::npos ? ", columns separated by spaces" : "";
+    const auto shapes = std::minmax(report_format::fields, report_format::priority_fields);
+    if (integers && std::minmax(fields, words.size()) == shapes)
+        said.emplace_back(words.size() == report_format::priority_fields ? "7 fields, as in a table with PR"
+                                                                         : "6 fields, as in a table without PR");
+    else if (fields > 0 && integers && words.size() < fields)
+        said.push_back(std::to_string(words.size()) + " of its " + std::to_string(fields) + " fields" + spaced +
+                       ": a terminal's wrapped or cut line?");
+    else if (fields > 0 && integers && words.size() > fields)
+        said.push_back(std::to_string(words.size()) + " fields, not " + std::to_string(fields) + spaced +
+                       ": two lines run together?");
+    const std::string_view ended = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    if (!ended.empty() && (leniency::blank(ended.front()) || leniency::blank(ended.back())))
+        said.emplace_back("a blank at the start or the end of the line, which no report has");
+    if (line.ends_with('\r'))
+        said.emplace_back("Windows (CRLF) line ends, which are read as well");
+    std::string text;
+    for (const std::string& s : said)
+        text += (text.empty() ? " (" : "; ") + s;
+    return text.empty() ? text : text + ")";
+}
+
+// A line quoted for a message that says what is wrong with it, with the
+// likely causes (which the cut of a long line would hide).
+std::string quoted_line(std::string_view line, std::string_view what, std::size_t fields = 0)
+{
+    return message::quoted(line) + " " + std::string(what) + hints(line, fields);
+}
+
+// The header line refused: a batch given for its report is said so.
+std::string not_the_header(std::string_view line)
+{
+    const std::vector<std::string_view> words = words_of(line);
+    if (!words.empty() && std::all_of(words.begin(), words.end(), integer_word))
+        return message::quoted(line) +
+            " is not the header line: this is a batch (a count and pairs): run it through fcfs or sjf first "
+            "(or srtf, roundrobin or priority)";
+    return quoted_line(line, "is not the header line");
 }
 
 // The checks of one row that need nothing but the row; `at` gives the
@@ -311,7 +444,7 @@ class reader {
 public:
     reader(line_source& lines, std::string title, keep what)
         : lines_(lines),
-          result_{std::move(title), {}, true, false, false, {}, {}},
+          result_{std::move(title), {}, true, false, false, {}, {}, {}},
           place_(message::printable(result_.title)),
           keep_table_(what == keep::table)
     {
@@ -329,7 +462,7 @@ public:
         // found now but thrown after the overlap check and the averages,
         // so that the fault named is always the first in the report.
         const bool more = next_line();
-        result_.sliced = more && line_ == without_newline(report_format::slices_title);
+        result_.sliced = more && leniency::same(line_, without_newline(report_format::slices_title));
         work_out_figures();
         if (result_.sliced) {
             read_slices(averages, averages_line);
@@ -386,16 +519,16 @@ private:
         bool more = next_line();
         // The prompts tell the table's shape: pairs, or triples.
         std::optional<bool> prompted_triples;
-        if (more && (line_ == pairs_prompt_line || line_ == triples_prompt_line)) {
-            prompted_triples = line_ == triples_prompt_line;
+        if (more && (leniency::same(line_, pairs_prompt_line) || leniency::same(line_, triples_prompt_line))) {
+            prompted_triples = leniency::same(line_, triples_prompt_line);
             more = next_line();
         }
         if (!more)
             message::fail({here(), "the header line is missing (end of input)"});
-        if (line_ == without_newline(report_format::priority_header))
+        if (leniency::same(line_, without_newline(report_format::priority_header)))
             priorities_ = result_.priorities = true;
-        else if (line_ != without_newline(report_format::header))
-            message::fail({here(), quoted_line(line_, "is not the header line")});
+        else if (!leniency::same(line_, without_newline(report_format::header)))
+            message::fail({here(), not_the_header(line_)});
         if (prompted_triples && *prompted_triples != priorities_)
             message::fail(
                 {here(),
@@ -440,11 +573,12 @@ private:
             message::fail({here(), "the averages line is missing (end of input)"});
         if (line_.starts_with("avg:"))
             return false;
-        if (!parse_line(line_, r, parse_row_fields<fields>))
+        if (!parse_line(leniency::exact_form(line_, scratch_), r, parse_row_fields<fields>))
             message::fail({here(),
                            quoted_line(line_,
                                        fields == report_format::fields ? "is not a row of six integers"
-                                                                       : "is not a row of seven integers")});
+                                                                       : "is not a row of seven integers",
+                                       fields)});
         require_newline();
         return true;
     }
@@ -560,7 +694,7 @@ private:
         const std::string_view prefix =
             priorities_ ? report_format::priority_averages_prefix : report_format::averages_prefix;
         const std::string expected = report_format::averages_line(tat_sum / count, wt_sum / count, prefix);
-        if (averages != without_newline(expected)) {
+        if (!leniency::same(averages, without_newline(expected))) {
             const std::string_view both = without_newline(expected).substr(prefix.size());
             const std::size_t tab = both.find('\t');
             message::fail(
@@ -614,7 +748,7 @@ private:
             check_averages(averages, averages_line);
         if (!next_line())
             message::fail({here(), "the slices' header line is missing (end of input)"});
-        if (line_ != without_newline(report_format::slices_header))
+        if (!leniency::same(line_, without_newline(report_format::slices_header)))
             message::fail({here(), quoted_line(line_, "is not the slices' header line")});
         require_newline();
         slice s{};
@@ -624,6 +758,7 @@ private:
         if (!exact)
             check_averages(averages, averages_line);
         work_out_slice_figures();
+        result_.rows = std::move(table_);
     }
 
     // The next slice into `s`; false at the end of the input.
@@ -636,8 +771,9 @@ private:
         }
         if (!next_line())
             return false;
-        if (!parse_line(line_, s, parse_slice_fields))
-            message::fail({here(), quoted_line(line_, "is not a slice of three integers")});
+        if (!parse_line(leniency::exact_form(line_, scratch_), s, parse_slice_fields))
+            message::fail(
+                {here(), quoted_line(line_, "is not a slice of three integers", report_format::slice_fields)});
         require_newline();
         return true;
     }
@@ -769,6 +905,7 @@ private:
     report result_;
     std::string place_; // the report's name, printable, for messages
     std::string_view line_; // the line read last
+    std::string scratch_; // its exact form, when it differs
     bool priorities_ = false; // the table has a PR column
     bool keep_table_ = false; // the rows kept, and every slice
     digit_counts counts_;

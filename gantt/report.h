@@ -66,6 +66,10 @@ struct report {
     bool each_process_shown = true; // false when `runs` are busy stretches
     bool sliced = false; // the report lists its slices
     bool priorities = false; // the table has a PR column
+    // With slices, the rows as runs in id order (a process from et - bt to
+    // et), which give each process's wait; empty without slices, where
+    // the runs give it.
+    memory::large_vector<run> rows;
     figures summary;
     // Only when asked for: the table's rows in id order. The runs are
     // then every slice, never merged into busy stretches.

@@ -1,7 +1,7 @@
 // The charts as one standalone SVG 1.1 document: a lane a report on a
 // shared time axis, a colour a process that is the same in every lane, idle
-// stretches hatched in grey, the figures under each lane and the
-// comparison as text.
+// stretches hatched in grey, the figures under each lane, the waits when
+// the lanes merge processes, and the comparison as text.
 #pragma once
 
 #include <span>
@@ -13,11 +13,14 @@ namespace gantt {
 
 // Where things are drawn, in pixels from the top left corner.
 namespace svg_layout {
-inline constexpr double width = 1040; // room on the right for the last tick's time
 inline constexpr double plot_left = 20;
+// The chart's width by default, and the least and most --width gives it;
+// the document is as wide as the chart and its text need.
 inline constexpr double plot_width = 960;
+inline constexpr int least_plot_width = 200;
+inline constexpr int most_plot_width = 10000;
 inline constexpr double first_lane_top = 30;
-inline constexpr double lane_height = 94;
+inline constexpr double lane_height = 110;
 inline constexpr double bar_offset = 22; // from the top of a lane
 inline constexpr double bar_height = 30;
 // The top of report `index`'s bar.
@@ -28,11 +31,17 @@ inline constexpr double bar_top(std::size_t index)
 } // namespace svg_layout
 
 // The colour of process `id` as "#rrggbb": hues spread by the golden angle,
-// so that neighbouring ids differ, and never grey.
+// at three luminances in turn, so that neighbouring ids differ in both;
+// never grey.
 std::string process_colour(std::int32_t id);
 
+// The colour of a label on `fill` ("#rrggbb"): black or white, whichever
+// stands out more, which is always at least 4.5:1 (WCAG AA).
+std::string label_colour(const std::string& fill);
+
 // Runs narrower than a pixel are merged, so the document has a few thousand
-// elements at most, whatever the number of processes.
-std::string svg_chart(std::span<const report> reports);
+// elements at most, whatever the number of processes. The chart is
+// `chart_width` pixels wide.
+std::string svg_chart(std::span<const report> reports, double chart_width = svg_layout::plot_width);
 
 } // namespace gantt

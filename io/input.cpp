@@ -55,7 +55,7 @@ bool input::refill()
     lines_before_ += lines;
     begin_ = next_ = source_.data();
     end_ = next_ + got;
-    if (echoed_by_tie_)
+    if (echoed_by_tie_ && got > 0)
         tie_->echoed(end_[-1]);
     if (token_ != nullptr) {
         token_ = begin_;

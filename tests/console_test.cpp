@@ -44,14 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"empty", "", {read_result::end_of_input}, {}},
         number_case{"white_space_only", " \t\r\n\v\f", {read_result::end_of_input}, {}},
         number_case{"one_number", "42", {read_result::ok, read_result::end_of_input}, {42}},
-        number_case{"signs_and_leading_zeros", "  -7\t+8\r\n009", {read_result::ok, read_result::ok, read_result::ok}, {-7, 8, 9}},
-        number_case{"the_extremes", "2147483647 -2147483648", {read_result::ok, read_result::ok}, {2147483647, -2147483648}},
+        number_case{"signs_and_leading_zeros",
+                    "  -7\t+8\r\n009",
+                    {read_result::ok, read_result::ok, read_result::ok},
+                    {-7, 8, 9}},
+        number_case{
+            "the_extremes", "2147483647 -2147483648", {read_result::ok, read_result::ok}, {2147483647, -2147483648}},
         number_case{"just_past_the_largest", "2147483648 5", {read_result::out_of_range, read_result::ok}, {5}},
         number_case{"just_past_the_smallest", "-2147483649", {read_result::out_of_range}, {}},
-        number_case{"far_too_many_digits", "99999999999999999999999 1", {read_result::out_of_range, read_result::ok}, {1}},
+        number_case{
+            "far_too_many_digits", "99999999999999999999999 1", {read_result::out_of_range, read_result::ok}, {1}},
         // Reading stops at the first character that cannot continue the
         // number, and a character that cannot start one stays unread.
-        number_case{"letters_after_digits", "12abc", {read_result::ok, read_result::not_a_number, read_result::not_a_number}, {12}},
+        number_case{"letters_after_digits",
+                    "12abc",
+                    {read_result::ok, read_result::not_a_number, read_result::not_a_number},
+                    {12}},
         number_case{"a_fraction", "3.5", {read_result::ok, read_result::not_a_number}, {3}},
         number_case{"a_minus_after_digits", "5-3", {read_result::ok, read_result::ok}, {5, -3}},
         number_case{"a_sign_alone", "- 4", {read_result::not_a_number, read_result::ok}, {4}},

@@ -113,6 +113,30 @@ std::map<std::string, std::string> built_programs()
 
 const std::map<std::string, std::string> programs = built_programs();
 
+// A page's output with its escapes of characters, "\\[uXXXX]", as the
+// characters in UTF-8 (the README has them as they are).
+std::string characters_of(std::string text)
+{
+    for (std::size_t at = text.find("\\[u"); at != std::string::npos; at = text.find("\\[u", at)) {
+        const std::size_t end = text.find(']', at);
+        const auto code = static_cast<unsigned>(std::stoul(text.substr(at + 3, end - at - 3), nullptr, 16));
+        std::string utf8;
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xc0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+            utf8 += static_cast<char>(0xe0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            utf8 += static_cast<char>(0x80 | (code & 0x3f));
+        }
+        text.replace(at, end + 1 - at, utf8);
+        at += utf8.size();
+    }
+    return text;
+}
+
 // Each session runs in a scratch directory that holds the files shown so
 // far and those that earlier sessions wrote.
 void check(const examples& shown)
@@ -136,7 +160,7 @@ void check(const examples& shown)
         for (const auto& [file, text] : files)
             std::ofstream(prefix + file, std::ios::binary) << text;
         std::string data;
-        std::string expected = s.output;
+        std::string expected = characters_of(s.output);
         for (std::size_t bold = expected.find("\\fB"); bold != std::string::npos; bold = expected.find("\\fB")) {
             const std::size_t end = expected.find("\\fP\n", bold);
             ASSERT_NE(end, std::string::npos) << s.where << ": an answer not ended by its newline";

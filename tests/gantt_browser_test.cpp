@@ -1,14 +1,18 @@
 // The SVG chart as a browser shows it: headless Chromium takes a screenshot
 // of it, and rsvg-convert renders it too; inside every segment's
 // rectangle, read from the SVG itself, both show the segment's colour, or
-// the grey hatching of an idle stretch.
+// the grey hatching of an idle stretch; the longest title and the last
+// column of the comparison are drawn whole inside the picture; and every
+// label, read from the SVG, stands out on its rectangle's fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/child.h"
@@ -75,6 +79,140 @@ void expect_segments_shown(const picture::image& shown, const std::vector<box>& 
                 EXPECT_TRUE(grey(pixel)) << renderer << ": " << b.title << " is not grey";
         }
     }
+}
+
+// A text element of the SVG: where it starts, its baseline, its text.
+struct text_at {
+    double x, y;
+    std::string text;
+};
+
+std::vector<text_at> texts_of_class(const std::string& svg, const std::string& name)
+{
+    std::vector<text_at> found;
+    const std::regex text("<text [^>]*class=\"" + name + "\"[^>]*>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+        const std::string element = (*it)[0];
+        found.push_back({attribute(element, "x"), attribute(element, "y"), (*it)[1]});
+    }
+    return found;
+}
+
+bool background(const picture::rgb& c)
+{
+    return c[0] > 245 && c[1] > 245 && c[2] > 245;
+}
+
+// The right-most pixel that is not the white background on the line of
+// text whose baseline is `y`, from `x` on; -1 when there is none.
+int right_most_ink(const picture::image& shown, double x, double y)
+{
+    int right = -1;
+    for (int row = static_cast<int>(y) - 9; row <= static_cast<int>(y) + 1; ++row)
+        for (int column = static_cast<int>(x); column < shown.width; ++column)
+            if (row >= 0 && row < shown.height && !background(shown.at(column, row)))
+                right = std::max(right, column);
+    return right;
+}
+
+// The text starts where the SVG puts it, and ends inside the picture, short
+// of its right edge: nothing is clipped.
+void expect_whole(const picture::image& shown, const text_at& t, const char* renderer)
+{
+    const int right = right_most_ink(shown, t.x, t.y);
+    EXPECT_GT(right, t.x + 3 * static_cast<double>(t.text.size())) << renderer << ": \"" << t.text << "\" not drawn";
+    EXPECT_LT(right, shown.width - 4) << renderer << ": \"" << t.text << "\" reaches the edge";
+}
+
+std::string file_of(const std::filesystem::path& dir, const std::string& name, const std::string& text)
+{
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Two reports under long names, with idle time: in Chromium and in
+// rsvg-convert, the bars and idle stretches show their fills, and the
+// longest title and the comparison's right-most column are whole.
+TEST(gantt_browser, long_titles_and_the_comparison_are_inside_the_picture)
+{
+    if (!picture::chromium())
+        GTEST_SKIP() << "no chromium to take the screenshot (apt-get install chromium)";
+    const std::string batch = "8\n0 3\n1 2\n2 4\n3 1\n20 6\n21 1\n22 5\n23 2\n";
+    const auto first = testing_child::run(FCFS_PATH, batch);
+    const auto second = testing_child::run(SJF_PATH, batch);
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gantt_browser_long_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string long_name = "first-come-first-served-for-the-operating-systems-course-week-three.txt";
+    file_of(dir, long_name, first.out);
+    file_of(dir, "sjf.txt", second.out);
+    const auto chart =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", long_name, "sjf.txt"}, .directory = dir.string()});
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    const std::string svg = file_of(dir, "chart.svg", chart.out);
+
+    const std::vector<box> boxes = segments(chart.out);
+    ASSERT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const box& b) { return b.title.starts_with("idle"); }));
+    std::vector<text_at> titles = texts_of_class(chart.out, "title");
+    ASSERT_FALSE(titles.empty());
+    const text_at longest = *std::max_element(
+        titles.begin(), titles.end(), [](const text_at& a, const text_at& b) { return a.text.size() < b.text.size(); });
+    const std::vector<text_at> cells = texts_of_class(chart.out, "table");
+    ASSERT_FALSE(cells.empty());
+    const text_at last_column =
+        *std::max_element(cells.begin(), cells.end(), [](const text_at& a, const text_at& b) { return a.x < b.x; });
+    const int width = whole_attribute(chart.out, "width");
+    const int height = whole_attribute(chart.out, "height");
+    const auto shot = picture::screenshot_by_chromium(svg, width, height);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, width);
+    const auto rendered = picture::rendered_by_rsvg(svg);
+    ASSERT_TRUE(rendered.has_value());
+    for (const auto& [shown, renderer] : {std::pair{&*shot, "chromium"}, std::pair{&*rendered, "rsvg-convert"}}) {
+        expect_segments_shown(*shown, boxes, renderer);
+        expect_whole(*shown, longest, renderer);
+        expect_whole(*shown, last_column, renderer);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Every label's text colour against its rectangle's fill, both read from
+// the SVG: at least WCAG AA's 4.5:1, on the idle hatching against both its
+// greys. Labels are drawn right after their rectangles.
+TEST(gantt_svg_contrast, every_label_meets_wcag_aa_on_its_fill)
+{
+    std::string batch = "60\n";
+    for (int i = 0; i < 60; ++i)
+        batch += std::to_string(i < 30 ? i : i + 40) + " " + std::to_string(1 + i % 4) + "\n";
+    const auto reports = testing_child::run(FCFS_PATH, batch);
+    ASSERT_EQ(reports.status, 0);
+    const auto chart = testing_child::run(GANTT_PATH, reports.out, {.arguments = {"--svg", "--width", "4000"}});
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    const std::regex labelled("<rect [^>]*fill=\"([^\"]+)\"[^>]*><title>([^<]*)</title></rect>\n"
+                              "<text [^>]*class=\"label\" fill=\"(#[0-9a-f]{6})\">([^<]*)</text>");
+    int labels = 0;
+    for (auto it = std::sregex_iterator(chart.out.begin(), chart.out.end(), labelled); it != std::sregex_iterator();
+         ++it) {
+        ++labels;
+        const std::string fill = (*it)[1];
+        const picture::rgb text = picture::from_hex((*it)[3]);
+        const std::vector<std::string> behind =
+            fill.starts_with("#") ? std::vector<std::string>{fill} : std::vector<std::string>{"#e4e4e4", "#b4b4b4"};
+        for (const std::string& under : behind)
+            EXPECT_GE(picture::contrast(text, picture::from_hex(under)), 4.5) << (*it)[4] << " on " << under;
+    }
+    // A segment wide enough for its label (7.5 pixels a character and 6
+    // around) carries it.
+    int wide_enough = 0;
+    for (const box& b : segments(chart.out)) {
+        const std::string name = b.title.substr(0, b.title.find(':'));
+        wide_enough += b.width >= 7.5 * static_cast<double>(name.size()) + 6 ? 1 : 0;
+    }
+    EXPECT_EQ(labels, wide_enough);
+    EXPECT_GT(labels, 40);
 }
 
 TEST(gantt_browser, segments_and_idle_stretches_show_in_chromium_and_rsvg)

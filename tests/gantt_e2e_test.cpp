@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -141,13 +142,21 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
             "|P0                          |P2  |P1           |\n"
             "0                            6    7             10\n" +
             figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)", "2") +
-            "\ncomparison (* marks the best of each column)\n"
-            "report    processes  makespan  busy  idle  util   thruput  avg TAT   avg WT    max WT   avg RT    "
-            "max RT   switches\n"
-            "fcfs.txt  3          10*       10    0*    100%*  0.3*     7.33333   4         7 (P2)   4         "
-            "7 (P2)   2*\n"
-            "sjf.txt   3          10*       10    0*    100%*  0.3*     6.66667*  3.33333*  6 (P1)*  3.33333*  "
-            "6 (P1)*  2*\n");
+            // The table is wider than 50 columns: turned, a figure a row.
+            "\ncomparison (* marks the best of each row)\n"
+            "figure     fcfs.txt  sjf.txt\n"
+            "processes  3         3\n"
+            "makespan   10*       10*\n"
+            "busy       10        10\n"
+            "idle       0*        0*\n"
+            "util       100%*     100%*\n"
+            "thruput    0.3*      0.3*\n"
+            "avg TAT    7.33333   6.66667*\n"
+            "avg WT     4         3.33333*\n"
+            "max WT     7 (P2)    6 (P1)*\n"
+            "avg RT     4         3.33333*\n"
+            "max RT     7 (P2)    6 (P1)*\n"
+            "switches   2*        2*\n");
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
@@ -173,6 +182,15 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
         {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},
         {{"--width=wide"}, "", 2, "gantt: --width: \"wide\" is not a number from 20 to 1000\n" + usage},
+        // With --svg, before or after it, the width is the chart's in pixels.
+        {{"--svg", "--width", "150"},
+         "",
+         2,
+         "gantt: --width: \"150\" is not a number from 200 to 10000 (pixels, with --svg)\n" + usage},
+        {{"--width", "15000", "--svg"},
+         "",
+         2,
+         "gantt: --width: \"15000\" is not a number from 200 to 10000 (pixels, with --svg)\n" + usage},
         // An unknown option inside a cluster is named by its letter.
         {{"-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
@@ -215,7 +233,9 @@ TEST(gantt_e2e, file_names_reach_the_terminal_printable)
     const scratch dir;
     const std::string name = "a\nb\x1b[7m.txt";
     dir.file(name, report(FCFS_PATH, readme_batch));
-    const auto charted = testing_child::run(GANTT_PATH, "", {.arguments = {name, name}, .directory = dir.path});
+    // Wide enough for the whole comparison, a report a row.
+    const auto charted =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-w", "200", name, name}, .directory = dir.path});
     EXPECT_EQ(charted.status, 0) << charted.err;
     EXPECT_EQ(charted.out.find('\x1b'), std::string::npos) << charted.out;
     EXPECT_NE(charted.out.find("\na\\x0ab\\x1b[7m.txt\n|P0"), std::string::npos) << charted.out;
@@ -317,7 +337,8 @@ TEST(gantt_e2e, a_million_processes_give_bounded_output)
     for (std::istringstream lines(text.out); !lines.eof();) {
         std::string line;
         std::getline(lines, line);
-        EXPECT_LE(line.size(), 100U) << line;
+        // Columns, a character each: the waits' blocks take three bytes.
+        EXPECT_LE(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; }), 100) << line;
     }
     const auto svg = gantt(big, {"--svg"});
     EXPECT_EQ(svg.status, 0) << svg.err;
@@ -349,8 +370,8 @@ TEST(gantt_e2e, a_million_processes_in_three_million_slices)
     const auto text = gantt(big, {"--width", "100"});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_LT(text.out.size(), 2000U) << text.out;
-    EXPECT_NE(text.out.find("overview of 1000000 processes, a column to every 30612.2 time units\n|" +
-                            std::string(98, '#') + "|\n"),
+    EXPECT_NE(text.out.find("overview of 1000000 processes, a column to every 50000 time units\n|" +
+                            std::string(60, '#') + "|\n"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  average response    0.5\n  longest response    1 (P1)\n  context switches    2999999\n"),
@@ -359,6 +380,68 @@ TEST(gantt_e2e, a_million_processes_in_three_million_slices)
     const auto svg = gantt(big, {"--svg"});
     EXPECT_EQ(svg.status, 0) << svg.err;
     EXPECT_LT(svg.out.size(), 10000U);
+}
+
+// Golden outputs: the charts of the pictures a person reads, byte for
+// byte, in tests/golden. GANTT_UPDATE_GOLDEN=1 writes them anew, to be
+// looked at before they are committed.
+void expect_golden(const std::string& got, const std::string& name)
+{
+    const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + name;
+    if (const char* update = std::getenv("GANTT_UPDATE_GOLDEN"); update != nullptr && *update == '1')
+        std::ofstream(path, std::ios::binary) << got;
+    EXPECT_EQ(got, read_file(path)) << "against " << path;
+}
+
+// The benchmark's kind of batch, a million processes, as fcfs and sjf
+// schedule it: the overviews, the waits (sjf's longest far past fcfs's)
+// and the comparison, at two widths; the output's size depends on the
+// width only.
+TEST(gantt_golden, a_million_processes_under_fcfs_and_sjf)
+{
+    const scratch dir;
+    const std::string batch = million_batch();
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    for (const char* width : {"40", "80"}) {
+        const auto got = testing_child::run(
+            GANTT_PATH, "", {.arguments = {"--width", width, "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+        EXPECT_EQ(got.status, 0) << got.err;
+        expect_golden(got.out, std::string("million-fcfs-sjf-w") + width + ".txt");
+    }
+}
+
+// A small batch with idle time, as a picture: the boundaries' times, the
+// labels' colours, the legend of idle time only, and the comparison.
+TEST(gantt_golden, a_small_batch_as_a_picture)
+{
+    const scratch dir;
+    const std::string batch = "8\n0 3\n1 2\n2 4\n3 1\n20 6\n21 1\n22 5\n23 2\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto got =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    expect_golden(got.out, "small-fcfs-sjf.svg");
+}
+
+// Two thousand processes, as a picture: the merged lanes, their legend,
+// and the waits on a shared axis with the longest marked.
+TEST(gantt_golden, a_big_batch_as_a_picture)
+{
+    std::string batch = "2000\n";
+    unsigned state = 3;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1103515245U + 12345U;
+        batch += std::to_string(state % 12'000) + " " + std::to_string(1 + (state >> 8) % 12) + "\n";
+    }
+    const scratch dir;
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto got = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    expect_golden(got.out, "big-fcfs-sjf-w300.svg");
 }
 
 } // namespace

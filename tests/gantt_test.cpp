@@ -2,10 +2,13 @@
 // message, and the figures at their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -35,10 +38,29 @@ const std::string good_averages = "avg:\t\t\t\t1.5\t0\n";
 const std::vector<bad_case> bad_reports = {
     {"empty", "", "1: the header line is missing (end of input)"},
     {"prompts_only", prompts, "1: the header line is missing (end of input)"},
-    {"not_a_header", "ID AT BT ET TAT WT\n", "1: \"ID AT BT ET TAT WT\" is not the header line"},
+    {"not_a_header", "ID AT BT CT TAT WT\n", "1: \"ID AT BT CT TAT WT\" is not the header line"},
+    {"a_batch", "4\n0 5\n",
+     "1: \"4\" is not the header line: this is a batch (a count and pairs): run it through fcfs "
+     "or sjf first (or srtf, roundrobin or priority)"},
+    {"a_batch_on_one_line", "2 0 5 1 3\n",
+     "1: \"2 0 5 1 3\" is not the header line: this is a batch (a count and "
+     "pairs): run it through fcfs or sjf first (or srtf, roundrobin or priority)"},
     {"header_after_prompts", prompts + "x\n", "2: \"x\" is not the header line"},
-    {"five_fields", header + "0\t0\t2\t2\t2\n", "2: \"0\\x090\\x092\\x092\\x092\" is not a row of six integers"},
-    {"spaces_for_tabs", header + "0 0 2 2 2 0\n", "2: \"0 0 2 2 2 0\" is not a row of six integers"},
+    {"five_fields", header + "0\t0\t2\t2\t2\n",
+     "2: \"0\\x090\\x092\\x092\\x092\" is not a row of six integers (5 of its 6 fields: a terminal's wrapped or cut "
+     "line?)"},
+    {"five_fields_by_spaces", header + "0 0 2 2 2\n",
+     "2: \"0 0 2 2 2\" is not a row of six integers (5 of its 6 fields, columns separated by spaces: a terminal's "
+     "wrapped or cut line?)"},
+    {"two_rows_run_together", header + "0 0 2 2 2 0 1 5 1 6 1 0\n",
+     "2: \"0 0 2 2 2 0 1 5 1 6 1 0\" is not a row of six integers (12 fields, not 6, columns separated by spaces: two "
+     "lines run together?)"},
+    {"a_blank_at_the_end", header + "0\t0\t2\t2\t2\t0 \n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x090 \" is not a row of six integers (a blank at the start or the end of the "
+     "line, which no report has)"},
+    {"a_tab_before_the_line", header + "\t0\t0\t2\t2\t2\t0\n",
+     "2: \"\\x090\\x090\\x092\\x092\\x092\\x090\" is not a row of six integers (a blank at the start or the end of the "
+     "line, which no report has)"},
     {"not_a_number", header + "0\t0\tx\t2\t2\t0\n",
      "2: \"0\\x090\\x09x\\x092\\x092\\x090\" is not a row of six integers"},
     {"too_large", header + "0\t0\t2\t2147483648\t2\t0\n",
@@ -77,19 +99,21 @@ const std::vector<bad_case> bad_reports = {
      "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\" ends the input without its newline"},
     {"last_row_without_newline", header + "0\t0\t2\t2\t2\t0",
      "2: \"0\\x090\\x092\\x092\\x092\\x090\" ends the input without its newline"},
-    // Windows line ends: the carriage return is named, however long the line.
-    {"crlf_header", "ID\tAT\tBT\tET\tTAT\tWT\r\n",
-     "1: \"ID\\x09AT\\x09BT\\x09ET\\x09TAT\\x09WT\\x0d\" is not the header line (the line ends in a carriage return: "
-     "Windows line ends?)"},
-    {"crlf_row", header + "0\t0\t2\t2\t2\t0\r\n",
-     "2: \"0\\x090\\x092\\x092\\x092\\x090\\x0d\" is not a row of six integers (the line ends in a carriage return: "
-     "Windows line ends?)"},
-    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\t1000000\r\n",
-     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (the line ends in a carriage "
-     "return: Windows line ends?)"},
-    {"crlf_averages", header + good_rows + "avg:\t\t\t\t1.5\t0\r\n",
-     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" does not match the rows, whose averages are 1.5 and 0 (the line "
-     "ends in a carriage return: Windows line ends?)"},
+    // Windows line ends are read, and named where a line is refused for
+    // another fault, however long the line.
+    {"crlf_short_row", header + "0\t0\t2\t2\t2\r\n",
+     "2: \"0\\x090\\x092\\x092\\x092\\x0d\" is not a row of six integers (5 of its 6 fields: a terminal's wrapped or "
+     "cut line?; Windows (CRLF) line ends, which are read as well)"},
+    {"crlf_long_row", header + "1000000\t1000000\t1000000\t1000000\t1000000\r\n",
+     "2: \"1000000\\x091000000\\x091000000\\x09...\" is not a row of six integers (5 of its 6 fields: a terminal's "
+     "wrapped or cut line?; Windows (CRLF) line ends, which are read as well)"},
+    {"crlf_wrong_averages", header + good_rows + "avg:\t\t\t\t1.5\t0.5\r\n",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090.5\\x0d\" does not match the rows, whose averages are 1.5 and 0 (Windows "
+     "(CRLF) line ends, which are read as well)"},
+    {"crlf_without_the_last_newline", header + good_rows + "avg:\t\t\t\t1.5\t0\r",
+     "4: \"avg:\\x09\\x09\\x09\\x091.5\\x090\\x0d\" ends the input without its newline (Windows (CRLF) line ends, "
+     "which are read as well)"},
+    {"spaced_minus_zero", header + "0 0 2 2 2 -0\n", "2: \"0 0 2 2 2 -0\" is not a row of six integers"},
 };
 
 void PrintTo(const bad_case& c, std::ostream* os)
@@ -269,7 +293,8 @@ TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
         gantt::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
         gantt::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
     };
-    const std::string chart = gantt::text_chart(reports, 80);
+    // Wide enough for the whole table, whose rows are looked for.
+    const std::string chart = gantt::text_chart(reports, 200);
     EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
     EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
     EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
@@ -328,7 +353,8 @@ const std::vector<bad_case> bad_slices = {
      "4: the slices' header line is missing (end of input)"},
     {"not_the_slices_header", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\nslices:\nID\tSTART\n",
      "5: \"ID\\x09START\" is not the slices' header line"},
-    {"not_a_slice", rr_table + "0\t0\n", "8: \"0\\x090\" is not a slice of three integers"},
+    {"not_a_slice", rr_table + "0\t0\n",
+     "8: \"0\\x090\" is not a slice of three integers (2 of its 3 fields: a terminal's wrapped or cut line?)"},
     {"a_second_section", rr_table + rr_slices + "slices:\n", "14: \"slices:\" is not a slice of three integers"},
     {"a_slice_without_newline", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n0\t8\t9",
      "13: \"0\\x098\\x099\" ends the input without its newline"},
@@ -352,12 +378,103 @@ const std::vector<bad_case> bad_slices = {
     // The table with priorities.
     {"negative_priority", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t-2\t2\t2\t0\n", "2: P0: priority -2 is negative"},
     {"six_fields_under_seven", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n",
-     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers"},
+     "2: \"0\\x090\\x092\\x092\\x092\\x090\" is not a row of seven integers (6 fields, as in a table without PR)"},
     {"averages_under_the_wrong_columns", "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t2\t0\n",
      "3: \"avg:\\x09\\x09\\x09\\x092\\x090\" does not match the rows, whose averages are 2 and 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(bad_slices, gantt_refusal, ::testing::ValuesIn(bad_slices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a copy loses nothing by is read as the exact report: Windows line
+// ends, and runs of spaces and tabs between fields, as a terminal shows a
+// table. The runs and every figure come out the same.
+struct lenient_case {
+    const char* name;
+    std::string exact;
+    std::string (*spoilt)(const std::string&);
+};
+
+void PrintTo(const lenient_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Each tab a run of spaces, as a terminal shows tab stops.
+std::string as_on_a_terminal(const std::string& text)
+{
+    std::string out;
+    std::size_t column = 0;
+    for (const char c : text) {
+        if (c == '\t') {
+            do
+                out += ' ';
+            while (++column % 8 != 0);
+        } else {
+            out += c;
+            column = c == '\n' ? 0 : column + 1;
+        }
+    }
+    return out;
+}
+
+std::string both(const std::string& text)
+{
+    return with_crlf(as_on_a_terminal(text));
+}
+
+// Tabs and spaces mixed: each tab after a digit a space and a tab.
+std::string mixed(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out += text[i] == '\t' && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9' ? std::string(" \t")
+                                                                                    : std::string(1, text[i]);
+    return out;
+}
+
+class gantt_leniency : public ::testing::TestWithParam<lenient_case> {};
+
+TEST_P(gantt_leniency, reads_as_the_exact_report)
+{
+    const lenient_case& c = GetParam();
+    const gantt::report exact = gantt::read_report(c.exact, "t");
+    const std::string spoilt = c.spoilt(c.exact);
+    ASSERT_NE(spoilt, c.exact);
+    const gantt::report read = gantt::read_report(spoilt, "t");
+    ASSERT_EQ(read.runs.size(), exact.runs.size());
+    for (std::size_t i = 0; i < read.runs.size(); ++i) {
+        EXPECT_EQ(read.runs[i].start, exact.runs[i].start);
+        EXPECT_EQ(read.runs[i].end, exact.runs[i].end);
+        EXPECT_EQ(read.runs[i].id, exact.runs[i].id);
+    }
+    EXPECT_EQ(read.sliced, exact.sliced);
+    EXPECT_EQ(gantt::text_chart({&read, 1}, 80), gantt::text_chart({&exact, 1}, 80));
+}
+
+const std::string idle_report =
+    prompts + header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t9\t2\t1\n2\t8\t0\t9\t1\t1\navg:\t\t\t\t1.66667\t0.666667\n";
+
+const std::vector<lenient_case> lenient_cases = {
+    {"crlf", idle_report, with_crlf},
+    {"terminal_spaces", idle_report, as_on_a_terminal},
+    {"terminal_spaces_and_crlf", idle_report, both},
+    {"tabs_and_spaces", idle_report, mixed},
+    {"slices_crlf", rr_table + rr_slices, with_crlf},
+    {"slices_terminal_spaces_and_crlf", rr_table + rr_slices, both},
+    {"priorities_terminal_spaces", priority_report, as_on_a_terminal},
+    {"priorities_crlf", priority_report, with_crlf},
+};
+
+INSTANTIATE_TEST_SUITE_P(copies, gantt_leniency, ::testing::ValuesIn(lenient_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(gantt_slices, figures_of_a_round_robin)
@@ -438,5 +555,195 @@ TEST(gantt_slices, many_slices_become_busy_stretches)
     const std::string chart = gantt::text_chart({&r, 1}, 80);
     EXPECT_NE(chart.find("overview of 3 processes"), std::string::npos) << chart;
 }
+
+} // namespace
+
+namespace {
+
+// A first-come-first-served report of `count` processes from a fixed
+// draw, with idle gaps now and then, written as fcfs writes it.
+std::string fcfs_report(int count)
+{
+    std::string rows;
+    std::int64_t clock = 0;
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    std::uint32_t state = 7;
+    std::int64_t arrival = 0;
+    for (int id = 0; id < count; ++id) {
+        state = state * 1103515245U + 12345U;
+        arrival += (state >> 16) % 7;
+        const std::int64_t burst = 1 + (state >> 8) % 9;
+        clock = std::max(clock, arrival) + burst;
+        rows += std::to_string(id) + "\t" + std::to_string(arrival) + "\t" + std::to_string(burst) + "\t" +
+            std::to_string(clock) + "\t" + std::to_string(clock - arrival) + "\t" +
+            std::to_string(clock - arrival - burst) + "\n";
+        tat += clock - arrival;
+        wt += clock - arrival - burst;
+    }
+    return header + rows +
+        report_format::averages_line(static_cast<double>(tat) / count, static_cast<double>(wt) / count);
+}
+
+// Reports as a chart is asked for them, under their titles.
+struct chart_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> reports; // title, text
+};
+
+void PrintTo(const chart_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string long_name = "/home/student/operating-systems/week-03/first-come-first-served.txt";
+
+const std::vector<chart_case> chart_cases = {
+    {"one", {{"t", idle_report}}},
+    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", fcfs_report(5)}}},
+    {"big_batches", {{"fcfs.txt", fcfs_report(3000)}, {long_name, fcfs_report(2500)}}},
+    {"round_robin_slices", {{"rr.txt", rr_table + rr_slices}, {"fcfs.txt", fcfs_report(3)}}},
+};
+
+// The columns a line takes at a terminal, a character each.
+std::size_t columns_of(const std::string& line)
+{
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+class gantt_fit : public ::testing::TestWithParam<std::tuple<chart_case, int>> {};
+
+TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
+{
+    const auto& [c, width] = GetParam();
+    std::vector<gantt::report> reports;
+    for (const auto& [title, text] : c.reports)
+        reports.push_back(gantt::read_report(text, title));
+    const std::string chart = gantt::text_chart(reports, width);
+    ASSERT_TRUE(chart.ends_with('\n'));
+    std::istringstream lines(chart);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(columns_of(line), static_cast<std::size_t>(width)) << "\"" << line << "\"\n" << chart;
+        EXPECT_FALSE(line.ends_with(' ')) << "\"" << line << "\"\n" << chart;
+    }
+    // The comparison keeps its mark of the best in whatever form it takes.
+    if (reports.size() > 1) {
+        EXPECT_NE(chart.find('*'), std::string::npos) << chart;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(charts, gantt_fit,
+                         ::testing::Combine(::testing::ValuesIn(chart_cases), ::testing::Values(20, 40, 80, 200)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_at_" +
+                                 std::to_string(std::get<1>(info.param));
+                         });
+
+// The overview and the waits at a round number of time units a column: 1,
+// 2 or 5 times a power of ten, the least at which the span fits.
+TEST(gantt_layout, round_step)
+{
+    EXPECT_EQ(gantt::round_step(26, 78), 1);
+    EXPECT_EQ(gantt::round_step(100, 78), 2);
+    EXPECT_EQ(gantt::round_step(50'505'942, 78), 1'000'000);
+    EXPECT_EQ(gantt::round_step(50'505'942, 38), 2'000'000);
+    EXPECT_EQ(gantt::round_step(391, 78), 10); // 5 would take 79 columns
+    EXPECT_EQ(gantt::round_step(390, 78), 5);
+}
+
+// The waits of two reports counted in bins of one shared round step, each
+// process in the bin of its wait, the longest in the last bin.
+TEST(gantt_layout, waits_on_a_shared_axis)
+{
+    const std::vector<gantt::report> reports = {gantt::read_report(idle_report, "a"),
+                                                gantt::read_report(rr_table + rr_slices, "b")};
+    const gantt::wait_histogram h = gantt::waits_of(reports, 3);
+    EXPECT_EQ(h.longest, 4); // P0 of the round robin
+    EXPECT_EQ(h.step, 2); // 0..4 in 3 bins
+    EXPECT_EQ(h.bins, 3);
+    EXPECT_EQ(h.counts[0], (std::vector<std::int64_t>{3, 0, 0})); // waits 0, 1, 1
+    EXPECT_EQ(h.counts[1], (std::vector<std::int64_t>{0, 1, 2})); // waits 4, 4, 2
+}
+
+// The text of each label stands out on its fill by WCAG AA, whatever the
+// process's colour; neighbours differ in lightness as well as hue.
+TEST(gantt_svg, label_colours_meet_aa_and_neighbours_differ_in_lightness)
+{
+    const auto channel = [](const std::string& hex, std::size_t i) {
+        return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16);
+    };
+    const auto luminance = [&](const std::string& hex) {
+        double total = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double c = channel(hex, i) / 255.0;
+            total += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return total;
+    };
+    for (std::int32_t id = 0; id < 500; ++id) {
+        const std::string fill = gantt::process_colour(id);
+        const std::string text = gantt::label_colour(fill);
+        const double a = luminance(fill);
+        const double b = luminance(text);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << "P" << id << " " << fill << " " << text;
+        const double next = luminance(gantt::process_colour(id + 1));
+        EXPECT_GT(std::abs(next - a), 0.02) << "P" << id << " and P" << id + 1;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The comparison's form at each width: the whole table where it fits,
+// turned (a figure a row) where that fits, columns in groups where even
+// that does not, and a list a report at the narrowest; `*` in each.
+struct form_case {
+    const char* name;
+    int reports;
+    std::string title; // of each, numbered after
+    int width;
+    std::string first_lines; // from the comparison's heading
+};
+
+void PrintTo(const form_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class gantt_comparison_form : public ::testing::TestWithParam<form_case> {};
+
+TEST_P(gantt_comparison_form, fits_the_width)
+{
+    const form_case& c = GetParam();
+    std::vector<gantt::report> reports;
+    for (int i = 0; i < c.reports; ++i)
+        reports.push_back(gantt::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
+    const std::string chart = gantt::text_chart(reports, c.width);
+    const std::string comparison = chart.substr(chart.find("\ncomparison") + 1);
+    EXPECT_EQ(comparison.substr(0, c.first_lines.size()), c.first_lines) << comparison;
+    EXPECT_NE(comparison.find('*'), std::string::npos);
+}
+
+const std::vector<form_case> forms = {
+    {"whole", 2, "r", 200,
+     "comparison (* marks the best of each column)\n"
+     "report  processes  makespan  busy  idle  util     thruput    avg TAT   avg WT    max WT   avg RT    max RT   "
+     "switches\n"},
+    {"turned", 2, "r", 40,
+     "comparison (* marks the best of each\n    row)\nfigure     r0         r1\nprocesses  3          3\n"},
+    {"groups", 6, "report", 60,
+     "comparison (* marks the best of each column)\n"
+     "report   processes  makespan  busy  idle  util     thruput\n"
+     "report0  3          9*        3     6*    33.33%   0.333333*\n"},
+    {"list", 2, std::string(30, 'x'), 20,
+     "comparison (* marks\n    the best of each\n    column)\nxxxxxxxxxxxxxxxxxxxx\n    xxxxxxxxxx0\n"
+     "  processes 3\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(widths, gantt_comparison_form, ::testing::ValuesIn(forms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -82,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"nothing", "", 1}, report_case{"the_prompt_alone", prompt, 1},
         report_case{"half_the_prompt", "Number of processes: \n" + header + rows + averages, 1},
         report_case{"the_prompt_twice", prompt + prompt + header + rows + averages, 2},
-        report_case{"header_in_crlf", "ID\tAT\tBT\tET\tTAT\tWT\r\n" + rows + averages, 1},
+        // A copy that loses nothing reads as the report: Windows line ends,
+        // and blanks of any kind between the fields or words.
+        report_case{"header_in_crlf", "ID\tAT\tBT\tET\tTAT\tWT\r\n" + rows + averages, 0},
+        report_case{"spaces_for_tabs", "ID AT  BT ET TAT WT\n0 0  2 2 2 0\n1\t5 1 6 1 0\navg:    1.5  0\n", 0},
+        report_case{"a_blank_before_a_row", header + " " + rows + averages, 2},
+        report_case{"a_blank_after_a_row", header + "0\t0\t2\t2\t2\t0 \n" + averages, 2},
+        report_case{"a_last_line_in_cr_without_its_newline", header + rows + "avg:\t\t\t\t1.5\t0\r", 4},
         report_case{"header_without_its_newline", "ID\tAT\tBT\tET\tTAT\tWT", 1},
         report_case{"five_fields", header + "0\t0\t2\t2\t2\n", 2},
         report_case{"seven_fields", header + "0\t0\t2\t0\t2\t2\t0\n", 2},
@@ -118,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"averages_without_their_newline", header + rows + "avg:\t\t\t\t1.5\t0", 4},
         // The newline is missed as the line is read, before the overlap.
         report_case{"averages_without_their_newline_after_an_overlap", header + overlapping + "avg:\t\t\t\t3\t0", 3},
-        report_case{"averages_in_crlf", header + rows + "avg:\t\t\t\t1.5\t0\r\n", 4},
+        report_case{"averages_in_crlf", header + rows + "avg:\t\t\t\t1.5\t0\r\n", 0},
         report_case{"avg_without_a_colon_is_a_row", header + rows + "avg\t\t\t\t1.5\t0\n", 4},
         report_case{"nan_for_an_empty_batch", header + "avg:\t\t\t\tnan\tnan\n", 2},
         report_case{"nan_for_rows", header + rows + "avg:\t\t\t\t-nan\t-nan\n", 4},

@@ -19,9 +19,10 @@ constexpr std::string_view slices_title = "slices:";
 constexpr std::string_view slices_header = "ID\tSTART\tEND";
 
 struct line {
-    std::string_view text; // without its newline
+    std::string_view text; // without its newline, or the CR before it
     bool ended = true; // by a newline
     std::int64_t number = 0; // from 1
+    std::size_t size = 0; // as it stands in the input, a CR included
 };
 
 std::vector<line> split_lines(std::string_view text)
@@ -31,13 +32,55 @@ std::vector<line> split_lines(std::string_view text)
         const std::size_t newline = text.find('\n');
         const std::int64_t number = static_cast<std::int64_t>(lines.size()) + 1;
         if (newline == std::string_view::npos) {
-            lines.push_back({text, false, number});
+            lines.push_back({text, false, number, text.size()});
             break;
         }
-        lines.push_back({text.substr(0, newline), true, number});
+        // A copy saved with Windows line ends reads the same.
+        std::string_view ended = text.substr(0, newline);
+        const std::size_t size = ended.size();
+        if (ended.ends_with('\r'))
+            ended.remove_suffix(1);
+        lines.push_back({ended, true, number, size});
         text.remove_prefix(newline + 1);
     }
     return lines;
+}
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// `text` with each run of blanks strictly inside it made one `with`, as a
+// copy from a terminal may have put spaces for tabs; blanks at either end
+// are kept.
+std::string inner_blanks_as(std::string_view text, char with)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::string(text);
+    std::string result(text.substr(0, first));
+    for (std::size_t i = first; i <= last; ++i) {
+        if (blank(text[i])) {
+            if (!blank(text[i - 1]))
+                result += with;
+        } else {
+            result += text[i];
+        }
+    }
+    result += text.substr(last + 1);
+    return result;
+}
+
+// A line of words, as a prompt, a header or the averages line: exactly
+// `expected`, or, when it holds a space, the same words with any blanks
+// between them.
+bool same_words(std::string_view text, std::string_view expected)
+{
+    if (text.find(' ') == std::string_view::npos)
+        return text == expected;
+    return inner_blanks_as(text, ' ') == inner_blanks_as(expected, ' ');
 }
 
 std::vector<std::string_view> split_fields(std::string_view text)
@@ -87,8 +130,10 @@ struct numbers {
     bool canonical = true;
 };
 
-std::optional<numbers> read_numbers(std::string_view text, std::size_t count)
+std::optional<numbers> read_numbers(std::string_view written, std::size_t count)
 {
+    // Any blanks between two fields part them as a tab does.
+    const std::string text = inner_blanks_as(written, '\t');
     const std::vector<std::string_view> fields = split_fields(text);
     if (fields.size() != count)
         return std::nullopt;
@@ -141,7 +186,7 @@ private:
     const line& current() const { return lines_[at_]; }
     bool too_long(const line& l)
     {
-        if (l.text.size() <= longest_line)
+        if (l.size <= longest_line)
             return false;
         return !refuse(report_fault::line_too_long, l.number, "a line longer than 65536 bytes");
     }
@@ -156,8 +201,8 @@ private:
     {
         std::optional<bool> prompted_priority;
         if (!at_end() && !too_long(current()) &&
-            (current().text == pairs_prompt || (rules_.with_slices && current().text == triples_prompt))) {
-            prompted_priority = current().text == triples_prompt;
+            (same_words(current().text, pairs_prompt) || (rules_.with_slices && same_words(current().text, triples_prompt)))) {
+            prompted_priority = same_words(current().text, triples_prompt);
             if (!take())
                 return false;
         }
@@ -165,8 +210,8 @@ private:
             return refuse(report_fault::layout, last_line(), "the header line is missing");
         if (too_long(current()))
             return false;
-        priority_ = rules_.with_slices && current().text == triples_header;
-        if (current().text != pairs_header && !priority_)
+        priority_ = rules_.with_slices && same_words(current().text, triples_header);
+        if (!same_words(current().text, pairs_header) && !priority_)
             return refuse(report_fault::layout, current().number, "not the header line");
         if (prompted_priority && *prompted_priority != priority_)
             return refuse(report_fault::layout, current().number, "the header is not the prompt's");
@@ -228,7 +273,7 @@ private:
     // ET - BT to ET, checked here, or the slices, checked as they are read.
     bool schedule()
     {
-        sliced_ = rules_.with_slices && !at_end() && current().text == slices_title;
+        sliced_ = rules_.with_slices && !at_end() && same_words(current().text, slices_title);
         if (sliced_)
             return true;
         std::vector<report_run> runs;
@@ -277,7 +322,7 @@ private:
             result_.figures.average_waiting = wt / count;
             want += lg(tat / count) + "\t" + lg(wt / count);
         }
-        if (averages_->text != want)
+        if (!same_words(averages_->text, want))
             return refuse(report_fault::averages, averages_->number, "the averages should read \"" + want + "\"");
         if (!averages_->ended)
             return refuse(report_fault::no_newline, averages_->number, "no newline at the end");
@@ -303,7 +348,7 @@ private:
             return refuse(report_fault::slices, last_line(), "the slices' header is missing");
         if (too_long(current()))
             return false;
-        if (current().text != slices_header)
+        if (!same_words(current().text, slices_header))
             return refuse(report_fault::slices, current().number, "not the slices' header");
         if (!take())
             return false;
