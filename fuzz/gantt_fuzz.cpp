@@ -104,10 +104,19 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// What holds of every text chart today: whole lines, each chart's within
-// the width (the comparison table is as wide as it needs), a chart for each
-// report under its title, the number of processes in its figures (carried
-// on to the next line when the width is short).
+// The characters of a line of UTF-8: its bytes but the ones that carry a
+// character on.
+std::size_t characters(std::string_view line)
+{
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+// What holds of every text chart: whole lines, each within the width, the
+// comparison's too, none ending in a blank; a chart for each report under
+// its title (which the waits' picture may show again), the number of
+// processes in its figures (carried on to the next line when the width is
+// short).
 void check_text(const std::string& chart, int width, std::size_t reports, const gantt::report& r, std::string_view text)
 {
     if (chart.empty() || chart.back() != '\n')
@@ -121,11 +130,13 @@ void check_text(const std::string& chart, int width, std::size_t reports, const 
         const std::string_view line = lines[i];
         if (line.starts_with("comparison ("))
             in_comparison = true;
-        if (!in_comparison && line.size() > static_cast<std::size_t>(width))
+        if (characters(line) > static_cast<std::size_t>(width))
             fault("a line wider than " + std::to_string(width) + ": " + std::string(line), text);
-        titles += line == title || line == copy_title;
+        if (line.ends_with(' '))
+            fault("a line that ends in a blank: \"" + std::string(line) + "\"", text);
+        titles += !in_comparison && (line == title || line == copy_title);
         // Its value on the line, or, broken at the width, on the next.
-        if (line == "  processes" || line.starts_with("  processes ")) {
+        if (!in_comparison && (line == "  processes" || line.starts_with("  processes "))) {
             const std::string_view value = trimmed(line.substr(11));
             counts += (value.empty() && i + 1 < lines.size() ? trimmed(lines[i + 1]) : value) == processes;
         }
@@ -133,7 +144,7 @@ void check_text(const std::string& chart, int width, std::size_t reports, const 
             if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
                 fault("a control byte in a text chart", text);
     }
-    if (titles != reports || counts != reports)
+    if (titles < reports || counts != reports)
         fault("a chart without its title or figures:\n" + chart, text);
     if (in_comparison != (reports > 1))
         fault("a comparison for one report, or none for two", text);
@@ -172,8 +183,10 @@ void draw(const gantt::report& r, std::string_view text)
     const gantt::report both[] = {r, copy};
     const std::string pair = gantt::text_chart(both, width);
     check_text(pair, width, 2, r, text);
-    // A copy changes neither the scale nor the kind of chart.
-    if (!pair.starts_with(alone))
+    // A copy changes neither the scale nor the kind of chart; the waits'
+    // picture, which shows every report on one axis, comes after them all.
+    const std::string chart_alone = alone.substr(0, alone.find("\nwaiting times"));
+    if (!pair.starts_with(chart_alone))
         fault("the chart beside a copy is not the chart alone", text);
     check_svg(gantt::svg_chart({&r, 1}), text);
     check_svg(gantt::svg_chart(both), text);
