@@ -10,12 +10,13 @@ int main(int argc, char** argv)
     const sched::command c{
         .program = "priority",
         .usage = "Usage: priority [-p] [FILE]\n",
-        .help = "Schedule a batch of processes by priority, the lower number first, ties to the lower ID,\n"
-                "and report each one's times.\n"
+        .help = "Schedule a batch of processes by priority, the lower number first, ties to the\n"
+                "lower ID, and report each one's times.\n"
                 "With no FILE, or when FILE is -, read standard input.\n"
                 "\n"
-                "  -p, --preemptive  let an arriving process of a strictly better priority preempt the\n"
-                "                    running one, and report the slices of time each held the processor\n"
+                "  -p, --preemptive  let an arriving process of a strictly better priority\n"
+                "                    preempt the running one, and report the slices of time\n"
+                "                    each held the processor\n"
                 "      --help        show this help and exit\n"
                 "      --version     show the version and exit\n",
         .options = options,

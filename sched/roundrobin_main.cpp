@@ -32,14 +32,14 @@ int main(int argc, char** argv)
     // a heap that runs out.
     static_assert(roundrobin::default_quantum == 4, "the help gives the default quantum");
     constexpr const char* help =
-        "Schedule a batch of processes round robin, and report each one's times and the slices of\n"
-        "time each held the processor.\n"
+        "Schedule a batch of processes round robin, and report each one's times and the\n"
+        "slices of time each held the processor.\n"
         "With no FILE, or when FILE is -, read standard input.\n"
         "\n"
-        "  -q, --quantum=N        let a process run at most N time units at a turn, 1 to 2147483647\n"
-        "                         (by default 4)\n"
-        "      --preempted-first  put a process whose quantum ends ahead of the processes that\n"
-        "                         arrive at that instant (by default they go ahead of it)\n"
+        "  -q, --quantum=N        let a process run at most N time units at a turn,\n"
+        "                         1 to 2147483647 (by default 4)\n"
+        "      --preempted-first  put a process whose quantum ends ahead of those that\n"
+        "                         arrive at that instant (by default they go ahead)\n"
         "      --help             show this help and exit\n"
         "      --version          show the version and exit\n";
     const sched::command c{

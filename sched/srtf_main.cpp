@@ -7,8 +7,8 @@ int main(int argc, char** argv)
     const sched::command c{
         .program = "srtf",
         .usage = "Usage: srtf [FILE]\n",
-        .help = "Schedule a batch of processes shortest-remaining-time-first, with preemption, and report\n"
-                "each one's times and the slices of time each held the processor.\n"
+        .help = "Schedule a batch of processes shortest-remaining-time-first, with preemption,\n"
+                "and report each one's times and the slices of time each held the processor.\n"
                 "With no FILE, or when FILE is -, read standard input.\n"
                 "\n"
                 "      --help       show this help and exit\n"

@@ -231,3 +231,19 @@ TEST(examples, readme_shows_true_sessions)
 }
 
 } // namespace
+
+// Every program that takes options says so in lines that fit a terminal
+// of 80 columns; those that take none (the dialogues) have no --version.
+TEST(examples, every_help_fits_80_columns)
+{
+    for (const auto& [name, path] : programs) {
+        const auto version = testing_child::run(path, "", {.arguments = {"--version"}});
+        if (version.out.find("(schedsim)") == std::string::npos)
+            continue;
+        const auto help = testing_child::run(path, "", {.arguments = {"--help"}});
+        EXPECT_EQ(help.status, 0) << name;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 79U) << name << ": " << line;
+    }
+}
