@@ -136,7 +136,7 @@ TEST(policies_e2e, help_and_version)
 {
     for (const std::string program : {"srtf", "roundrobin", "priority"}) {
         const auto version = testing_child::run(path_of(program), "", {.arguments = {"--version"}});
-        EXPECT_EQ(version.out, program + " (schedsim) 1.0.0\n");
+        EXPECT_EQ(version.out, program + " (schedsim) " SCHEDSIM_VERSION "\n");
         EXPECT_EQ(version.status, 0);
         const auto help = testing_child::run(path_of(program), "", {.arguments = {"--help"}});
         EXPECT_TRUE(help.out.starts_with("Usage: " + program + " ")) << help.out;
