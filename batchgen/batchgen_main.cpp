@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batchgen/batch.h"
+#include "command_line/command_line.h"
 #include "io/output.h"
 #include "io/runner.h"
 #include "message/message.h"
@@ -54,14 +55,15 @@ constexpr const char* help = "Write a batch of processes for the schedulers, dra
                              "      --help               show this help and exit\n"
                              "      --version            show the version and exit\n";
 
+const command_line::program batchgen_program{program, usage};
+
 [[noreturn]] void usage_error(const std::string& what)
 {
-    std::string text = message::diagnostic(program, what);
-    text += usage;
-    text += "Try 'batchgen --help' for more information.\n";
-    io::write_all(STDERR_FILENO, text);
-    std::exit(usage_status);
+    command_line::usage_error(batchgen_program, what);
 }
+
+// ':' first: a missing value is told apart from an unknown option.
+constexpr const char* short_options = ":n:s:a:b:l:p:z";
 
 // The command line as given, with what each option's value means.
 struct command {
@@ -212,7 +214,7 @@ command parse(int argc, char** argv)
         {"version", no_argument, nullptr, version_option}, {nullptr, 0, nullptr, 0}};
     command c;
     opterr = 0;
-    for (int o; (o = getopt_long(argc, argv, ":n:s:a:b:l:p:z", long_options, nullptr)) != -1;) {
+    for (int o; (o = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
         switch (o) {
         case 'n':
             c.plan.processes = time_or_count("--processes", optarg);
@@ -243,15 +245,11 @@ command parse(int argc, char** argv)
             c.plan.allow_zero = true;
             break;
         case help_option:
-            io::write_all(STDOUT_FILENO, std::string(usage) + help);
-            std::exit(0);
+            command_line::print_and_exit(batchgen_program, std::string(usage) + help);
         case version_option:
-            io::write_all(STDOUT_FILENO, "batchgen (schedsim) " SCHEDSIM_VERSION "\n");
-            std::exit(0);
-        case ':':
-            usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
+            command_line::print_and_exit(batchgen_program, command_line::version_line(batchgen_program));
         default:
-            usage_error("unknown option " + message::quoted(argv[optind - 1]));
+            usage_error(command_line::option_fault(argv, o, short_options));
         }
     }
     if (optind < argc)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr const char* program = "gantt";
-constexpr int usage_status = 2;
 
 constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
 constexpr const char* help = "Draw the schedules that fcfs and sjf report as Gantt charts, and compare them.\n"
@@ -37,6 +37,13 @@ constexpr const char* help = "Draw the schedules that fcfs and sjf report as Gan
                              "      --help       show this help and exit\n"
                              "      --version    show the version and exit\n";
 
+const command_line::program gantt_program{program, usage};
+
+[[noreturn]] void usage_error(const std::string& what)
+{
+    command_line::usage_error(gantt_program, what);
+}
+
 struct options {
     bool svg = false;
     int width = 0; // 0: not given
@@ -44,42 +51,8 @@ struct options {
     std::vector<std::string> files;
 };
 
-[[noreturn]] void usage_error(const std::string& what)
-{
-    std::string text = message::diagnostic(program, what);
-    text += usage;
-    text += "Try 'gantt --help' for more information.\n";
-    io::write_all(STDERR_FILENO, text);
-    std::exit(usage_status);
-}
-
-// Writes `text` to stdout and exits: 0, or 1 with the message when the
-// write fails.
-[[noreturn]] void print_and_exit(const std::string& text)
-{
-    if (!io::write_all(STDOUT_FILENO, text)) {
-        const std::string reason = std::strerror(errno);
-        io::write_all(STDERR_FILENO, message::diagnostic(program, "write error: " + reason));
-        std::exit(1);
-    }
-    std::exit(0);
-}
-
 // ':' first: a missing value is told apart from an unknown option.
 constexpr const char* short_options = ":sw:";
-
-// The unknown option, as typed. getopt_long leaves in `optopt` the letter
-// of an unknown short option, which may stand inside a cluster such as
-// "-xs" where `optind` has not moved on yet; for a long option it leaves 0,
-// or the option's own value when the option was given a value it does not
-// take, and `optind` has moved past the argument.
-std::string unknown_option(char** argv)
-{
-    const bool short_option = optopt > 0 && optopt < 128 && std::strchr(short_options, optopt) == nullptr;
-    if (short_option)
-        return std::string("-") + static_cast<char>(optopt);
-    return argv[optind - 1];
-}
 
 // Columns of text, or with --svg pixels of the chart, each in its range.
 int parse_width(const char* text, bool svg)
@@ -114,13 +87,11 @@ options parse(int argc, char** argv)
             o.width_text = optarg;
             break;
         case help_option:
-            print_and_exit(std::string(usage) + help);
+            command_line::print_and_exit(gantt_program, std::string(usage) + help);
         case version_option:
-            print_and_exit("gantt (schedsim) " SCHEDSIM_VERSION "\n");
-        case ':':
-            usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
+            command_line::print_and_exit(gantt_program, command_line::version_line(gantt_program));
         default:
-            usage_error("unknown option " + message::quoted(unknown_option(argv)));
+            usage_error(command_line::option_fault(argv, c, short_options));
         }
     }
     if (o.width_text != nullptr)
@@ -140,22 +111,9 @@ int terminal_width()
     return 80;
 }
 
-// A file closed on every way out.
-struct file {
-    int fd;
-    explicit file(const std::string& name) : fd(name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY)) {}
-    file(const file&) = delete;
-    file& operator=(const file&) = delete;
-    ~file()
-    {
-        if (fd > STDIN_FILENO)
-            ::close(fd);
-    }
-};
-
 gantt::report read_file(const std::string& name)
 {
-    const file f(name);
+    const command_line::input_file f(name);
     if (f.fd < 0)
         message::fail({message::printable(name), std::strerror(errno)});
     gantt::line_source lines(f.fd);

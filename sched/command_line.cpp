@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "io/runner.h"
 #include "message/message.h"
 
@@ -18,41 +19,20 @@ namespace sched {
 
 namespace {
 
-constexpr int usage_status = 2;
 // getopt_long's values for the long options: above every letter, so that
 // an error tells a short option from a long one.
 constexpr int first_long = 1000;
 constexpr int help_option = 2000;
 constexpr int version_option = 2001;
 
-// Writes `text` to stdout for --help or --version, and exits.
-[[noreturn]] void answer(const command& c, const std::string& text)
+command_line::program shared(const command& c)
 {
-    if (!io::write_all(STDOUT_FILENO, text)) {
-        io::write_all(STDERR_FILENO,
-                      message::diagnostic(c.program, std::string("write error: ") + std::strerror(errno)));
-        std::exit(1);
-    }
-    std::exit(0);
+    return {c.program, c.usage};
 }
 
 [[noreturn]] void usage_error(const command& c, const std::string& what)
 {
-    std::string text = message::diagnostic(c.program, what);
-    text += c.usage;
-    text += std::string("Try '") + c.program + " --help' for more information.\n";
-    io::write_all(STDERR_FILENO, text);
-    std::exit(usage_status);
-}
-
-// The option that getopt_long found at fault: a letter, or the long option
-// as given, without a value after "=".
-std::string faulty_option(char** argv)
-{
-    if (optopt > 0 && optopt < first_long)
-        return std::string("-") + static_cast<char>(optopt);
-    const std::string given = argv[optind - 1];
-    return given.substr(0, given.find('='));
+    command_line::usage_error(shared(c), what);
 }
 
 // The FILE, if one is given.
@@ -74,19 +54,15 @@ std::optional<std::string> parse(int argc, char** argv, const command& c)
     opterr = 0;
     for (int got; (got = getopt_long(argc, argv, letters.c_str(), long_options.data(), nullptr)) != -1;) {
         if (got == help_option)
-            answer(c, std::string(c.usage) + c.help);
+            command_line::print_and_exit(shared(c), std::string(c.usage) + c.help);
         if (got == version_option)
-            answer(c, std::string(c.program) + " (schedsim) " SCHEDSIM_VERSION "\n");
-        if (got == ':')
-            usage_error(c, "option " + message::quoted(faulty_option(argv)) + " needs a value");
+            command_line::print_and_exit(shared(c), command_line::version_line(shared(c)));
         std::optional<std::size_t> index;
         for (std::size_t i = 0; i < c.options.size(); ++i)
             if (got == first_long + static_cast<int>(i) || (c.options[i].letter != 0 && got == c.options[i].letter))
                 index = i;
-        if (!index && optopt >= first_long)
-            usage_error(c, "option " + message::quoted(faulty_option(argv)) + " takes no value");
         if (!index)
-            usage_error(c, "unknown option " + message::quoted(faulty_option(argv)));
+            usage_error(c, command_line::option_fault(argv, got, letters.c_str()));
         const std::string wrong = c.take(*index, optarg);
         if (!wrong.empty())
             usage_error(c, wrong);
@@ -97,19 +73,6 @@ std::optional<std::string> parse(int argc, char** argv, const command& c)
         return std::string(argv[optind]);
     return std::nullopt;
 }
-
-// A file closed on every way out.
-struct open_file {
-    int fd;
-    explicit open_file(const std::string& name) : fd(::open(name.c_str(), O_RDONLY)) {}
-    open_file(const open_file&) = delete;
-    open_file& operator=(const open_file&) = delete;
-    ~open_file()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -127,7 +90,7 @@ int run_command(int argc, char** argv, const command& c)
             return;
         }
         const std::string name = message::printable(*file);
-        const open_file f(*file);
+        const command_line::input_file f(*file);
         struct stat status {};
         if (f.fd < 0 || ::fstat(f.fd, &status) != 0)
             message::fail({name, std::strerror(errno)});

@@ -31,17 +31,16 @@ int main(int argc, char** argv)
     // A constant, as nothing may be allocated before the runner can report
     // a heap that runs out.
     static_assert(roundrobin::default_quantum == 4, "the help gives the default quantum");
-    constexpr const char* help =
-        "Schedule a batch of processes round robin, and report each one's times and the\n"
-        "slices of time each held the processor.\n"
-        "With no FILE, or when FILE is -, read standard input.\n"
-        "\n"
-        "  -q, --quantum=N        let a process run at most N time units at a turn,\n"
-        "                         1 to 2147483647 (by default 4)\n"
-        "      --preempted-first  put a process whose quantum ends ahead of those that\n"
-        "                         arrive at that instant (by default they go ahead)\n"
-        "      --help             show this help and exit\n"
-        "      --version          show the version and exit\n";
+    constexpr const char* help = "Schedule a batch of processes round robin, and report each one's times and the\n"
+                                 "slices of time each held the processor.\n"
+                                 "With no FILE, or when FILE is -, read standard input.\n"
+                                 "\n"
+                                 "  -q, --quantum=N        let a process run at most N time units at a turn,\n"
+                                 "                         1 to 2147483647 (by default 4)\n"
+                                 "      --preempted-first  put a process whose quantum ends ahead of those that\n"
+                                 "                         arrive at that instant (by default they go ahead)\n"
+                                 "      --help             show this help and exit\n"
+                                 "      --version          show the version and exit\n";
     const sched::command c{
         .program = "roundrobin",
         .usage = "Usage: roundrobin [-q N] [--preempted-first] [FILE]\n",

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "command_line/command_line.h"
+#include "io/blocks.h"
 #include "io/output.h"
 #include "io/runner.h"
 #include "message/message.h"
@@ -43,14 +45,16 @@ struct options {
     std::string report = "-";
 };
 
+const command_line::program schedcheck_program{program, usage};
+static_assert(failure_status == command_line::usage_status);
+
 [[noreturn]] void usage_error(const std::string& what)
 {
-    std::string text = message::diagnostic(program, what);
-    text += usage;
-    text += "Try 'schedcheck --help' for more information.\n";
-    io::write_all(STDERR_FILENO, text);
-    std::exit(failure_status);
+    command_line::usage_error(schedcheck_program, what);
 }
+
+// ':' first: a missing value is told apart from an unknown option.
+constexpr const char* short_options = ":q";
 
 options parse(int argc, char** argv)
 {
@@ -61,21 +65,17 @@ options parse(int argc, char** argv)
                                           {nullptr, 0, nullptr, 0}};
     options o;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":q", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
         switch (c) {
         case 'q':
             o.quiet = true;
             break;
         case help_option:
-            io::write_all(STDOUT_FILENO, std::string(usage) + help);
-            std::exit(0);
+            command_line::print_and_exit(schedcheck_program, std::string(usage) + help);
         case version_option:
-            io::write_all(STDOUT_FILENO, "schedcheck (schedsim) " SCHEDSIM_VERSION "\n");
-            std::exit(0);
-        case ':':
-            usage_error("option " + message::quoted(argv[optind - 1]) + " needs a value");
+            command_line::print_and_exit(schedcheck_program, command_line::version_line(schedcheck_program));
         default:
-            usage_error("unknown option " + message::quoted(argv[optind - 1]));
+            usage_error(command_line::option_fault(argv, c, short_options));
         }
     }
     const int operands = argc - optind;
@@ -91,19 +91,6 @@ options parse(int argc, char** argv)
     return o;
 }
 
-// A file closed on every way out.
-struct file {
-    int fd;
-    explicit file(const std::string& name) : fd(name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY)) {}
-    file(const file&) = delete;
-    file& operator=(const file&) = delete;
-    ~file()
-    {
-        if (fd > STDIN_FILENO)
-            ::close(fd);
-    }
-};
-
 std::string title_of(const std::string& name)
 {
     return name == "-" ? "stdin" : name;
@@ -112,11 +99,11 @@ std::string title_of(const std::string& name)
 // The whole of a table typed by hand.
 std::string read_whole(const std::string& name)
 {
-    const file f(name);
+    const command_line::input_file f(name);
     if (f.fd < 0)
         message::fail({name, std::strerror(errno)});
     std::string text;
-    std::vector<char> block(1 << 16);
+    std::vector<char> block(io::block_size);
     for (;;) {
         const ssize_t got = ::read(f.fd, block.data(), block.size());
         if (got == 0)
@@ -130,7 +117,7 @@ std::string read_whole(const std::string& name)
 
 schedcheck::schedule read_report_file(const std::string& name)
 {
-    const file f(name);
+    const command_line::input_file f(name);
     if (f.fd < 0)
         message::fail({name, std::strerror(errno)});
     return schedcheck::read_schedule(f.fd, title_of(name));

@@ -232,18 +232,30 @@ TEST(examples, readme_shows_true_sessions)
 
 } // namespace
 
-// Every program that takes options says so in lines that fit a terminal
-// of 80 columns; those that take none (the dialogues) have no --version.
-TEST(examples, every_help_fits_80_columns)
+// Every program that takes options keeps their conventions: its help in
+// lines that fit a terminal of 80 columns, a failed write of it reported,
+// and an unknown option named as typed, inside a cluster too. Those that
+// take none (the dialogues) have no --version.
+TEST(examples, every_program_with_options_keeps_their_conventions)
 {
     for (const auto& [name, path] : programs) {
         const auto version = testing_child::run(path, "", {.arguments = {"--version"}});
         if (version.out.find("(schedsim)") == std::string::npos)
             continue;
+        EXPECT_EQ(version.out, name + " (schedsim) " SCHEDSIM_VERSION "\n");
         const auto help = testing_child::run(path, "", {.arguments = {"--help"}});
         EXPECT_EQ(help.status, 0) << name;
         std::istringstream lines(help.out);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 79U) << name << ": " << line;
+        const auto full = testing_child::run(path, "", {.stdout_is_full = true, .arguments = {"--help"}});
+        EXPECT_EQ(full.status, 1) << name;
+        EXPECT_EQ(full.err, name + ": write error: No space left on device\n");
+        const auto unknown = testing_child::run(path, "", {.arguments = {"--help=no", "-%%"}});
+        EXPECT_EQ(unknown.status, 2) << name;
+        EXPECT_TRUE(unknown.err.starts_with(name + ": option \"--help\" takes no value\n")) << unknown.err;
+        const auto cluster = testing_child::run(path, "", {.arguments = {"-%%"}});
+        EXPECT_EQ(cluster.status, 2) << name;
+        EXPECT_TRUE(cluster.err.starts_with(name + ": unknown option \"-%\"\n")) << cluster.err;
     }
 }

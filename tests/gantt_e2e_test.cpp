@@ -195,7 +195,7 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--svg", "-sx"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
-        {{"--svg=yes"}, "", 2, "gantt: unknown option \"--svg=yes\"\n" + usage},
+        {{"--svg=yes"}, "", 2, "gantt: option \"--svg\" takes no value\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);

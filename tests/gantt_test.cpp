@@ -371,8 +371,7 @@ const std::vector<bad_case> bad_slices = {
     {"last_slice_not_at_completion",
      header + "0\t0\t2\t4\t4\t2\navg:\t\t\t\t4\t2\nslices:\nID\tSTART\tEND\n0\t0\t1\n0\t2\t3\n",
      "7: P0's last slice ends at 3, not at its completion time 4"},
-    {"a_process_without_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n0\t5\t7\n1\t7\t8\n0\t8\t9\n",
-     "4: P2 has no slice"},
+    {"a_process_without_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n0\t5\t7\n1\t7\t8\n0\t8\t9\n", "4: P2 has no slice"},
     {"averages_of_the_rows_first", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t1\nslices:\nID\tSTART\tEND\n0\t5\t9\n",
      "3: \"avg:\\x09\\x09\\x09\\x092\\x091\" does not match the rows, whose averages are 2 and 0"},
     // The table with priorities.
@@ -719,6 +718,7 @@ TEST_P(gantt_comparison_form, fits_the_width)
 {
     const form_case& c = GetParam();
     std::vector<gantt::report> reports;
+    reports.reserve(static_cast<std::size_t>(c.reports));
     for (int i = 0; i < c.reports; ++i)
         reports.push_back(gantt::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
     const std::string chart = gantt::text_chart(reports, c.width);

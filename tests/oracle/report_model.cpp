@@ -201,7 +201,8 @@ private:
     {
         std::optional<bool> prompted_priority;
         if (!at_end() && !too_long(current()) &&
-            (same_words(current().text, pairs_prompt) || (rules_.with_slices && same_words(current().text, triples_prompt)))) {
+            (same_words(current().text, pairs_prompt) ||
+             (rules_.with_slices && same_words(current().text, triples_prompt)))) {
             prompted_priority = same_words(current().text, triples_prompt);
             if (!take())
                 return false;
