@@ -3,10 +3,10 @@
 # clash and control-flow protection, PIE, and full RELRO with immediate
 # binding. The sanitizers and the fuzzers bring checks of their own.
 #
-# Fortification at level 3, as Debian builds from trixie on: the compiler
-# also checks copies into blocks whose size is known only at run time, as
-# myrealloc's into the block it has just allocated; at level 2 resize had no
-# checked call at all. It costs nothing the benchmark can see.
+# Fortification at level 2, as Debian 12 builds its own. Level 3 also
+# checks copies into blocks whose size is known only at run time, and that
+# made fcfs take 0.12 s instead of 0.07 at a million processes, its copies
+# of the rows into the output buffer checked one by one.
 #
 # PIE by -fPIE for everything, not CMake's POSITION_INDEPENDENT_CODE: that
 # builds the static libraries -fPIC, as for a shared library, whose own
@@ -14,7 +14,7 @@
 # callers, and fcfs took 4-6% longer. The libraries go into the programs
 # only, where -fPIE is enough.
 if(NOT SCHEDSIM_SANITIZE AND NOT SCHEDSIM_FUZZ)
-  add_compile_options(-fPIE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection
+  add_compile_options(-fPIE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
                       -fcf-protection -Wformat -Werror=format-security)
   add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
 endif()
