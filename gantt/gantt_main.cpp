@@ -1,4 +1,4 @@
-// gantt: reads the reports of fcfs and sjf and draws each schedule as a
+// gantt: reads the schedulers' reports and draws each schedule as a
 // Gantt chart, in text or in SVG, with the reports compared.
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +26,7 @@ namespace {
 constexpr const char* program = "gantt";
 
 constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
-constexpr const char* help = "Draw the schedules that fcfs and sjf report as Gantt charts, and compare them.\n"
+constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
                              "  -s, --svg        write one SVG document instead of text\n"

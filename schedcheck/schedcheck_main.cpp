@@ -28,7 +28,7 @@ constexpr int wrong_status = 1;
 constexpr int failure_status = 2;
 
 constexpr const char* usage = "Usage: schedcheck [--quiet] ANSWERS [REPORT]\n";
-constexpr const char* help = "Mark a table of answers, typed by hand, against the report of fcfs or sjf.\n"
+constexpr const char* help = "Mark a table of answers, typed by hand, against a scheduler's report.\n"
                              "ANSWERS holds rows ID AT BT ET TAT WT in any order, and perhaps the averages.\n"
                              "With no REPORT, or when REPORT is -, read the report from standard input.\n"
                              "\n"
