@@ -73,8 +73,12 @@ std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s);
 template <class Visit>
 void for_each_wait(const report& r, Visit&& visit)
 {
-    for (const run& p : r.sliced ? r.rows : r.runs)
-        visit(std::int64_t{p.start} - p.arrival);
+    if (r.sliced)
+        for (const std::int32_t wait : r.waits)
+            visit(std::int64_t{wait});
+    else
+        for (const run& p : r.runs)
+            visit(std::int64_t{p.start} - p.arrival);
 }
 
 // The waits of the reports counted on one shared axis: bin `i` holds the

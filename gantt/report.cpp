@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "gantt/fields.h"
 #include "io/ascii.h"
 #include "message/message.h"
 #include "report_format/report_format.h"
@@ -36,53 +37,19 @@ struct slice {
     std::int32_t id, start, end;
 };
 
-// A decimal integer as the schedulers write one, in 32 bits: "0", or
-// digits without a leading zero after an optional '-'; `next` moves past
-// it. The byte after the line is never a digit (a newline, or the zero
-// after the buffer), so the digits need no test of the line's end.
-bool parse_field(const char*& next, std::int32_t& value)
+// A row of `count` fields from their values, or a slice.
+template <std::size_t count>
+row row_of(const std::array<std::int32_t, count>& v)
 {
-    const bool negative = *next == '-';
-    const char* const digits = next + (negative ? 1 : 0);
-    // A zero stands alone: "-0" and "007" are not written so.
-    if (*digits == '0') {
-        if (negative || io::is_digit(digits[1]))
-            return false;
-        value = 0;
-        next = digits + 1;
-        return true;
-    }
-    const char* p = digits;
-    std::uint64_t magnitude = 0;
-    while (io::is_digit(*p))
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    // Ten digits fit the magnitude, and more cannot be a time (nor, past
-    // nineteen, be judged from it).
-    if (p == digits || p - digits > 10)
-        return false;
-    const std::int64_t signed_value =
-        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (signed_value < std::numeric_limits<std::int32_t>::min() ||
-        signed_value > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(signed_value);
-    next = p;
-    return true;
+    if constexpr (count == report_format::fields)
+        return {v[0], v[1], v[2], 0, v[3], v[4], v[5]};
+    else
+        return {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
 }
 
-// `count` integers joined by tabs at `p`, read where the line is sure to
-// end in a byte that is neither digit nor tab (its newline, or the zero
-// after the buffer); the end of the last, or nothing.
-template <std::size_t count>
-const char* parse_fields(const char* p, std::array<std::int32_t, count>& values)
+slice slice_of(const std::array<std::int32_t, report_format::slice_fields>& v)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0 && *p++ != report_format::field_separator)
-            return nullptr;
-        if (!parse_field(p, values[i]))
-            return nullptr;
-    }
-    return p;
+    return {v[0], v[1], v[2]};
 }
 
 // The fields of a row of `count` fields at `p`, or of a slice; the end of
@@ -91,29 +58,35 @@ template <std::size_t count>
 const char* parse_row_fields(const char* p, row& into)
 {
     std::array<std::int32_t, count> v{};
-    const char* const end = parse_fields(p, v);
-    if constexpr (count == report_format::fields)
-        into = {v[0], v[1], v[2], 0, v[3], v[4], v[5]};
-    else
-        into = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    const char* const end = fields::parse_fields(p, v);
+    into = row_of(v);
     return end;
 }
 
 const char* parse_slice_fields(const char* p, slice& into)
 {
     std::array<std::int32_t, report_format::slice_fields> v{};
-    const char* const end = parse_fields(p, v);
-    into = {v[0], v[1], v[2]};
+    const char* const end = fields::parse_fields(p, v);
+    into = slice_of(v);
     return end;
 }
 
-// A whole line at `p` ended by a newline, as `parse(p, into)` reads it:
-// the end of the line, or nothing.
-template <class Parse, class Into>
-const char* parse_line_at(const char* p, Into& into, Parse parse)
+// A whole line of `count` fields at the start of `rest`, ended by its
+// newline, made into `into` by `make`: the end of the line, or nothing.
+// The vectorised reader tries first where `rest` holds its window.
+template <std::size_t count, class Into, class Make>
+const char* whole_line(std::string_view rest, Into& into, Make make)
 {
-    const char* const end = parse(p, into);
-    return end != nullptr && *end == '\n' ? end + 1 : nullptr;
+    std::array<std::int32_t, count> v{};
+    const char* end = rest.size() >= fields::window<count> ? fields::parse_line_vectorised(rest.data(), v) : nullptr;
+    if (end == nullptr) {
+        end = fields::parse_fields(rest.data(), v);
+        if (end == nullptr || *end != '\n')
+            return nullptr;
+        ++end;
+    }
+    into = make(v);
+    return end;
 }
 
 // The line is exactly what `parse` reads.
@@ -417,22 +390,35 @@ constexpr std::size_t first_rows = 1024;
 constexpr std::size_t most_growth = 1024;
 
 // A row of the longest, seven fields of ten digits and a sign each, with
-// their tabs and the newline.
-constexpr std::size_t longest_row = report_format::priority_fields * 12;
-constexpr std::size_t longest_slice = report_format::slice_fields * 12;
+// their tabs and the newline, or the vectorised reader's window if larger.
+constexpr std::size_t longest_row =
+    std::max(report_format::priority_fields * 12, fields::window<report_format::priority_fields>);
+constexpr std::size_t longest_slice =
+    std::max(report_format::slice_fields * 12, fields::window<report_format::slice_fields>);
 
 // Slices are kept to be drawn one by one while there are at most as many
 // as the processes, or as a chart could label; past that, as busy
 // stretches.
 constexpr std::size_t least_slices_kept = 4096;
 
-// What the slices of one process have shown so far.
-struct tally {
+// A process of a report with slices as its row gave it and its slices
+// have shown it so far: all a slice is checked against, in one record, so
+// that a slice of a process not seen for a while takes one fetch from
+// memory.
+struct process_state {
+    std::int32_t start; // of its row's run: et - bt
+    std::int32_t end; // its completion time
+    std::int32_t arrival;
     std::int32_t done = 0; // the time held, at most the burst
     std::int32_t first_start = -1; // -1 before the first slice
     std::int32_t last_end = 0;
     std::int64_t last_line = 0; // of its last slice
 };
+
+// The slices parsed ahead of their checks at most: a record's first use
+// would wait on memory, as ids come in no order, so each is asked for as
+// its slice is parsed and is there when the slice is checked.
+constexpr std::size_t slices_ahead = 256;
 
 // The reading of one report, a step a function, in the order of its lines:
 // the header, the rows, the averages line; then for a report without
@@ -479,6 +465,7 @@ public:
 
 private:
     std::string here() const { return where(place_, std::max<std::int64_t>(lines_.number(), 1)); }
+    std::int64_t row_line(std::int32_t id) const { return first_row_line_ + id; }
 
     // The next line into `line_`; false at the end of the input. A failed
     // read is told with the report's name.
@@ -541,8 +528,8 @@ private:
     // The rows up to the averages line, which is left in `line_`.
     void read_rows()
     {
+        first_row_line_ = lines_.number() + 1;
         result_.runs.reserve(first_rows);
-        row_lines_.reserve(first_rows);
         if (priorities_)
             read_rows_of<report_format::priority_fields>();
         else
@@ -565,7 +552,7 @@ private:
     bool next_row(row& r)
     {
         const std::string_view rest = ahead(longest_row);
-        if (const char* end = parse_line_at(rest.data(), r, parse_row_fields<fields>)) {
+        if (const char* end = whole_line<fields>(rest, r, row_of<fields>)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
@@ -598,7 +585,6 @@ private:
             : 0;
         const double most = static_cast<double>(most_growth) * static_cast<double>(runs.capacity());
         runs.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
-        row_lines_.reserve(runs.capacity());
     }
 
     // A row checked on its own and in id order, then taken as a run.
@@ -616,7 +602,6 @@ private:
         result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at});
         if (keep_table_)
             result_.table.push_back(r);
-        row_lines_.push_back(static_cast<std::uint32_t>(lines_.number()));
         counts_.add(r.et - r.bt);
         tat_total_ += r.tat;
         wt_total_ += r.wt;
@@ -639,7 +624,7 @@ private:
         std::int32_t holder = -1;
         for (const run& r : result_.runs) {
             if (r.start < free_at)
-                message::fail({where(place_, row_lines_[static_cast<std::size_t>(r.id)]),
+                message::fail({where(place_, row_line(r.id)),
                                process_name(r.id) + " runs from " + std::to_string(r.start) + " to " +
                                    std::to_string(r.end) + " while " + process_name(holder) +
                                    " holds the processor until " + std::to_string(free_at)});
@@ -716,15 +701,18 @@ private:
     // slices, which the slices' lines give. Only sums past 2^53 need it.
     memory::large_vector<run> completion_order() const
     {
-        memory::large_vector<run> order(table_.empty() ? result_.runs.size() : table_.size());
-        if (table_.empty()) {
+        memory::large_vector<run> order(result_.sliced ? processes_.size() : result_.runs.size());
+        if (!result_.sliced) {
             std::copy(result_.runs.begin(), result_.runs.end(), order.begin());
             return order;
         }
-        std::copy(table_.begin(), table_.end(), order.begin());
+        for (std::size_t id = 0; id < processes_.size(); ++id) {
+            const process_state& p = processes_[id];
+            order[id] = {p.start, p.end, static_cast<std::int32_t>(id), p.arrival};
+        }
         std::sort(order.begin(), order.end(), [&](const run& a, const run& b) {
-            return tallies_[static_cast<std::size_t>(a.id)].last_line <
-                tallies_[static_cast<std::size_t>(b.id)].last_line;
+            return processes_[static_cast<std::size_t>(a.id)].last_line <
+                processes_[static_cast<std::size_t>(b.id)].last_line;
         });
         return order;
     }
@@ -735,11 +723,13 @@ private:
     // slices checked against its row at the end.
     void read_slices(const std::string& averages, std::int64_t averages_line)
     {
-        // The rows become the table the slices are checked against, and
-        // the runs to draw are the slices.
-        std::swap(table_, result_.runs);
-        tallies_.assign(table_.size(), tally{});
-        result_.runs.reserve(std::max(table_.size(), least_slices_kept));
+        // The rows become the records the slices are checked against, and
+        // the runs to draw are the slices, in the rows' memory.
+        processes_.resize(result_.runs.size());
+        for (const run& r : result_.runs)
+            processes_[static_cast<std::size_t>(r.id)] = {r.start, r.end, r.arrival};
+        memory::large_vector<run>().swap(result_.runs);
+        result_.runs.reserve(std::max(processes_.size(), least_slices_kept));
         // The averages are checked first when the totals are exact, as
         // they are but for the largest reports; past 2^53 the sums follow
         // the order of completion, which only the slices tell.
@@ -751,21 +741,59 @@ private:
         if (!leniency::same(line_, without_newline(report_format::slices_header)))
             message::fail({here(), quoted_line(line_, "is not the slices' header line")});
         require_newline();
-        slice s{};
-        while (next_slice(s))
-            add(s);
+        read_each_slice();
+        // Busy stretches take less room than the slices they were made
+        // of: the rest goes back before the waits take theirs.
+        if (!result_.each_process_shown)
+            result_.runs = memory::large_vector<run>(result_.runs.begin(), result_.runs.end());
         check_each_process();
         if (!exact)
             check_averages(averages, averages_line);
         work_out_slice_figures();
-        result_.rows = std::move(table_);
+    }
+
+    // The slices to the end of the input: as many whole lines as lie in
+    // the buffer parsed at once, up to `slices_ahead`, each record asked
+    // for as its slice is parsed, and then each slice checked; a line
+    // the vectorised reader does not take, and the last few of the
+    // buffer, one at a time.
+    void read_each_slice()
+    {
+        std::array<slice, slices_ahead> parsed;
+        constexpr std::size_t fields = report_format::slice_fields;
+        for (;;) {
+            const std::int64_t first_line = lines_.number() + 1;
+            const std::string_view rest = ahead(longest_slice);
+            const char* p = rest.data();
+            const char* const stop = rest.data() + rest.size();
+            std::size_t count = 0;
+            std::array<std::int32_t, fields> v{};
+            while (count < slices_ahead && static_cast<std::size_t>(stop - p) >= fields::window<fields>) {
+                const char* const end = fields::parse_line_vectorised(p, v);
+                if (end == nullptr)
+                    break;
+                parsed[count++] = slice_of(v);
+                if (static_cast<std::size_t>(v[0]) < processes_.size())
+                    __builtin_prefetch(&processes_[static_cast<std::size_t>(v[0])]);
+                p = end;
+            }
+            lines_.take_lines(static_cast<std::size_t>(p - rest.data()), count);
+            for (std::size_t i = 0; i < count; ++i)
+                add(parsed[i], first_line + static_cast<std::int64_t>(i));
+            if (count == slices_ahead)
+                continue;
+            slice s{};
+            if (!next_slice(s))
+                return;
+            add(s, lines_.number());
+        }
     }
 
     // The next slice into `s`; false at the end of the input.
     bool next_slice(slice& s)
     {
         const std::string_view rest = ahead(longest_slice);
-        if (const char* end = parse_line_at(rest.data(), s, parse_slice_fields)) {
+        if (const char* end = whole_line<report_format::slice_fields>(rest, s, slice_of)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
@@ -778,43 +806,18 @@ private:
         return true;
     }
 
-    // A slice checked against the table and the slice before it, then
-    // tallied, counted and kept to be drawn.
-    void add(const slice& s)
+    // A slice on line `line` checked against its process and the slice
+    // before it, then tallied, counted and kept to be drawn.
+    void add(const slice& s, std::int64_t line)
     {
-        const std::int64_t line = lines_.number();
-        const auto runs = [&] {
-            return process_name(s.id) + " runs from " + std::to_string(s.start) + " to " + std::to_string(s.end);
-        };
-        if (s.id < 0 || static_cast<std::size_t>(s.id) >= table_.size())
-            message::fail({here(), "a slice of " + process_name(s.id) + ", which is not in the table"});
-        for (const auto& [name, value] : {std::pair{"slice start", s.start}, std::pair{"slice end", s.end}})
-            if (value < 0)
-                message::fail(
-                    {here(), process_name(s.id), std::string(name) + " " + std::to_string(value) + " is negative"});
-        if (s.end < s.start)
-            message::fail({here(), runs() + ", which ends before it starts"});
-        if (s.start < free_at_)
-            message::fail({here(),
-                           runs() + " while " + process_name(holder_) + " holds the processor until " +
-                               std::to_string(free_at_)});
-        const run& process = table_[static_cast<std::size_t>(s.id)];
-        if (s.start < process.arrival)
-            message::fail({here(), runs() + " before it arrives at " + std::to_string(process.arrival)});
-        if (s.end > process.end)
-            message::fail({here(), runs() + " past its completion time " + std::to_string(process.end)});
-        tally& t = tallies_[static_cast<std::size_t>(s.id)];
-        const std::int64_t done = std::int64_t{t.done} + (s.end - s.start);
-        const std::int32_t burst = process.end - process.start;
-        if (done > burst)
-            message::fail({here(),
-                           process_name(s.id) + "'s slices add up to " + std::to_string(done) +
-                               " by this one, more than its burst time " + std::to_string(burst)});
-        t.done = static_cast<std::int32_t>(done);
-        if (t.first_start < 0)
-            t.first_start = s.start;
-        t.last_end = s.end;
-        t.last_line = line;
+        if (!fits(s)) [[unlikely]]
+            refuse(s, line);
+        process_state& p = processes_[static_cast<std::size_t>(s.id)];
+        p.done += s.end - s.start;
+        if (p.first_start < 0)
+            p.first_start = s.start;
+        p.last_end = s.end;
+        p.last_line = line;
         if (s.end > s.start) {
             if (running_ >= 0 && running_ != s.id)
                 ++result_.summary.context_switches;
@@ -822,7 +825,48 @@ private:
         }
         free_at_ = s.end;
         holder_ = s.id;
-        keep({s.start, s.end, s.id, process.arrival});
+        keep({s.start, s.end, s.id, p.arrival});
+    }
+
+    // Every check of `refuse` passes.
+    bool fits(const slice& s) const
+    {
+        if (static_cast<std::uint32_t>(s.id) >= processes_.size() || s.start < free_at_ || s.end < s.start ||
+            s.start < 0)
+            return false;
+        const process_state& p = processes_[static_cast<std::size_t>(s.id)];
+        return s.start >= p.arrival && s.end <= p.end && std::int64_t{p.done} + (s.end - s.start) <= p.end - p.start;
+    }
+
+    // The first check a slice that does not fit fails, thrown.
+    [[gnu::cold, gnu::noinline]] void refuse(const slice& s, std::int64_t line) const
+    {
+        const std::string at = where(place_, line);
+        const auto runs = [&] {
+            return process_name(s.id) + " runs from " + std::to_string(s.start) + " to " + std::to_string(s.end);
+        };
+        if (s.id < 0 || static_cast<std::size_t>(s.id) >= processes_.size())
+            message::fail({at, "a slice of " + process_name(s.id) + ", which is not in the table"});
+        for (const auto& [name, value] : {std::pair{"slice start", s.start}, std::pair{"slice end", s.end}})
+            if (value < 0)
+                message::fail(
+                    {at, process_name(s.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+        if (s.end < s.start)
+            message::fail({at, runs() + ", which ends before it starts"});
+        if (s.start < free_at_)
+            message::fail({at,
+                           runs() + " while " + process_name(holder_) + " holds the processor until " +
+                               std::to_string(free_at_)});
+        const process_state& process = processes_[static_cast<std::size_t>(s.id)];
+        if (s.start < process.arrival)
+            message::fail({at, runs() + " before it arrives at " + std::to_string(process.arrival)});
+        if (s.end > process.end)
+            message::fail({at, runs() + " past its completion time " + std::to_string(process.end)});
+        const std::int64_t done = std::int64_t{process.done} + (s.end - s.start);
+        const std::int32_t burst = process.end - process.start;
+        message::fail({at,
+                       process_name(s.id) + "'s slices add up to " + std::to_string(done) +
+                           " by this one, more than its burst time " + std::to_string(burst)});
     }
 
     // A slice kept as it is while the slices are few enough; past that,
@@ -865,12 +909,12 @@ private:
     // at its completion time.
     void check_each_process() const
     {
-        for (std::size_t id = 0; id < table_.size(); ++id) {
-            const run& process = table_[id];
-            const tally& t = tallies_[id];
+        for (std::size_t id = 0; id < processes_.size(); ++id) {
+            const process_state& process = processes_[id];
+            const process_state& t = process;
             const auto name = process_name(static_cast<std::int32_t>(id));
             if (t.first_start < 0)
-                message::fail({where(place_, row_lines_[id]), name + " has no slice"});
+                message::fail({where(place_, row_line(static_cast<std::int32_t>(id))), name + " has no slice"});
             const std::int32_t burst = process.end - process.start;
             if (t.done < burst)
                 message::fail({where(place_, t.last_line),
@@ -888,17 +932,20 @@ private:
     {
         figures& summary = result_.summary;
         std::int64_t total = 0;
-        for (std::size_t id = 0; id < table_.size(); ++id) {
-            const std::int32_t response = tallies_[id].first_start - table_[id].arrival;
+        result_.waits.resize(processes_.size());
+        for (std::size_t id = 0; id < processes_.size(); ++id) {
+            const process_state& p = processes_[id];
+            result_.waits[id] = p.start - p.arrival;
+            const std::int32_t response = p.first_start - p.arrival;
             total += response;
             if (!summary.longest_response || response > *summary.longest_response) {
                 summary.longest_response = response;
                 summary.longest_responder = static_cast<std::int32_t>(id);
             }
         }
-        if (!table_.empty())
-            summary.average_response = static_cast<double>(total) / static_cast<double>(table_.size());
-        summary.processes = static_cast<std::int64_t>(table_.size());
+        if (!processes_.empty())
+            summary.average_response = static_cast<double>(total) / static_cast<double>(processes_.size());
+        summary.processes = static_cast<std::int64_t>(processes_.size());
     }
 
     line_source& lines_;
@@ -909,15 +956,14 @@ private:
     bool priorities_ = false; // the table has a PR column
     bool keep_table_ = false; // the rows kept, and every slice
     digit_counts counts_;
-    // The line of each row, by id: the runs are sorted by time, and the
-    // overlap check names the row of the run at fault.
-    memory::large_vector<std::uint32_t> row_lines_;
+    // The line of the first row: the rows follow it in id order, one a
+    // line, and a message names the row of a process by its id.
+    std::int64_t first_row_line_ = 0;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
-    // With slices: the rows as runs in id order, what each process's
-    // slices have shown, and the slice before the next.
-    memory::large_vector<run> table_;
-    std::vector<tally> tallies_;
+    // With slices: each process in id order, and the slice before the
+    // next.
+    memory::large_vector<process_state> processes_;
     std::int32_t free_at_ = 0;
     std::int32_t holder_ = -1;
     std::int32_t running_ = -1; // the last process that took time

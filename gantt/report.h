@@ -66,10 +66,9 @@ struct report {
     bool each_process_shown = true; // false when `runs` are busy stretches
     bool sliced = false; // the report lists its slices
     bool priorities = false; // the table has a PR column
-    // With slices, the rows as runs in id order (a process from et - bt to
-    // et), which give each process's wait; empty without slices, where
-    // the runs give it.
-    memory::large_vector<run> rows;
+    // With slices, each process's wait (TAT - BT) in id order; empty
+    // without slices, where the runs give it.
+    memory::large_vector<std::int32_t> waits;
     figures summary;
     // Only when asked for: the table's rows in id order. The runs are
     // then every slice, never merged into busy stretches.
@@ -96,10 +95,12 @@ public:
     // ends first, with a zero byte after them; `take_line` then takes the
     // first `size` of them as one line, its newline included.
     std::string_view ahead(std::size_t least);
-    void take_line(std::size_t size)
+    void take_line(std::size_t size) { take_lines(size, 1); }
+    // The first `size` bytes taken as `count` lines.
+    void take_lines(std::size_t size, std::size_t count)
     {
         begin_ += size;
-        ++number_;
+        number_ += static_cast<std::int64_t>(count);
     }
     bool cut() const { return cut_; }
     bool unended() const { return unended_; }

@@ -372,6 +372,16 @@ const std::vector<bad_case> bad_slices = {
      header + "0\t0\t2\t4\t4\t2\navg:\t\t\t\t4\t2\nslices:\nID\tSTART\tEND\n0\t0\t1\n0\t2\t3\n",
      "7: P0's last slice ends at 3, not at its completion time 4"},
     {"a_process_without_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n0\t5\t7\n1\t7\t8\n0\t8\t9\n", "4: P2 has no slice"},
+    // Slices read many at a time, ahead of their checks: a fault amid
+    // them is still named at its line, and the first one in the report.
+    {"overlap_amid_many", rr_table + "0\t0\t2\n1\t1\t4\n" + rr_slices + rr_slices,
+     "9: P1 runs from 1 to 4 while P0 holds the processor until 2"},
+    {"not_a_slice_amid_many", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7x\n" + rr_slices,
+     "11: \"0\\x095\\x097x\" is not a slice of three integers"},
+    {"a_fault_before_a_line_not_a_slice", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t6\nx\n" + rr_slices,
+     "10: P2 runs from 4 to 6 past its completion time 5"},
+    {"a_fault_after_a_copied_line", rr_table + "0 0 2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n3\t7\t8\n" + rr_slices,
+     "12: a slice of P3, which is not in the table"},
     {"averages_of_the_rows_first", header + "0\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t1\nslices:\nID\tSTART\tEND\n0\t5\t9\n",
      "3: \"avg:\\x09\\x09\\x09\\x092\\x091\" does not match the rows, whose averages are 2 and 0"},
     // The table with priorities.
