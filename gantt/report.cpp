@@ -910,20 +910,20 @@ private:
     void check_each_process() const
     {
         for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process_state& process = processes_[id];
-            const process_state& t = process;
+            const process_state& p = processes_[id];
+            if (p.first_start >= 0 && p.done == p.end - p.start && p.last_end == p.end) [[likely]]
+                continue;
             const auto name = process_name(static_cast<std::int32_t>(id));
-            if (t.first_start < 0)
+            if (p.first_start < 0)
                 message::fail({where(place_, row_line(static_cast<std::int32_t>(id))), name + " has no slice"});
-            const std::int32_t burst = process.end - process.start;
-            if (t.done < burst)
-                message::fail({where(place_, t.last_line),
-                               name + "'s slices add up to " + std::to_string(t.done) + ", less than its burst time " +
+            const std::int32_t burst = p.end - p.start;
+            if (p.done < burst)
+                message::fail({where(place_, p.last_line),
+                               name + "'s slices add up to " + std::to_string(p.done) + ", less than its burst time " +
                                    std::to_string(burst)});
-            if (t.last_end != process.end)
-                message::fail({where(place_, t.last_line),
-                               name + "'s last slice ends at " + std::to_string(t.last_end) +
-                                   ", not at its completion time " + std::to_string(process.end)});
+            message::fail({where(place_, p.last_line),
+                           name + "'s last slice ends at " + std::to_string(p.last_end) +
+                               ", not at its completion time " + std::to_string(p.end)});
         }
     }
 
