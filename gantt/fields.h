@@ -83,87 +83,104 @@ inline constexpr bool vectorised = true;
 // Eight digits to a number in three multiplications (SWAR, as in Lemire's
 // "Quickly parsing eight digits"); the twist: a field of `size` digits,
 // 1 to 8, is shifted up so that the bytes after it fall out and zeros,
-// leading ones, come in. Reads 8 bytes at `at`.
-[[gnu::always_inline]] inline std::uint32_t digits_value(const char* at, int size)
+// leading ones, come in. `word` holds the 8 bytes from the field's start.
+[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t word, int size)
 {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
     // Each byte its digit; a borrow from a byte after the field only
     // reaches those after it, which the shift drops.
     word -= 0x3030303030303030;
-    word <<= 8 * (8 - size);
-    word = word * 10 + (word >> 8); // two digits in every other byte
+    word <<= (64 - 8 * size) & 63;
+    word = (word * (10 * 256 + 1)) >> 8; // each byte 10 times itself and the next
     constexpr std::uint64_t pairs = 0x000000FF000000FF;
     word = (((word & pairs) * (100 + (1000000ULL << 32))) + (((word >> 16) & pairs) * (1 + (10000ULL << 32)))) >> 32;
     return static_cast<std::uint32_t>(word);
 }
 
-// Where in 16 * `chunks` bytes at `p` the digits, the tabs, the newlines and
-// the zeros are, a bit a byte.
+[[gnu::always_inline]] inline std::uint64_t eight_bytes(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Where in the bytes at `p` the digits and the tabs are (`fields`), and
+// the tabs alone, a bit a byte, 16 bytes a chunk.
 struct byte_classes {
-    std::uint64_t digits = 0, tabs = 0, newlines = 0, zeros = 0;
+    std::uint64_t fields = 0, tabs = 0;
 };
 
-template <int chunks>
-[[gnu::always_inline]] inline byte_classes classes_of(const char* p)
+// Chunk `i`, the bytes from 16 * i, added to `c`.
+[[gnu::always_inline]] inline void add_chunk(byte_classes& c, const char* p, int i)
 {
-    const __m128i zero = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
-    const __m128i tab = _mm_set1_epi8(report_format::field_separator);
-    const __m128i newline = _mm_set1_epi8('\n');
-    byte_classes c;
-    for (int i = 0; i < chunks; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i above_zero = _mm_sub_epi8(bytes, zero);
-        // A digit's distance from '0' is at most 9, taken unsigned.
-        const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(above_zero, nine), nine);
-        const auto bits = [i](__m128i is) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is))} << (16 * i);
-        };
-        c.digits |= bits(digit);
-        c.tabs |= bits(_mm_cmpeq_epi8(bytes, tab));
-        c.newlines |= bits(_mm_cmpeq_epi8(bytes, newline));
-        c.zeros |= bits(_mm_cmpeq_epi8(bytes, zero));
-    }
-    return c;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // A digit's distance from '0' is at most 9, taken unsigned.
+    const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), nine), nine);
+    const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(report_format::field_separator));
+    const auto bits = [i](__m128i is) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is))} << (16 * i);
+    };
+    c.fields |= bits(_mm_or_si128(digit, tab));
+    c.tabs |= bits(tab);
 }
 
 // A whole line of `count` fields at `p` and its newline, with `window<count>`
 // bytes readable at `p`: the end of the line, past its newline, or nothing
 // when the line is not one of the fields as written without a sign, of at
 // most ten digits each, within the window (the plain reader then decides).
-// The bytes are classified all at once, so each field is found from the
-// bits of the tabs without a branch on its digits.
+// The bytes are classified all at once, so the line's end and each field
+// are found from bits, without a branch on the digits.
 template <std::size_t count>
 [[gnu::always_inline]] inline const char* parse_line_vectorised(const char* p, std::array<std::int32_t, count>& values)
 {
-    const byte_classes c = classes_of < count <= 3 ? 2 : 4 > (p);
-    if (c.newlines == 0)
+    static_assert(count >= 2);
+    // A slice within two chunks; a row within three mostly, else four.
+    byte_classes c;
+    constexpr int chunks = count <= 3 ? 2 : 3;
+    for (int i = 0; i < chunks; ++i)
+        add_chunk(c, p, i);
+    constexpr std::uint64_t classified = (std::uint64_t{1} << (16 * chunks)) - 1;
+    if constexpr (count > 3)
+        if ((~c.fields & classified) == 0)
+            add_chunk(c, p, 3);
+    // The line is digits and tabs up to its newline, within the window.
+    const std::uint64_t other = ~c.fields;
+    if (other == 0)
         return nullptr;
-    const int size = std::countr_zero(c.newlines);
+    const int size = std::countr_zero(other);
+    if (p[size] != '\n' || size >= static_cast<int>(window<count>) - 8)
+        return nullptr;
     const std::uint64_t before = (std::uint64_t{1} << size) - 1;
     const std::uint64_t tabs = c.tabs & before;
     const std::uint64_t ends = tabs | (std::uint64_t{1} << size); // the byte after each field
     const std::uint64_t starts = (tabs << 1) | 1; // the first byte of each field
-    // Digits and tabs, no field empty, none with a leading zero.
-    if (((c.digits & before) | tabs) != before || (starts & ends) != 0 || (c.zeros & starts & (c.digits >> 1)) != 0)
+    // No field empty, and `count - 1` tabs: some are left when the lowest
+    // `count - 2` are cleared, and one.
+    std::uint64_t last_tab = tabs;
+    for (std::size_t i = 0; i + 2 < count; ++i)
+        last_tab &= last_tab - 1;
+    if ((starts & ends) != 0 || last_tab == 0 || (last_tab & (last_tab - 1)) != 0)
         return nullptr;
-    // Each field ends at a tab but the last, at the newline.
     std::uint64_t left = ends;
     int start = 0;
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < count; ++i) {
-        if ((left == std::uint64_t{1} << size) != (i + 1 == count))
-            return nullptr;
-        const int end = std::countr_zero(left);
+        // `left` holds the ends of this field and those after it, so it is
+        // not 0, which the builtin need not test.
+        const int end = __builtin_ctzll(left);
         left &= left - 1;
         const int digits = end - start;
-        if (digits <= 8) {
-            values[i] = static_cast<std::int32_t>(digits_value(p + start, digits));
+        const std::uint64_t word = eight_bytes(p + start);
+        // A zero stands alone.
+        if ((word & 0xFF) == '0' && digits > 1)
+            return nullptr;
+        if (digits <= 8) [[likely]] {
+            values[i] = static_cast<std::int32_t>(digits_value(word, digits));
         } else {
             if (digits > 10)
                 return nullptr;
             const std::uint64_t value =
-                std::uint64_t{digits_value(p + start, digits - 8)} * 100000000 + digits_value(p + end - 8, 8);
+                std::uint64_t{digits_value(word, digits - 8)} * 100000000 + digits_value(eight_bytes(p + end - 8), 8);
             if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
                 return nullptr;
             values[i] = static_cast<std::int32_t>(value);

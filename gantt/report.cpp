@@ -251,6 +251,11 @@ std::string not_the_header(std::string_view line)
 template <class Place>
 void check_row(const row& r, const Place& at)
 {
+    // Most rows pass every check: tested at once, the names made only
+    // for a message.
+    if ((r.at | r.bt | r.pr | r.et | r.tat | r.wt) >= 0 && std::int64_t{r.tat} == std::int64_t{r.et} - r.at &&
+        std::int64_t{r.wt} == std::int64_t{r.tat} - r.bt) [[likely]]
+        return;
     const std::array<std::pair<const char*, std::int32_t>, 6> times{{{"arrival time", r.at},
                                                                      {"burst time", r.bt},
                                                                      {"priority", r.pr},
@@ -413,6 +418,14 @@ struct process_state {
     std::int32_t first_start = -1; // -1 before the first slice
     std::int32_t last_end = 0;
     std::int64_t last_line = 0; // of its last slice
+};
+
+// What the slices before the next have shown of the whole schedule.
+struct schedule_so_far {
+    std::int32_t free_at = 0; // the end of the slice before
+    std::int32_t holder = -1; // its process
+    std::int32_t running = -1; // the last process that took time
+    std::int64_t switches = 0; // context switches
 };
 
 // The slices parsed ahead of their checks at most: a record's first use
@@ -760,6 +773,9 @@ private:
     void read_each_slice()
     {
         std::array<slice, slices_ahead> parsed;
+        // In a local of its own, which the stores of the records cannot
+        // reach, so that it stays in registers.
+        schedule_so_far last;
         constexpr std::size_t fields = report_format::slice_fields;
         for (;;) {
             const std::int64_t first_line = lines_.number() + 1;
@@ -779,14 +795,15 @@ private:
             }
             lines_.take_lines(static_cast<std::size_t>(p - rest.data()), count);
             for (std::size_t i = 0; i < count; ++i)
-                add(parsed[i], first_line + static_cast<std::int64_t>(i));
+                add(parsed[i], first_line + static_cast<std::int64_t>(i), last);
             if (count == slices_ahead)
                 continue;
             slice s{};
             if (!next_slice(s))
-                return;
-            add(s, lines_.number());
+                break;
+            add(s, lines_.number(), last);
         }
+        result_.summary.context_switches = last.switches;
     }
 
     // The next slice into `s`; false at the end of the input.
@@ -808,10 +825,10 @@ private:
 
     // A slice on line `line` checked against its process and the slice
     // before it, then tallied, counted and kept to be drawn.
-    void add(const slice& s, std::int64_t line)
+    void add(const slice& s, std::int64_t line, schedule_so_far& last)
     {
-        if (!fits(s)) [[unlikely]]
-            refuse(s, line);
+        if (!fits(s, last)) [[unlikely]]
+            refuse(s, line, last);
         process_state& p = processes_[static_cast<std::size_t>(s.id)];
         p.done += s.end - s.start;
         if (p.first_start < 0)
@@ -819,27 +836,30 @@ private:
         p.last_end = s.end;
         p.last_line = line;
         if (s.end > s.start) {
-            if (running_ >= 0 && running_ != s.id)
-                ++result_.summary.context_switches;
-            running_ = s.id;
+            if (last.running >= 0 && last.running != s.id)
+                ++last.switches;
+            last.running = s.id;
         }
-        free_at_ = s.end;
-        holder_ = s.id;
+        last.free_at = s.end;
+        last.holder = s.id;
         keep({s.start, s.end, s.id, p.arrival});
     }
 
-    // Every check of `refuse` passes.
-    bool fits(const slice& s) const
+    // Every check of `refuse` passes. A start before the processor is
+    // free is refused, and it is never free before 0, so a negative time
+    // needs no test of its own.
+    bool fits(const slice& s, const schedule_so_far& last) const
     {
-        if (static_cast<std::uint32_t>(s.id) >= processes_.size() || s.start < free_at_ || s.end < s.start ||
-            s.start < 0)
+        if (static_cast<std::uint32_t>(s.id) >= processes_.size() || s.start < last.free_at || s.end < s.start)
             return false;
+        // Neither difference can overflow now: 0 <= start <= end, and the
+        // time held is at most the burst.
         const process_state& p = processes_[static_cast<std::size_t>(s.id)];
-        return s.start >= p.arrival && s.end <= p.end && std::int64_t{p.done} + (s.end - s.start) <= p.end - p.start;
+        return s.start >= p.arrival && s.end <= p.end && s.end - s.start <= (p.end - p.start) - p.done;
     }
 
     // The first check a slice that does not fit fails, thrown.
-    [[gnu::cold, gnu::noinline]] void refuse(const slice& s, std::int64_t line) const
+    [[gnu::cold, gnu::noinline]] void refuse(const slice& s, std::int64_t line, const schedule_so_far& last) const
     {
         const std::string at = where(place_, line);
         const auto runs = [&] {
@@ -853,10 +873,10 @@ private:
                     {at, process_name(s.id), std::string(name) + " " + std::to_string(value) + " is negative"});
         if (s.end < s.start)
             message::fail({at, runs() + ", which ends before it starts"});
-        if (s.start < free_at_)
+        if (s.start < last.free_at)
             message::fail({at,
-                           runs() + " while " + process_name(holder_) + " holds the processor until " +
-                               std::to_string(free_at_)});
+                           runs() + " while " + process_name(last.holder) + " holds the processor until " +
+                               std::to_string(last.free_at)});
         const process_state& process = processes_[static_cast<std::size_t>(s.id)];
         if (s.start < process.arrival)
             message::fail({at, runs() + " before it arrives at " + std::to_string(process.arrival)});
@@ -964,9 +984,6 @@ private:
     // With slices: each process in id order, and the slice before the
     // next.
     memory::large_vector<process_state> processes_;
-    std::int32_t free_at_ = 0;
-    std::int32_t holder_ = -1;
-    std::int32_t running_ = -1; // the last process that took time
 };
 
 } // namespace
