@@ -3,6 +3,7 @@
 // common shape, so that big reports do not quietly fall to the plain one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -62,7 +63,8 @@ reading<count> vectorised(const std::string& line, const std::string& after = ""
 template <std::size_t count>
 bool of_the_common_shape(const std::string& line)
 {
-    return plainly<count>(line).taken && line.find('-') == std::string::npos && line.size() <= window<count> - 8;
+    return gantt::fields::vectorised && plainly<count>(line).taken && line.find('-') == std::string::npos &&
+        line.size() <= window<count> - 8;
 }
 
 struct line_case {
@@ -113,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(cases, slice_line, ::testing::ValuesIn(slices),
 
 TEST(vectorised_fields, what_follows_the_newline_does_not_matter)
 {
+    if (!gantt::fields::vectorised)
+        GTEST_SKIP() << "built without the vectorised reader";
     const std::string line = "5\t10\t20\n";
     for (const std::string after : {"", "7", "\t", "-", "123\t456\t789\n"}) {
         const reading<3> r = vectorised<3>(line, after);
@@ -123,6 +127,8 @@ TEST(vectorised_fields, what_follows_the_newline_does_not_matter)
 
 TEST(vectorised_fields, rows_of_six_and_seven_fields)
 {
+    if (!gantt::fields::vectorised)
+        GTEST_SKIP() << "built without the vectorised reader";
     const std::string six = "999999\t49999950\t100\t50000050\t100\t0\n";
     EXPECT_EQ(vectorised<6>(six), plainly<6>(six));
     EXPECT_TRUE(vectorised<6>(six).taken);
@@ -176,7 +182,9 @@ void agree_on_random_lines(std::uint32_t seed)
             ASSERT_TRUE(fast.taken) << line;
         }
     }
-    EXPECT_GT(taken, 15000);
+    if (gantt::fields::vectorised) {
+        EXPECT_GT(taken, 15000);
+    }
 }
 
 TEST(vectorised_fields, agree_with_the_plain_reader_on_random_lines)
