@@ -773,8 +773,7 @@ private:
     void read_each_slice()
     {
         std::array<slice, slices_ahead> parsed;
-        // In a local of its own, which the stores of the records cannot
-        // reach, so that it stays in registers.
+        // The loop's own: nothing after the slices needs it.
         schedule_so_far last;
         constexpr std::size_t fields = report_format::slice_fields;
         for (;;) {
