@@ -549,13 +549,31 @@ private:
             read_rows_of<report_format::fields>();
     }
 
-    // The loop of `read_rows` for rows of `fields` fields.
-    template <std::size_t fields>
+    // The loop of `read_rows` for rows of `count` fields: the whole rows
+    // that lie in the buffer read where they lie by the vectorised
+    // reader, and any other line, or the last few of the buffer, by
+    // `next_row`.
+    template <std::size_t count>
     void read_rows_of()
     {
-        row r{};
-        while (next_row<fields>(r))
+        for (;;) {
+            const std::string_view rest = ahead(longest_row);
+            const char* p = rest.data();
+            const char* const stop = rest.data() + rest.size();
+            std::array<std::int32_t, count> v{};
+            while (static_cast<std::size_t>(stop - p) >= fields::window<count>) {
+                const char* const end = fields::parse_line_vectorised(p, v);
+                if (end == nullptr)
+                    break;
+                lines_.take_line(static_cast<std::size_t>(end - p));
+                add(row_of(v));
+                p = end;
+            }
+            row r{};
+            if (!next_row<count>(r))
+                return;
             add(r);
+        }
     }
 
     // The next row into `r`; false at the averages line. Most lines are
