@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -72,6 +73,11 @@ struct line_case {
     std::string line;
     bool taken; // by the plain reader
 };
+
+void PrintTo(const line_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const line_case slices[] = {
     {"zeros", "0\t0\t0\n", true},

@@ -4,6 +4,7 @@
 // tables and slices are written out by hand.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,17 @@
 #include "sched/timeline.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/programs.h"
+
+namespace oracle {
+
+// A rule shown by its command line: gtest would otherwise print the
+// record's bytes, its padding among them, which is never set.
+void PrintTo(const rule& r, std::ostream* os)
+{
+    *os << r.name();
+}
+
+} // namespace oracle
 
 namespace {
 
@@ -100,6 +112,11 @@ struct worked {
     std::string averages; // "TAT\tWT"
     std::vector<std::vector<int>> slices; // id start end
 };
+
+void PrintTo(const worked& w, std::ostream* os)
+{
+    *os << w.name;
+}
 
 std::string expected_report(const worked& w)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ struct marking_case {
     std::string answers;
     std::string marks; // the whole output
 };
+
+void PrintTo(const marking_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class marking : public testing::TestWithParam<marking_case> {};
 
@@ -216,6 +222,11 @@ struct average_case {
     bool right;
 };
 
+void PrintTo(const average_case& c, std::ostream* os)
+{
+    *os << c.typed;
+}
+
 class averages : public testing::TestWithParam<average_case> {};
 
 TEST_P(averages, agree_to_the_digits_given)
@@ -269,6 +280,11 @@ struct unreadable_case {
     std::string answers;
     std::string message;
 };
+
+void PrintTo(const unreadable_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class unreadable : public testing::TestWithParam<unreadable_case> {};
 
