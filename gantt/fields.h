@@ -110,7 +110,7 @@ struct byte_classes {
 };
 
 // Chunk `i`, the bytes from 16 * i, added to `c`.
-[[gnu::always_inline]] inline void add_chunk(byte_classes& c, const char* p, int i)
+[[gnu::always_inline]] inline void add_chunk(byte_classes& c, const char* p, std::ptrdiff_t i)
 {
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -136,8 +136,8 @@ template <std::size_t count>
     static_assert(count >= 2);
     // A slice within two chunks; a row within three mostly, else four.
     byte_classes c;
-    constexpr int chunks = count <= 3 ? 2 : 3;
-    for (int i = 0; i < chunks; ++i)
+    constexpr std::ptrdiff_t chunks = count <= 3 ? 2 : 3;
+    for (std::ptrdiff_t i = 0; i < chunks; ++i)
         add_chunk(c, p, i);
     constexpr std::uint64_t classified = (std::uint64_t{1} << (16 * chunks)) - 1;
     if constexpr (count > 3)
