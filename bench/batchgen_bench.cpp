@@ -9,16 +9,13 @@
 // spell of the machine falls on both. The target holds from a million
 // processes up; smaller batches are only measured.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "bench_run.h"
 
 namespace {
 
@@ -29,69 +26,14 @@ struct kind {
     double target;
 };
 
-// Runs `command` with stdin from `input` (none when empty) and stdout into
-// `output`; returns the seconds it took.
-double run(const std::vector<std::string>& command, const std::string& input, const std::string& output)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "batchgen_bench: %s failed\n", command[0].c_str());
-        std::exit(2);
-    }
-    return elapsed.count();
-}
-
-long number_after(int& i, int argc, char** argv)
-{
-    if (i + 1 >= argc) {
-        std::fprintf(stderr, "batchgen_bench: %s needs a number\n", argv[i]);
-        std::exit(2);
-    }
-    return std::atol(argv[++i]);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long count = 1'000'000;
-    int runs = 11;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0) {
-            count = number_after(i, argc, argv);
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = static_cast<int>(number_after(i, argc, argv));
-        } else {
-            std::fprintf(stderr, "usage: batchgen_bench [--size N] [--runs R]\n");
-            return 2;
-        }
-    }
-    if (count < 1 || count > 2147483647 || runs < 1) {
-        std::fprintf(stderr, "batchgen_bench: the size must be from 1 to 2147483647, the runs at least 1\n");
-        return 2;
-    }
-    const int processor = sched_getcpu();
-    cpu_set_t only{};
-    CPU_ZERO(&only);
-    CPU_SET(processor, &only);
-    const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof only, &only) == 0;
+    const bench::options options = bench::options_of("batchgen_bench", argc, argv);
+    const long count = options.count;
+    const int runs = options.runs;
+    const bool pinned = bench::pin_to_this_processor();
 
     // The classroom defaults, well under fcfs's time; then the larger
     // numbers of a study of the policies, whose exponential draws take a
@@ -112,12 +54,12 @@ int main(int argc, char** argv)
     for (const kind& k : kinds) {
         std::vector<std::string> command = {BATCHGEN_PATH, "-n", std::to_string(count), "-s", "1"};
         command.insert(command.end(), k.options.begin(), k.options.end());
-        run(command, "", batch);
+        bench::run("batchgen_bench", command, "", batch);
         double generating = 1e30;
         double scheduling = 1e30;
         for (int i = 0; i < runs; ++i) {
-            generating = std::min(generating, run(command, "", "/dev/null"));
-            scheduling = std::min(scheduling, run({FCFS_PATH}, batch, "/dev/null"));
+            generating = std::min(generating, bench::run("batchgen_bench", command, "", "/dev/null").seconds);
+            scheduling = std::min(scheduling, bench::run("batchgen_bench", {FCFS_PATH}, batch, "/dev/null").seconds);
         }
         std::string options = "defaults";
         if (!k.options.empty()) {

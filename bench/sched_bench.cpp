@@ -16,32 +16,22 @@
 // what the program takes to start. Targets hold from a million processes
 // up; smaller batches are only measured.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
-#include <sched.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-namespace {
+#include "bench_run.h"
 
-struct measure {
-    double seconds;
-    double max_rss_mib;
-};
+namespace {
 
 struct program {
     const char* name;
-    std::vector<const char*> command; // run on the batch
+    std::vector<std::string> command; // run on the batch
     bool triples; // on the batch with priorities
-    std::vector<const char*> starting; // run on an empty batch, to measure start-up
+    std::vector<std::string> starting; // run on an empty batch, to measure start-up
     double best_seconds = 1e30;
     double peak_mib = 0;
     double startup_mib = 0; // on an empty batch
@@ -76,35 +66,6 @@ void write_batches(const std::string& pairs, const std::string& triples, long co
     }
 }
 
-// One run with stdin from `input` and stdout into `output`.
-measure run(const std::vector<const char*>& command, const std::string& input, const char* output)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const char* word : command)
-            argv.push_back(const_cast<char*>(word));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "sched_bench: %s failed\n", command[0]);
-        std::exit(2);
-    }
-    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
 bool same_file(const std::string& a, const std::string& b)
 {
     std::ifstream fa(a, std::ios::binary);
@@ -128,41 +89,15 @@ struct verdicts {
     }
 };
 
-long number_after(int& i, int argc, char** argv)
-{
-    if (i + 1 >= argc) {
-        std::fprintf(stderr, "sched_bench: %s needs a number\n", argv[i]);
-        std::exit(2);
-    }
-    return std::atol(argv[++i]);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long count = 1'000'000;
-    int runs = 11;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0) {
-            count = number_after(i, argc, argv);
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = static_cast<int>(number_after(i, argc, argv));
-        } else {
-            std::fprintf(stderr, "usage: sched_bench [--size N] [--runs R]\n");
-            return 2;
-        }
-    }
-    if (count < 1 || runs < 1) {
-        std::fprintf(stderr, "sched_bench: the size and the runs must be at least 1\n");
-        return 2;
-    }
+    const bench::options options = bench::options_of("sched_bench", argc, argv);
+    const long count = options.count;
+    const int runs = options.runs;
     // The children inherit the processor.
-    const int processor = sched_getcpu();
-    cpu_set_t only{};
-    CPU_ZERO(&only);
-    CPU_SET(processor, &only);
-    const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof only, &only) == 0;
+    const bool pinned = bench::pin_to_this_processor();
 
     const std::string batch = temporary(".batch");
     const std::string triples = temporary(".triples");
@@ -176,12 +111,12 @@ int main(int argc, char** argv)
     std::ofstream(empty) << "0\n";
 
     // The baseline's table is the reference for fcfs's; gantt reads fcfs's.
-    run({BASELINE_PATH}, batch, reference.c_str());
-    run({FCFS_PATH}, batch, report.c_str());
+    bench::run("sched_bench", {BASELINE_PATH}, batch, reference);
+    bench::run("sched_bench", {FCFS_PATH}, batch, report);
     const bool fcfs_agrees = same_file(reference, report);
-    run({SRTF_PATH}, batch, srtf_report.c_str());
-    run({ROUNDROBIN_PATH, "-q", "10"}, batch, roundrobin_report.c_str());
-    run({PRIORITY_PATH, "-p"}, triples, priority_report.c_str());
+    bench::run("sched_bench", {SRTF_PATH}, batch, srtf_report);
+    bench::run("sched_bench", {ROUNDROBIN_PATH, "-q", "10"}, batch, roundrobin_report);
+    bench::run("sched_bench", {PRIORITY_PATH, "-p"}, triples, priority_report);
 
     // The places in `programs` that the targets name.
     enum : std::size_t {
@@ -202,25 +137,25 @@ int main(int argc, char** argv)
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
         {"fcfs", {FCFS_PATH}, false, {FCFS_PATH}},
         {"sjf", {SJF_PATH}, false, {SJF_PATH}},
-        {"gantt", {GANTT_PATH, report.c_str()}, false, {GANTT_PATH, "--version"}},
-        {"gantt --svg", {GANTT_PATH, "--svg", report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"gantt", {GANTT_PATH, report}, false, {GANTT_PATH, "--version"}},
+        {"gantt --svg", {GANTT_PATH, "--svg", report}, false, {GANTT_PATH, "--version"}},
         {"srtf", {SRTF_PATH}, false, {SRTF_PATH}},
         {"roundrobin -q 10", {ROUNDROBIN_PATH, "-q", "10"}, false, {ROUNDROBIN_PATH, "-q", "10"}},
         {"priority", {PRIORITY_PATH}, true, {PRIORITY_PATH}},
         {"priority -p", {PRIORITY_PATH, "-p"}, true, {PRIORITY_PATH, "-p"}},
         // gantt on the reports of srtf, roundrobin and priority -p, each
         // written before the rounds, as fcfs's is.
-        {"gantt srtf", {GANTT_PATH, srtf_report.c_str()}, false, {GANTT_PATH, "--version"}},
-        {"gantt roundrobin", {GANTT_PATH, roundrobin_report.c_str()}, false, {GANTT_PATH, "--version"}},
-        {"gantt priority -p", {GANTT_PATH, priority_report.c_str()}, false, {GANTT_PATH, "--version"}},
+        {"gantt srtf", {GANTT_PATH, srtf_report}, false, {GANTT_PATH, "--version"}},
+        {"gantt roundrobin", {GANTT_PATH, roundrobin_report}, false, {GANTT_PATH, "--version"}},
+        {"gantt priority -p", {GANTT_PATH, priority_report}, false, {GANTT_PATH, "--version"}},
     };
     static_assert(gantt_priority_p == 11);
     for (program& p : programs)
-        p.startup_mib = run(p.starting, empty, "/dev/null").max_rss_mib;
+        p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t turn = 0; turn < programs.size(); ++turn) {
             program& p = programs[i % 2 == 0 ? turn : programs.size() - 1 - turn];
-            const measure m = run(p.command, p.triples ? triples : batch, "/dev/null");
+            const bench::measure m = bench::run("sched_bench", p.command, p.triples ? triples : batch, "/dev/null");
             p.best_seconds = std::min(p.best_seconds, m.seconds);
             p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
         }
