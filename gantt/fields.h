@@ -79,6 +79,8 @@ inline constexpr std::size_t window = (count <= 3 ? 32 : 64) + 8;
 #if defined(__SSE2__)
 
 inline constexpr bool vectorised = true;
+// A field's first byte is the lowest of a word read from it.
+static_assert(std::endian::native == std::endian::little);
 
 // Eight digits to a number in three multiplications (SWAR, as in Lemire's
 // "Quickly parsing eight digits"); the twist: a field of `size` digits,
