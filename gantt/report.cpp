@@ -249,7 +249,7 @@ std::string not_the_header(std::string_view line)
 // The checks of one row that need nothing but the row; `at` gives the
 // place for a message.
 template <class Place>
-void check_row(const row& r, const Place& at)
+[[gnu::always_inline]] inline void check_row(const row& r, const Place& at)
 {
     // Most rows pass every check: tested at once, the names made only
     // for a message.
@@ -277,8 +277,9 @@ void check_row(const row& r, const Place& at)
 
 // LSD radix sort of the runs by start time, a digit of `radix` a pass,
 // each pass stable and a pass skipped where every start has the same digit.
-// The counts of the digits are taken as the runs are read. Then the runs
-// that share a start are put in order of end (the instants first) and id.
+// The counts of the digits are taken in a pass before the sort (only a
+// report without slices is sorted). Then the runs that share a start are
+// put in order of end (the instants first) and id.
 using radix::digit;
 using radix::passes;
 
@@ -619,7 +620,7 @@ private:
     }
 
     // A row checked on its own and in id order, then taken as a run.
-    void add(const row& r)
+    [[gnu::always_inline]] void add(const row& r)
     {
         if (result_.runs.size() == result_.runs.capacity()) [[unlikely]]
             grow();
@@ -633,7 +634,6 @@ private:
         result_.runs.push_back({r.et - r.bt, r.et, r.id, r.at});
         if (keep_table_)
             result_.table.push_back(r);
-        counts_.add(r.et - r.bt);
         tat_total_ += r.tat;
         wt_total_ += r.wt;
         figures& summary = result_.summary;
@@ -650,7 +650,10 @@ private:
     // before the one that starts at their instant.
     void check_overlap()
     {
-        sort_in_time_order(result_.runs, counts_);
+        digit_counts counts;
+        for (const run& r : result_.runs)
+            counts.add(r.start);
+        sort_in_time_order(result_.runs, counts);
         std::int32_t free_at = 0;
         std::int32_t holder = -1;
         for (const run& r : result_.runs) {
@@ -992,7 +995,6 @@ private:
     std::string scratch_; // its exact form, when it differs
     bool priorities_ = false; // the table has a PR column
     bool keep_table_ = false; // the rows kept, and every slice
-    digit_counts counts_;
     // The line of the first row: the rows follow it in id order, one a
     // line, and a message names the row of a process by its id.
     std::int64_t first_row_line_ = 0;
