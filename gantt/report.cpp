@@ -783,7 +783,6 @@ private:
         check_each_process();
         if (!exact)
             check_averages(averages, averages_line);
-        work_out_slice_figures();
     }
 
     // The slices to the end of the input: as many whole lines as lie in
@@ -946,46 +945,51 @@ private:
     }
 
     // At the end of the slices, each process has had its burst and ended
-    // at its completion time.
-    void check_each_process() const
-    {
-        for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process_state& p = processes_[id];
-            if (p.first_start >= 0 && p.done == p.end - p.start && p.last_end == p.end) [[likely]]
-                continue;
-            const auto name = process_name(static_cast<std::int32_t>(id));
-            if (p.first_start < 0)
-                message::fail({where(place_, row_line(static_cast<std::int32_t>(id))), name + " has no slice"});
-            const std::int32_t burst = p.end - p.start;
-            if (p.done < burst)
-                message::fail({where(place_, p.last_line),
-                               name + "'s slices add up to " + std::to_string(p.done) + ", less than its burst time " +
-                                   std::to_string(burst)});
-            message::fail({where(place_, p.last_line),
-                           name + "'s last slice ends at " + std::to_string(p.last_end) +
-                               ", not at its completion time " + std::to_string(p.end)});
-        }
-    }
-
-    // The response times, from the first slice of each process.
-    void work_out_slice_figures()
+    // at its completion time; in the same pass, its wait is kept and its
+    // response (from its first slice) counted.
+    void check_each_process()
     {
         figures& summary = result_.summary;
-        std::int64_t total = 0;
         result_.waits.resize(processes_.size());
+        std::int64_t total = 0;
+        std::int32_t longest = -1; // a response is never negative
+        std::int32_t longest_id = -1;
         for (std::size_t id = 0; id < processes_.size(); ++id) {
             const process_state& p = processes_[id];
+            if (p.first_start < 0 || p.done != p.end - p.start || p.last_end != p.end) [[unlikely]]
+                refuse_process(static_cast<std::int32_t>(id));
             result_.waits[id] = p.start - p.arrival;
             const std::int32_t response = p.first_start - p.arrival;
             total += response;
-            if (!summary.longest_response || response > *summary.longest_response) {
-                summary.longest_response = response;
-                summary.longest_responder = static_cast<std::int32_t>(id);
+            if (response > longest) {
+                longest = response;
+                longest_id = static_cast<std::int32_t>(id);
             }
         }
-        if (!processes_.empty())
-            summary.average_response = static_cast<double>(total) / static_cast<double>(processes_.size());
         summary.processes = static_cast<std::int64_t>(processes_.size());
+        if (processes_.empty())
+            return;
+        summary.average_response = static_cast<double>(total) / static_cast<double>(processes_.size());
+        summary.longest_response = longest;
+        summary.longest_responder = longest_id;
+    }
+
+    // The first check of `check_each_process` that process `id` fails,
+    // thrown.
+    [[gnu::cold, gnu::noinline]] void refuse_process(std::int32_t id) const
+    {
+        const process_state& p = processes_[static_cast<std::size_t>(id)];
+        const auto name = process_name(id);
+        if (p.first_start < 0)
+            message::fail({where(place_, row_line(id)), name + " has no slice"});
+        const std::int32_t burst = p.end - p.start;
+        if (p.done < burst)
+            message::fail({where(place_, p.last_line),
+                           name + "'s slices add up to " + std::to_string(p.done) + ", less than its burst time " +
+                               std::to_string(burst)});
+        message::fail({where(place_, p.last_line),
+                       name + "'s last slice ends at " + std::to_string(p.last_end) + ", not at its completion time " +
+                           std::to_string(p.end)});
     }
 
     line_source& lines_;
