@@ -878,7 +878,8 @@ private:
     }
 
     // The first check a slice that does not fit fails, thrown.
-    [[gnu::cold, gnu::noinline]] void refuse(const slice& s, std::int64_t line, const schedule_so_far& last) const
+    [[noreturn, gnu::cold, gnu::noinline]] void refuse(const slice& s, std::int64_t line,
+                                                       const schedule_so_far& last) const
     {
         const std::string at = where(place_, line);
         const auto runs = [&] {
@@ -976,7 +977,7 @@ private:
 
     // The first check of `check_each_process` that process `id` fails,
     // thrown.
-    [[gnu::cold, gnu::noinline]] void refuse_process(std::int32_t id) const
+    [[noreturn, gnu::cold, gnu::noinline]] void refuse_process(std::int32_t id) const
     {
         const process_state& p = processes_[static_cast<std::size_t>(id)];
         const auto name = process_name(id);
