@@ -71,22 +71,13 @@ const char* parse_slice_fields(const char* p, slice& into)
     return end;
 }
 
-// A whole line of `count` fields at the start of `rest`, ended by its
-// newline, made into `into` by `make`: the end of the line, or nothing.
-// The vectorised reader tries first where `rest` holds its window.
-template <std::size_t count, class Into, class Make>
-const char* whole_line(std::string_view rest, Into& into, Make make)
+// A whole line at `p` ended by a newline, as `parse(p, into)` reads it:
+// the end of the line, or nothing.
+template <class Parse, class Into>
+const char* parse_line_at(const char* p, Into& into, Parse parse)
 {
-    std::array<std::int32_t, count> v{};
-    const char* end = rest.size() >= fields::window<count> ? fields::parse_line_vectorised(rest.data(), v) : nullptr;
-    if (end == nullptr) {
-        end = fields::parse_fields(rest.data(), v);
-        if (end == nullptr || *end != '\n')
-            return nullptr;
-        ++end;
-    }
-    into = make(v);
-    return end;
+    const char* const end = parse(p, into);
+    return end != nullptr && *end == '\n' ? end + 1 : nullptr;
 }
 
 // The line is exactly what `parse` reads.
@@ -577,14 +568,15 @@ private:
         }
     }
 
-    // The next row into `r`; false at the averages line. Most lines are
-    // whole rows, read where they lie; any other line, found by its
-    // newline, is the averages line or a fault.
+    // The next row into `r`; false at the averages line. It reads the
+    // lines the vectorised loop leaves: a whole row of another form is
+    // read where it lies; any other line, found by its newline, is the
+    // averages line or a fault.
     template <std::size_t fields>
     bool next_row(row& r)
     {
         const std::string_view rest = ahead(longest_row);
-        if (const char* end = whole_line<fields>(rest, r, row_of<fields>)) {
+        if (const char* end = parse_line_at(rest.data(), r, parse_row_fields<fields>)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
@@ -825,11 +817,12 @@ private:
         result_.summary.context_switches = last.switches;
     }
 
-    // The next slice into `s`; false at the end of the input.
+    // The next slice into `s`, from the lines the vectorised loop leaves;
+    // false at the end of the input.
     bool next_slice(slice& s)
     {
         const std::string_view rest = ahead(longest_slice);
-        if (const char* end = whole_line<report_format::slice_fields>(rest, s, slice_of)) {
+        if (const char* end = parse_line_at(rest.data(), s, parse_slice_fields)) {
             lines_.take_line(static_cast<std::size_t>(end - rest.data()));
             return true;
         }
