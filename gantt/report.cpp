@@ -998,8 +998,8 @@ private:
     std::int64_t first_row_line_ = 0;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
-    // With slices: each process in id order, and the slice before the
-    // next.
+    // With slices: what each process's row and slices have shown, in id
+    // order (the slice before the next is the slices' loop's own).
     memory::large_vector<process_state> processes_;
 };
 
