@@ -2,12 +2,7 @@
 // Gantt chart, in text or in SVG, with the reports compared.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <getopt.h>
-#include <new>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,11 +1,7 @@
 // schedcheck: marks a student's table of a schedule against a scheduler's
 // report, every cell, each wrong one with its reason.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <getopt.h>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
