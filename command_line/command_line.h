@@ -63,7 +63,8 @@ bool parse(int argc, char** argv, const program& p, std::span<const option> opti
 
 // How messages name the FILE operand `name`: "stdin" for "-"; otherwise the
 // name with each byte that is not printable ASCII written as \xNN, and an
-// empty name as "" (a quote of the name itself is always written \x22).
+// empty name as "". A name's own quotes are written \x22, so "" stands for
+// the empty name alone.
 std::string file_name(const std::string& name);
 
 // A FILE operand open for reading, closed on every way out: the file, or
