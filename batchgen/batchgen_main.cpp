@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <getopt.h>
 #include <new>
 #include <optional>
 #include <string>
@@ -28,7 +27,6 @@ using batchgen::burst_kind;
 using batchgen::most;
 
 constexpr const char* program = "batchgen";
-constexpr int usage_status = 2;
 
 constexpr const char* usage = "Usage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
                               "                [--priorities=LOW-HIGH] [--allow-zero]\n";
@@ -55,15 +53,13 @@ constexpr const char* help = "Write a batch of processes for the schedulers, dra
                              "      --help               show this help and exit\n"
                              "      --version            show the version and exit\n";
 
-const command_line::program batchgen_program{program, usage};
+const command_line::program batchgen_program{.name = program, .usage = usage, .help = help};
 
-[[noreturn]] void usage_error(const std::string& what)
+// A value refused: the driver writes it as a usage error.
+[[noreturn]] void refuse(const std::string& what)
 {
-    command_line::usage_error(batchgen_program, what);
+    throw command_line::usage_fault(what);
 }
-
-// ':' first: a missing value is told apart from an unknown option.
-constexpr const char* short_options = ":n:s:a:b:l:p:z";
 
 // The command line as given, with what each option's value means.
 struct command {
@@ -91,7 +87,7 @@ std::int32_t time_or_count(std::string_view what, std::string_view text)
 {
     const auto value = whole_number(text, most);
     if (!value)
-        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a whole number from 0 to 2147483647");
+        refuse(std::string(what) + ": " + message::quoted(text) + " is not a whole number from 0 to 2147483647");
     return static_cast<std::int32_t>(*value);
 }
 
@@ -109,8 +105,8 @@ double real_number(std::string_view what, std::string_view text, bool zero_too)
     if (digits)
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (!digits || value > most || (value == 0.0 && !zero_too))
-        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a number " +
-                    (zero_too ? "from 0 to 2147483647" : "above 0 and at most 2147483647") + ", as 3 or 2.5");
+        refuse(std::string(what) + ": " + message::quoted(text) + " is not a number " +
+               (zero_too ? "from 0 to 2147483647" : "above 0 and at most 2147483647") + ", as 3 or 2.5");
     return value;
 }
 
@@ -119,10 +115,10 @@ batchgen::range range_of(std::string_view what, std::string_view text)
 {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos)
-        usage_error(std::string(what) + ": " + message::quoted(text) + " is not a range LOW-HIGH, as 1-10");
+        refuse(std::string(what) + ": " + message::quoted(text) + " is not a range LOW-HIGH, as 1-10");
     const batchgen::range r{time_or_count(what, text.substr(0, dash)), time_or_count(what, text.substr(dash + 1))};
     if (r.low > r.high)
-        usage_error(std::string(what) + ": " + message::quoted(text) + " runs backwards (LOW is above HIGH)");
+        refuse(std::string(what) + ": " + message::quoted(text) + " runs backwards (LOW is above HIGH)");
     return r;
 }
 
@@ -149,7 +145,7 @@ void parse_arrivals(command& c, const char* text)
     } else if (kind == "zero" && std::string_view(text) == "zero") {
         c.plan.arrivals = arrival_kind::zero;
     } else {
-        usage_error("--arrivals: " + message::quoted(text) + " is not uniform:SPAN, poisson:GAP or zero");
+        refuse("--arrivals: " + message::quoted(text) + " is not uniform:SPAN, poisson:GAP or zero");
     }
 }
 
@@ -170,8 +166,7 @@ void parse_bursts(command& c, const char* text)
         c.plan.burst_mean = real_number(what, value.substr(0, comma), true);
         c.plan.burst_deviation = real_number(what, value.substr(comma + 1), true);
     } else {
-        usage_error("--bursts: " + message::quoted(text) +
-                    " is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV");
+        refuse("--bursts: " + message::quoted(text) + " is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV");
     }
 }
 
@@ -182,80 +177,59 @@ void check_together(command& c)
     if (c.bursts_text.empty())
         c.bursts_text = "--bursts=uniform:1-10";
     if (p.bursts == burst_kind::uniform && p.burst_range.low == 0 && !p.allow_zero)
-        usage_error(c.bursts_text + ": bursts of 0 need --allow-zero");
+        refuse(c.bursts_text + ": bursts of 0 need --allow-zero");
     const std::string too_large = batchgen::bursts_too_large(p);
     if (!too_large.empty())
-        usage_error(c.bursts_text + ": " + too_large);
+        refuse(c.bursts_text + ": " + too_large);
     if (c.load == 0.0)
         return;
     if (!c.arrivals_text.empty()) {
-        usage_error(p.arrivals == arrival_kind::poisson
-                        ? "--load and " + c.arrivals_text + " both set the mean gap"
-                        : "--load makes the arrivals Poisson, and cannot go with " + c.arrivals_text);
+        refuse(p.arrivals == arrival_kind::poisson
+                   ? "--load and " + c.arrivals_text + " both set the mean gap"
+                   : "--load makes the arrivals Poisson, and cannot go with " + c.arrivals_text);
     }
     const double mean = batchgen::mean_burst(p);
     if (mean <= 0.0)
-        usage_error("--load: the mean burst of " + c.bursts_text + " is 0, so no gap gives a load");
+        refuse("--load: the mean burst of " + c.bursts_text + " is 0, so no gap gives a load");
     p.arrivals = arrival_kind::poisson;
     p.mean_gap = mean / c.load;
     if (p.mean_gap > most || p.mean_gap <= 0.0)
-        usage_error("--load: the mean gap, the mean burst / R, is not above 0 and at most 2147483647");
+        refuse("--load: the mean gap, the mean burst / R, is not above 0 and at most 2147483647");
     c.arrivals_text = c.load_text;
 }
 
-command parse(int argc, char** argv)
+void take_seed(command& c, const char* text)
 {
-    enum { help_option = 1000, version_option };
-    static const option long_options[] = {
-        {"processes", required_argument, nullptr, 'n'},    {"seed", required_argument, nullptr, 's'},
-        {"arrivals", required_argument, nullptr, 'a'},     {"bursts", required_argument, nullptr, 'b'},
-        {"load", required_argument, nullptr, 'l'},         {"priorities", required_argument, nullptr, 'p'},
-        {"allow-zero", no_argument, nullptr, 'z'},         {"help", no_argument, nullptr, help_option},
-        {"version", no_argument, nullptr, version_option}, {nullptr, 0, nullptr, 0}};
-    command c;
-    opterr = 0;
-    for (int o; (o = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
-        switch (o) {
-        case 'n':
-            c.plan.processes = time_or_count("--processes", optarg);
-            break;
-        case 's': {
-            const auto seed = whole_number(optarg, UINT64_MAX);
-            if (!seed)
-                usage_error("--seed: " + message::quoted(optarg) +
-                            " is not a whole number from 0 to 18446744073709551615");
-            c.plan.seed = *seed;
-            c.seeded = true;
-            break;
-        }
-        case 'a':
-            parse_arrivals(c, optarg);
-            break;
-        case 'b':
-            parse_bursts(c, optarg);
-            break;
-        case 'l':
-            c.load = real_number("--load", optarg, false);
-            c.load_text = std::string("--load=") + optarg;
-            break;
-        case 'p':
-            c.plan.priorities = range_of("--priorities", optarg);
-            break;
-        case 'z':
-            c.plan.allow_zero = true;
-            break;
-        case help_option:
-            command_line::print_and_exit(batchgen_program, std::string(usage) + help);
-        case version_option:
-            command_line::print_and_exit(batchgen_program, command_line::version_line(batchgen_program));
-        default:
-            usage_error(command_line::option_fault(argv, o, short_options));
-        }
-    }
-    if (optind < argc)
-        usage_error("unexpected operand " + message::quoted(argv[optind]));
-    check_together(c);
-    return c;
+    const auto seed = whole_number(text, UINT64_MAX);
+    if (!seed)
+        refuse("--seed: " + message::quoted(text) + " is not a whole number from 0 to 18446744073709551615");
+    c.plan.seed = *seed;
+    c.seeded = true;
+}
+
+void take_load(command& c, const char* text)
+{
+    c.load = real_number("--load", text, false);
+    c.load_text = std::string("--load=") + text;
+}
+
+// The command line, or false when the heap runs out.
+bool parse(int argc, char** argv, command& c)
+{
+    const command_line::option table[] = {
+        {"processes", 'n', true, [&](const char* v) { c.plan.processes = time_or_count("--processes", v); }},
+        {"seed", 's', true, [&](const char* v) { take_seed(c, v); }},
+        {"arrivals", 'a', true, [&](const char* v) { parse_arrivals(c, v); }},
+        {"bursts", 'b', true, [&](const char* v) { parse_bursts(c, v); }},
+        {"load", 'l', true, [&](const char* v) { take_load(c, v); }},
+        {"priorities", 'p', true, [&](const char* v) { c.plan.priorities = range_of("--priorities", v); }},
+        {"allow-zero", 'z', false, [&](const char*) { c.plan.allow_zero = true; }},
+    };
+    return command_line::parse(argc, argv, batchgen_program, table, [&](command_line::operands given) {
+        if (!given.empty())
+            refuse("unexpected operand " + message::quoted(given[0]));
+        check_together(c);
+    });
 }
 
 std::uint64_t seed_from_clock()
@@ -272,20 +246,22 @@ int main(int argc, char** argv)
     // the same care for a heap that runs out; an arrival past the largest
     // time is a usage error, found before anything is written.
     command c;
+    if (!parse(argc, argv, c))
+        return batchgen_program.failure_status;
     std::vector<std::int32_t> arrivals;
     const bool made = io::parse_reporting(program, [&] {
         try {
-            c = parse(argc, argv);
             if (!c.seeded) {
                 c.plan.seed = seed_from_clock();
                 io::write_all(STDERR_FILENO, message::diagnostic(program, "seed " + std::to_string(c.plan.seed)));
             }
             arrivals = batchgen::arrival_times(c.plan);
         } catch (const message::failure& late) {
-            usage_error(c.arrivals_text + ": " + late.what() + "; ask for fewer processes or a shorter gap");
+            command_line::usage_error(
+                batchgen_program, c.arrivals_text + ": " + late.what() + "; ask for fewer processes or a shorter gap");
         }
     });
     if (!made)
-        return 1;
+        return batchgen_program.failure_status;
     return io::run_on_standard_output(program, [&](io::output& out) { batchgen::write_batch(out, c.plan, arrivals); });
 }

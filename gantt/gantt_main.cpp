@@ -2,12 +2,7 @@
 // Gantt chart, in text or in SVG, with the reports compared.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <getopt.h>
-#include <new>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -37,12 +32,7 @@ constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and 
                              "      --help       show this help and exit\n"
                              "      --version    show the version and exit\n";
 
-const command_line::program gantt_program{program, usage};
-
-[[noreturn]] void usage_error(const std::string& what)
-{
-    command_line::usage_error(gantt_program, what);
-}
+const command_line::program gantt_program{.name = program, .usage = usage, .help = help};
 
 struct options {
     bool svg = false;
@@ -50,9 +40,6 @@ struct options {
     const char* width_text = nullptr; // as given, judged once --svg is known
     std::vector<std::string> files;
 };
-
-// ':' first: a missing value is told apart from an unknown option.
-constexpr const char* short_options = ":sw:";
 
 // Columns of text, or with --svg pixels of the chart, each in its range.
 int parse_width(const char* text, bool svg)
@@ -63,44 +50,26 @@ int parse_width(const char* text, bool svg)
     errno = 0;
     const long value = std::strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || errno != 0 || value < least || value > most)
-        usage_error("--width: " + message::quoted(text) + " is not a number from " + std::to_string(least) + " to " +
-                    std::to_string(most) + (svg ? " (pixels, with --svg)" : ""));
+        throw command_line::usage_fault("--width: " + message::quoted(text) + " is not a number from " +
+                                        std::to_string(least) + " to " + std::to_string(most) +
+                                        (svg ? " (pixels, with --svg)" : ""));
     return static_cast<int>(value);
 }
 
-options parse(int argc, char** argv)
+// The options, or false when the heap runs out.
+bool parse(int argc, char** argv, options& o)
 {
-    enum { help_option = 1000, version_option };
-    static const option long_options[] = {{"svg", no_argument, nullptr, 's'},
-                                          {"width", required_argument, nullptr, 'w'},
-                                          {"help", no_argument, nullptr, help_option},
-                                          {"version", no_argument, nullptr, version_option},
-                                          {nullptr, 0, nullptr, 0}};
-    options o;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
-        switch (c) {
-        case 's':
-            o.svg = true;
-            break;
-        case 'w':
-            o.width_text = optarg;
-            break;
-        case help_option:
-            command_line::print_and_exit(gantt_program, std::string(usage) + help);
-        case version_option:
-            command_line::print_and_exit(gantt_program, command_line::version_line(gantt_program));
-        default:
-            usage_error(command_line::option_fault(argv, c, short_options));
-        }
-    }
-    if (o.width_text != nullptr)
-        o.width = parse_width(o.width_text, o.svg);
-    for (int i = optind; i < argc; ++i)
-        o.files.emplace_back(argv[i]);
-    if (o.files.empty())
-        o.files.emplace_back("-");
-    return o;
+    const command_line::option table[] = {
+        {"svg", 's', false, [&](const char*) { o.svg = true; }},
+        {"width", 'w', true, [&](const char* value) { o.width_text = value; }},
+    };
+    return command_line::parse(argc, argv, gantt_program, table, [&](command_line::operands files) {
+        if (o.width_text != nullptr)
+            o.width = parse_width(o.width_text, o.svg);
+        o.files.assign(files.begin(), files.end());
+        if (o.files.empty())
+            o.files.emplace_back("-");
+    });
 }
 
 int terminal_width()
@@ -114,9 +83,8 @@ int terminal_width()
 gantt::report read_file(const std::string& name)
 {
     const command_line::input_file f(name);
-    if (f.fd < 0)
-        message::fail({message::printable(name), std::strerror(errno)});
-    gantt::line_source lines(f.fd);
+    // The reader makes the title printable itself.
+    gantt::line_source lines(f.fd());
     return gantt::read_report(lines, name == "-" ? "stdin" : name);
 }
 
@@ -127,8 +95,8 @@ int main(int argc, char** argv)
     // The command line is read before the reports, with the same care for
     // a heap that runs out.
     options o;
-    if (!io::parse_reporting(program, [&] { o = parse(argc, argv); }))
-        return 1;
+    if (!parse(argc, argv, o))
+        return gantt_program.failure_status;
     return io::run_on_standard_output(program, [&](io::output& out) {
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)

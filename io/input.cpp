@@ -42,8 +42,14 @@ bool input::refill()
         carried_.append(token_, std::min(room, static_cast<std::size_t>(end_ - token_)));
     }
     const std::int64_t lines = std::count(begin_, end_, '\n');
-    // Nothing is kept: the block read replaces the one used up.
-    const std::size_t got = source_.read_more(source_.size());
+    // Nothing is kept: the block read replaces the one used up. A read
+    // that fails is named with the source, as in "batch.txt: read error: ...".
+    std::size_t got = 0;
+    try {
+        got = source_.read_more(source_.size());
+    } catch (const message::failure& problem) {
+        message::fail({source_name_, problem.what()});
+    }
     // At the end the buffer is left empty: what it held is gone, so the
     // number split here is kept whole in `carried_`, and the last line's
     // end is remembered for `where`.

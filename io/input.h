@@ -41,7 +41,8 @@ public:
     // For a message about the last `read_int`: "SOURCE:LINE", the line where
     // its text starts, or at the end of input, the last line.
     std::string where() const;
-    // The SOURCE that `where` names: "stdin" unless named otherwise.
+    // The SOURCE that `where` and a failed read name: "stdin" unless named
+    // otherwise.
     void name_source(std::string name) { source_name_ = std::move(name); }
     // The text of the last `read_int` as it was typed, at most
     // `message::quoted_bytes` + 1 bytes, so that a longer text shows as cut:

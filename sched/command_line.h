@@ -1,34 +1,20 @@
-// The command line that srtf, roundrobin and priority share, as gantt has
-// it: getopt_long, --help, --version, the options of each program, and an
-// optional FILE to read instead of standard input ("-" for standard input);
-// a usage error is a message, the usage and status 2. Then the dialogue,
-// on FILE or on standard input, under the program runner.
+// What srtf, roundrobin and priority do alike on their command line, over
+// the shared driver: at most one FILE, read instead of standard input ("-"
+// for standard input), then the dialogue on it under the program runner.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <span>
-#include <string>
 
+#include "command_line/command_line.h"
 #include "io/input.h"
 #include "io/output.h"
 
 namespace sched {
 
-struct program_option {
-    const char* name; // the long name
-    char letter; // the short name, or 0 for none
-    bool takes_value;
-};
-
 struct command {
-    const char* program;
-    const char* usage; // the usage line, "Usage: ...\n"
-    const char* help; // what --help writes after the usage line
-    std::span<const program_option> options;
-    // Takes option `index` of `options` with its value (nullptr for an
-    // option without one); returns what is wrong with the value, or "".
-    std::function<std::string(std::size_t index, const char* value)> take;
+    command_line::program program;
+    std::span<const command_line::option> options;
     std::function<void(io::input&, io::output&)> dialogue;
 };
 

@@ -1,6 +1,7 @@
 // roundrobin: the batch scheduled round robin, with its slices.
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "message/message.h"
 #include "sched/command_line.h"
@@ -8,18 +9,17 @@
 
 namespace {
 
-// What is wrong with `text` as a quantum, or "" when it is one, put in
-// `quantum`.
-std::string take_quantum(const char* text, std::int32_t& quantum)
+// `text` as a quantum, put in `quantum`.
+void take_quantum(const char* text, std::int32_t& quantum)
 {
     const std::string_view digits(text);
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || digits.front() == '-' || error != std::errc() || end != digits.data() + digits.size() ||
         value < 1)
-        return "--quantum: " + message::quoted(digits) + " is not a number from 1 to 2147483647";
+        throw command_line::usage_fault("--quantum: " + message::quoted(digits) +
+                                        " is not a number from 1 to 2147483647");
     quantum = value;
-    return {};
 }
 
 } // namespace
@@ -27,7 +27,10 @@ std::string take_quantum(const char* text, std::int32_t& quantum)
 int main(int argc, char** argv)
 {
     roundrobin::options o;
-    const sched::program_option options[] = {{"quantum", 'q', true}, {"preempted-first", 0, false}};
+    const command_line::option options[] = {
+        {"quantum", 'q', true, [&](const char* value) { take_quantum(value, o.quantum); }},
+        {"preempted-first", 0, false, [&](const char*) { o.preempted_first = true; }},
+    };
     // A constant, as nothing may be allocated before the runner can report
     // a heap that runs out.
     static_assert(roundrobin::default_quantum == 4, "the help gives the default quantum");
@@ -42,17 +45,10 @@ int main(int argc, char** argv)
                                  "      --help             show this help and exit\n"
                                  "      --version          show the version and exit\n";
     const sched::command c{
-        .program = "roundrobin",
-        .usage = "Usage: roundrobin [-q N] [--preempted-first] [FILE]\n",
-        .help = help,
+        .program = {.name = "roundrobin",
+                    .usage = "Usage: roundrobin [-q N] [--preempted-first] [FILE]\n",
+                    .help = help},
         .options = options,
-        .take =
-            [&](std::size_t index, const char* value) {
-                if (index == 0)
-                    return take_quantum(value, o.quantum);
-                o.preempted_first = true;
-                return std::string();
-            },
         .dialogue = [&](io::input& in, io::output& out) { roundrobin::run_batch(in, out, o); },
     };
     return sched::run_command(argc, argv, c);

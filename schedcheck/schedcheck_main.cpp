@@ -1,11 +1,7 @@
 // schedcheck: marks a student's table of a schedule against a scheduler's
 // report, every cell, each wrong one with its reason.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <getopt.h>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,82 +41,54 @@ struct options {
     std::string report = "-";
 };
 
-const command_line::program schedcheck_program{program, usage};
+const command_line::program schedcheck_program{
+    .name = program, .usage = usage, .help = help, .failure_status = failure_status};
 static_assert(failure_status == command_line::usage_status);
 
-[[noreturn]] void usage_error(const std::string& what)
+// The options, or false when the heap runs out.
+bool parse(int argc, char** argv, options& o)
 {
-    command_line::usage_error(schedcheck_program, what);
-}
-
-// ':' first: a missing value is told apart from an unknown option.
-constexpr const char* short_options = ":q";
-
-options parse(int argc, char** argv)
-{
-    enum { help_option = 1000, version_option };
-    static const option long_options[] = {{"quiet", no_argument, nullptr, 'q'},
-                                          {"help", no_argument, nullptr, help_option},
-                                          {"version", no_argument, nullptr, version_option},
-                                          {nullptr, 0, nullptr, 0}};
-    options o;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
-        switch (c) {
-        case 'q':
-            o.quiet = true;
-            break;
-        case help_option:
-            command_line::print_and_exit(schedcheck_program, std::string(usage) + help);
-        case version_option:
-            command_line::print_and_exit(schedcheck_program, command_line::version_line(schedcheck_program));
-        default:
-            usage_error(command_line::option_fault(argv, c, short_options));
-        }
-    }
-    const int operands = argc - optind;
-    if (operands == 0)
-        usage_error("no table of answers given");
-    if (operands > 2)
-        usage_error("too many files: " + message::quoted(argv[optind + 2]));
-    o.answers = argv[optind];
-    if (operands == 2)
-        o.report = argv[optind + 1];
-    if (o.answers == "-" && o.report == "-")
-        usage_error("the answers and the report cannot both be standard input");
-    return o;
-}
-
-std::string title_of(const std::string& name)
-{
-    return name == "-" ? "stdin" : name;
+    const command_line::option table[] = {{"quiet", 'q', false, [&](const char*) { o.quiet = true; }}};
+    return command_line::parse(argc, argv, schedcheck_program, table, [&](command_line::operands files) {
+        if (files.empty())
+            throw command_line::usage_fault("no table of answers given");
+        if (files.size() > 2)
+            throw command_line::usage_fault("too many files: " + message::quoted(files[2]));
+        o.answers = files[0];
+        if (files.size() == 2)
+            o.report = files[1];
+        if (o.answers == "-" && o.report == "-")
+            throw command_line::usage_fault("the answers and the report cannot both be standard input");
+    });
 }
 
 // The whole of a table typed by hand.
-std::string read_whole(const std::string& name)
+std::string read_whole(const command_line::input_file& f)
 {
-    const command_line::input_file f(name);
-    if (f.fd < 0)
-        message::fail({name, std::strerror(errno)});
     std::string text;
     std::vector<char> block(io::block_size);
     for (;;) {
-        const ssize_t got = ::read(f.fd, block.data(), block.size());
+        const ssize_t got = ::read(f.fd(), block.data(), block.size());
         if (got == 0)
             return text;
         if (got < 0 && errno != EINTR)
-            message::fail({title_of(name), "read error", std::strerror(errno)});
+            message::fail({f.name(), "read error", std::strerror(errno)});
         if (got > 0)
             text.append(block.data(), static_cast<std::size_t>(got));
     }
 }
 
+schedcheck::answers read_answers_file(const std::string& name)
+{
+    const command_line::input_file f(name);
+    return schedcheck::read_answers(read_whole(f), f.name());
+}
+
 schedcheck::schedule read_report_file(const std::string& name)
 {
     const command_line::input_file f(name);
-    if (f.fd < 0)
-        message::fail({name, std::strerror(errno)});
-    return schedcheck::read_schedule(f.fd, title_of(name));
+    // The reader makes the title printable itself.
+    return schedcheck::read_schedule(f.fd(), name == "-" ? "stdin" : name);
 }
 
 } // namespace
@@ -128,12 +96,12 @@ schedcheck::schedule read_report_file(const std::string& name)
 int main(int argc, char** argv)
 {
     options o;
-    if (!io::parse_reporting(program, [&] { o = parse(argc, argv); }))
+    if (!parse(argc, argv, o))
         return failure_status;
     bool all_right = false;
     const int status = io::run_on_standard_output(program, [&](io::output& out) {
         // The answers first: a report given in their place is named as such.
-        const schedcheck::answers table = schedcheck::read_answers(read_whole(o.answers), title_of(o.answers));
+        const schedcheck::answers table = read_answers_file(o.answers);
         const schedcheck::schedule report = read_report_file(o.report);
         const schedcheck::verdict result = schedcheck::mark_answers(table, report);
         all_right = result.all_right();

@@ -249,7 +249,7 @@ TEST(examples, every_program_with_options_keeps_their_conventions)
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 79U) << name << ": " << line;
         const auto full = testing_child::run(path, "", {.stdout_is_full = true, .arguments = {"--help"}});
-        EXPECT_EQ(full.status, 1) << name;
+        EXPECT_EQ(full.status, name == "schedcheck" ? 2 : 1) << name; // as each page gives it
         EXPECT_EQ(full.err, name + ": write error: No space left on device\n");
         const auto unknown = testing_child::run(path, "", {.arguments = {"--help=no", "-%%"}});
         EXPECT_EQ(unknown.status, 2) << name;

@@ -177,7 +177,7 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
         {{"-"}, "hello\n", 1, "gantt: stdin:1: \"hello\" is not the header line\n"},
         {{dir.path + "/none.txt"}, "", 1, "gantt: " + dir.path + "/none.txt: No such file or directory\n"},
-        {{dir.path}, "", 1, "gantt: " + dir.path + ": read error: Is a directory\n"},
+        {{dir.path}, "", 1, "gantt: " + dir.path + ": Is a directory\n"},
         {{"--frobnicate"}, "", 2, "gantt: unknown option \"--frobnicate\"\n" + usage},
         {{"--width"}, "", 2, "gantt: option \"--width\" needs a value\n" + usage},
         {{"--width", "19"}, "", 2, "gantt: --width: \"19\" is not a number from 20 to 1000\n" + usage},

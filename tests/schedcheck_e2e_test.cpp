@@ -191,7 +191,7 @@ TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
          "",
          "schedcheck: sjf.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])\n"},
         {{"answers.txt"}, "", "schedcheck: stdin:1: the header line is missing (end of input)\n"},
-        {{"answers.txt", "."}, "", "schedcheck: .: read error: Is a directory\n"},
+        {{"answers.txt", "."}, "", "schedcheck: .: Is a directory\n"},
     };
     for (const refusal& r : refusals) {
         const auto got = schedcheck(dir, r.input, r.arguments);
