@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Holds a resize program to its manual page, under whatever name the two
 # are installed: each example session of the page, run through the
 # program, gives the output shown, and each message the program gives for
@@ -31,12 +31,12 @@ sessions=0
 for command_file in "$scratch"/session*.command; do
     [ -e "$command_file" ] || continue
     sessions=$((sessions + 1))
-    set -- $(cat "$command_file")
-    if [ "$1" != "$name" ] || [ "$2" != "<" ] || [ $# -ne 3 ]; then
+    read -r command redirection file rest < "$command_file"
+    if [ "$command" != "$name" ] || [ "$redirection" != "<" ] || [ -z "$file" ] || [ -n "$rest" ]; then
         fail "the example \"$(cat "$command_file")\" is not \"$name < FILE\""
         continue
     fi
-    if ! (cd "$scratch" && "$program" < "$3") | cmp -s - "${command_file%.command}.expected"; then
+    if ! (cd "$scratch" && "$program" < "$file") | cmp -s - "${command_file%.command}.expected"; then
         fail "\"$(cat "$command_file")\" does not give the output shown"
     fi
 done
@@ -88,7 +88,7 @@ echo "3 5" | "$program" > /dev/full 2> "$scratch/err"
 documented "a full output"
 # Under a small address space the big blocks cannot be had; a program
 # whose runtime (a sanitizer's) cannot start under the limit is spared.
-if (ulimit -v 262144 && echo "1 1" | "$program" > /dev/null 2>&1); then
+if (ulimit -v 262144 && echo "1 1" | "$program" > /dev/null) 2> /dev/null; then
     for input in "2000000000" "3 2000000000"; do
         (ulimit -v 262144 && printf '%s\n' "$input" | "$program" > /dev/null 2> "$scratch/err")
         documented "the input \"$input\" under 256 MB"
