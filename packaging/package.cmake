@@ -1,8 +1,9 @@
 # The Debian package, built by `cpack -G DEB` from the component "deb": the
 # programs stripped as dh_strip strips them, resize renamed schedsim-resize
-# (Debian's xterm owns /usr/bin/resize), the manual pages and the changelog
-# compressed, the copyright file made from LICENSE, and lintian told why
-# one of its tags does not apply (packaging/lintian-overrides).
+# (Debian's xterm owns /usr/bin/resize) and the pages made to name it so,
+# the manual pages and the changelog compressed, the copyright file made
+# from LICENSE, the dependencies found by dpkg-shlibdeps, and lintian told
+# why a tag does not apply to three programs (packaging/lintian-overrides).
 #
 # What goes into the package beyond the programs themselves is made by the
 # target package_files, which the default build leaves alone: the
@@ -23,30 +24,38 @@ set(files_script ${PROJECT_SOURCE_DIR}/packaging/package_files.cmake)
 set(packaged ${schedsim_programs})
 list(TRANSFORM packaged REPLACE "^resize$" schedsim-resize)
 
-# The copyright file, and the resize page under the package's name.
+# The copyright file.
 add_custom_command(
   OUTPUT ${staging}/copyright
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${staging}/copyright -P ${files_script}
   DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${files_script}
   VERBATIM)
-add_custom_command(
-  OUTPUT ${staging}/schedsim-resize.1
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/man/resize.1 -DOUTPUT=${staging}/schedsim-resize.1 -P
-          ${files_script}
-  DEPENDS ${PROJECT_SOURCE_DIR}/man/resize.1 ${files_script}
-  VERBATIM)
 
-# The pages and the changelog, compressed with gzip -9n: the most
-# compression, and no name or time stamp inside.
-set(files ${staging}/copyright)
+# The pages, those that name resize made to name it as the package does
+# (resize's own, strdemo's and the overview), and the changelog.
+set(pages schedsim.7)
+foreach(program IN LISTS schedsim_programs)
+  list(APPEND pages ${program}.1)
+endforeach()
+set(renamed_pages resize.1 strdemo.1 schedsim.7)
 set(to_compress ${PROJECT_SOURCE_DIR}/packaging/changelog)
-foreach(program IN LISTS packaged)
-  if(program STREQUAL "schedsim-resize")
-    list(APPEND to_compress ${staging}/schedsim-resize.1)
+foreach(page IN LISTS pages)
+  if(page IN_LIST renamed_pages)
+    string(REGEX REPLACE "^resize[.]" "schedsim-resize." renamed ${page})
+    add_custom_command(
+      OUTPUT ${staging}/${renamed}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/man/${page} -DOUTPUT=${staging}/${renamed} -P ${files_script}
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page} ${files_script}
+      VERBATIM)
+    list(APPEND to_compress ${staging}/${renamed})
   else()
-    list(APPEND to_compress ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    list(APPEND to_compress ${PROJECT_SOURCE_DIR}/man/${page})
   endif()
 endforeach()
+
+# All of them compressed with gzip -9n: the most compression, and no name
+# or time stamp inside.
+set(files ${staging}/copyright)
 foreach(source IN LISTS to_compress)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${staging}/${name}.gz COMMAND gzip -9nc ${source} > ${staging}/${name}.gz
@@ -77,6 +86,7 @@ foreach(program IN LISTS packaged)
   install(PROGRAMS ${staging}/bin/${program} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${staging}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 endforeach()
+install(FILES ${staging}/schedsim.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7 COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${staging}/copyright ${staging}/changelog.gz DESTINATION ${package_doc} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME schedsim COMPONENT deb EXCLUDE_FROM_ALL)
@@ -89,12 +99,19 @@ set(CPACK_PACKAGE_CONTACT "${SCHEDSIM_MAINTAINER}")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};schedsim;deb;/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CPU-scheduling simulators with Gantt charts")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "fcfs and sjf read a batch of processes, each with an arrival time and a
-burst time, and print the completion, turnaround and waiting time of each
-under first-come-first-served or non-preemptive shortest-job-first
-scheduling, with the averages. gantt draws their reports as Gantt charts,
-in text or SVG, with CPU utilisation and throughput, and compares the two
-policies.
+    "Five schedulers read a batch of processes, each with an arrival time and
+a burst time, and print the completion, turnaround and waiting time of each
+and the averages: fcfs (first come, first served), sjf (shortest job first,
+without preemption), srtf (shortest remaining time first), roundrobin (in
+turns of a quantum) and priority (by a priority each process has, with or
+without preemption). The preemptive ones also list the slices of time each
+process held the processor.
+
+gantt draws the schedules these reports give as Gantt charts, in text or
+SVG, with CPU utilisation and throughput, and compares them. batchgen
+writes batches for exercises, drawn from a seed, and schedcheck marks a
+table of answers worked out by hand against a scheduler's report.
+schedsim(7) tells what each program is for and how they pipe together.
 
 Two small demonstrations come with them: strdemo prints a string through a
 pointer, and schedsim-resize (resize upstream, renamed beside xterm's
@@ -103,5 +120,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1")
+# The dependencies as dpkg-shlibdeps finds them in the programs, for
+# whichever compiler and C++ library built them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

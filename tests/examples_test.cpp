@@ -202,10 +202,14 @@ void check_files(const std::string& where, const examples& shown)
 
 TEST(examples, manual_pages_show_true_sessions)
 {
-    for (const auto& [page, path_of_program] : programs) {
-        const std::string path = std::string(SOURCE_DIR) + "/man/" + page + ".1";
+    // Every program's page, and the overview of them all.
+    std::vector<std::string> pages{"schedsim.7"};
+    for (const auto& [program, path_of_program] : programs)
+        pages.push_back(program + ".1");
+    for (const std::string& page : pages) {
+        const std::string path = std::string(SOURCE_DIR) + "/man/" + page;
         const examples shown = examples_in(path, ".EX", ".EE");
-        EXPECT_FALSE(shown.sessions.empty()) << page << ".1 shows no example";
+        EXPECT_FALSE(shown.sessions.empty()) << page << " shows no example";
         check(shown);
         check_files(path, shown);
     }
