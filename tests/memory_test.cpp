@@ -32,26 +32,20 @@ void read_after_free()
     const volatile char c = *data; // the use after free the test is about
     (void)c;
 }
-#endif
 
+// Only the sanitizers check a block's bounds and its freeing, so these two
+// are built in the sanitize build alone rather than skipped elsewhere.
 TEST(large_vector, an_overrun_past_its_end_is_caught)
 {
-#ifdef SANITIZED_BUILD
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(write_past_the_end(), "heap-buffer-overflow");
-#else
-    GTEST_SKIP() << "only the sanitizers check a block's bounds, and they run in the sanitize build";
-#endif
 }
 
 TEST(large_vector, a_use_after_free_is_caught)
 {
-#ifdef SANITIZED_BUILD
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(read_after_free(), "heap-use-after-free");
-#else
-    GTEST_SKIP() << "only the sanitizers check a freed block, and they run in the sanitize build";
-#endif
 }
+#endif
 
 } // namespace
