@@ -284,7 +284,7 @@ std::vector<std::int64_t> thinned(const std::vector<std::int64_t>& boundaries, c
 // A report's lane: its title, its bar, the times of its boundaries under
 // the bar when every segment has a rectangle of its own, and its figures;
 // the right-most pixel its text reaches.
-double draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, double units_to_pixels, shown& seen)
+double draw_lane(std::string& out, const charted_report& drawn, std::size_t index, double units_to_pixels, shown& seen)
 {
     const report& r = *drawn.source;
     const double top = bar_top(index);
@@ -455,7 +455,7 @@ std::string label_colour(const std::string& fill)
 
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
-    const chart_model model = model_of(reports, 5);
+    const chart_model model = model_of(reports);
     // A time scale longer than the chart is wide is drawn at a round
     // number of time units a pixel (1, 2 or 5 times a power of ten), the
     // least that fits; a shorter one fills the chart's width.
@@ -465,7 +465,7 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
         ? 1 / static_cast<double>(pixel_step)
         : chart_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
     const double plotted = pixel_step > 0 ? static_cast<double>(model.end) * units_to_pixels : chart_width;
-    const double axis_top = first_lane_top + static_cast<double>(model.lanes.size()) * lane_height;
+    const double axis_top = first_lane_top + static_cast<double>(model.charted.size()) * lane_height;
     const auto x = [&](std::int64_t t) { return plot_left + static_cast<double>(t) * units_to_pixels; };
 
     std::string out;
@@ -493,8 +493,8 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
     shown seen;
     double reach = plot_left + chart_width;
     std::string lanes;
-    for (std::size_t i = 0; i < model.lanes.size(); ++i)
-        reach = std::max(reach, draw_lane(lanes, model.lanes[i], i, units_to_pixels, seen));
+    for (std::size_t i = 0; i < model.charted.size(); ++i)
+        reach = std::max(reach, draw_lane(lanes, model.charted[i], i, units_to_pixels, seen));
 
     // The shared axis under the lanes, clear of them: a mark and a round
     // time at each tick, the times that would touch left out.

@@ -159,8 +159,8 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     // bars: the shared scale's columns, the last maybe cut by its end.
     const std::int64_t step = round_step(end, width - 2);
     const std::int64_t columns = (end + step - 1) / step;
-    const slices scale{columns * step, columns};
-    const std::vector<std::int64_t> busy = busy_per_slice(r, scale);
+    const time_bins scale{columns * step, columns};
+    const std::vector<std::int64_t> busy = busy_per_bin(r, scale);
     out += "overview of " + std::to_string(r.summary.processes) + " processes, a column to every " +
         std::to_string(step) + (step == 1 ? " time unit\n" : " time units\n");
     std::string bar = "|";
@@ -399,12 +399,11 @@ std::string text_chart(std::span<const report> reports, int width)
         charts.push_back(std::move(*d));
     }
     const std::optional<double> scale = all_labelled ? shared_scale(charts, width) : std::nullopt;
-    // The text charts place their own ticks, under each overview.
-    const chart_model model = model_of(reports, 0);
+    const chart_model model = model_of(reports);
 
     std::string out;
-    for (std::size_t i = 0; i < model.lanes.size(); ++i) {
-        const report& r = *model.lanes[i].source;
+    for (std::size_t i = 0; i < model.charted.size(); ++i) {
+        const report& r = *model.charted[i].source;
         if (i > 0)
             out += "\n";
         out += message::printable(r.title) + "\n";
@@ -414,7 +413,7 @@ std::string text_chart(std::span<const report> reports, int width)
             draw_labelled_bar(out, charts[i], *scale);
         else
             draw_overview(out, r, model.end, width);
-        draw_summary(out, model.lanes[i].figures);
+        draw_summary(out, model.charted[i].figures);
     }
     if (!scale && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
         draw_waits(out, reports, width);
