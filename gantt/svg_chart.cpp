@@ -610,16 +610,10 @@ double gamma(double l)
     return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
 }
 
-} // namespace
-
-std::string process_colour(std::int32_t id)
+// The sRGB channels of `hue` (in sixths of the circle, 0 to 6) in HSL, at
+// a fixed saturation and a lightness of one half.
+std::array<double, 3> hue_colour(double hue)
 {
-    // The hue's colour in HSL at a fixed saturation and a lightness of
-    // one half, then mixed in linear light with black or white to one of
-    // three luminances taken in turn by id: the mix is linear in the
-    // luminance, so it hits the level exactly, and neighbours differ in
-    // luminance as well as hue, whatever their hues.
-    const double hue = std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0;
     constexpr double chroma = 0.6; // the saturation, at a lightness of 0.5
     constexpr double base = 0.5 - chroma / 2;
     const double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
@@ -644,29 +638,10 @@ std::string process_colour(std::int32_t id)
         rgb = {chroma, 0, second};
         break;
     }
-    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
-    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
-    const double target = levels[static_cast<std::size_t>(id % 3)];
-    std::array<double, 3> light{};
-    double y = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        light[i] = linear(rgb[i] + base);
-        y += luminance_weights[i] * light[i];
-    }
-    // Towards black: each channel scaled; towards white: each moved the
-    // same share of the way to 1.
-    const double share = target <= y ? target / y : (target - y) / (1 - y);
-    std::array<char, 8> text{};
-    std::array<unsigned, 3> channel{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
-        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
-    }
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
-    return text.data();
+    for (double& channel : rgb)
+        channel += base;
+    return rgb;
 }
-
-namespace {
 
 // WCAG 2's relative luminance of "#rrggbb".
 double luminance(const std::string& hex)
@@ -678,6 +653,35 @@ double luminance(const std::string& hex)
 }
 
 } // namespace
+
+std::string process_colour(std::int32_t id)
+{
+    // The hue's colour is mixed in linear light with black or white to
+    // reach one of three luminances, taken in turn by id. The mix is linear
+    // in the luminance, so it hits the level exactly; and neighbours differ
+    // in luminance as well as in hue, whatever their hues.
+    const std::array<double, 3> rgb = hue_colour(std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0);
+    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
+    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
+    const double target = levels[static_cast<std::size_t>(id % 3)];
+    std::array<double, 3> light{};
+    double y = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        light[i] = linear(rgb[i]);
+        y += luminance_weights[i] * light[i];
+    }
+    // Towards black, each channel is scaled; towards white, each is moved
+    // the same share of the way to 1.
+    const double share = target <= y ? target / y : (target - y) / (1 - y);
+    std::array<char, 8> text{};
+    std::array<unsigned, 3> channel{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
+        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
+    }
+    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
+    return text.data();
+}
 
 std::string label_colour(const std::string& fill)
 {
