@@ -14,8 +14,8 @@ namespace gantt {
 
 namespace {
 
-// A report's segments with the least width each needs: a bar, the label,
-// and room under it on the axis for the time it starts at.
+// A segment of a labelled bar, with the least width it needs: a column
+// for the bar, its label, and room under it on the axis for its start.
 struct cell {
     segment s;
     std::string label;
