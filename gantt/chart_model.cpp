@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <optional>
 
@@ -47,59 +46,58 @@ std::string longest(const std::optional<std::int32_t>& time, std::int32_t proces
     return std::to_string(*time) + " (" + process_name(process) + ")";
 }
 
-std::string longest_wait(const figures& f)
-{
-    return longest(f.longest_wait, f.longest_waiter);
-}
-
 std::string longest_response(const figures& f)
 {
     return longest(f.longest_response, f.longest_responder);
 }
-
-// A column of the comparison: its heading, its text, and the value whose
-// least (or greatest) is best; no value for the columns that have no best.
-struct column {
-    const char* heading;
-    std::function<std::string(const figures&)> text;
-    std::function<std::optional<double>(const figures&)> value;
-    bool greater_is_better = false;
-};
 
 std::optional<double> as_double(std::int64_t value)
 {
     return static_cast<double>(value);
 }
 
-const std::vector<column>& columns()
+std::optional<double> as_double(const std::optional<std::int32_t>& value)
 {
-    static const std::vector<column> all = {
-        {"processes", [](const figures& f) { return integer(f.processes); }, nullptr},
-        {"makespan", [](const figures& f) { return integer(f.makespan); },
-         [](const figures& f) { return as_double(f.makespan); }},
-        {"busy", [](const figures& f) { return integer(f.busy); }, nullptr},
-        {"idle", [](const figures& f) { return integer(f.idle); }, [](const figures& f) { return as_double(f.idle); }},
-        {"util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
-         [](const figures& f) { return f.utilisation; }, true},
-        {"thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
-         [](const figures& f) { return f.throughput; }, true},
-        {"avg TAT", [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
-         [](const figures& f) { return f.average_turnaround; }},
-        {"avg WT", [](const figures& f) { return or_undefined(f.average_waiting, format_number); },
-         [](const figures& f) { return f.average_waiting; }},
-        {"max WT", longest_wait,
-         [](const figures& f) { return f.longest_wait ? std::optional<double>(*f.longest_wait) : std::nullopt; }},
-        {"avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
-         [](const figures& f) { return f.average_response; }},
-        {"max RT", longest_response,
-         [](const figures& f) {
-             return f.longest_response ? std::optional<double>(*f.longest_response) : std::nullopt;
-         }},
-        {"switches", [](const figures& f) { return integer(f.context_switches); },
-         [](const figures& f) { return as_double(f.context_switches); }},
-    };
-    return all;
+    return value ? std::optional<double>(*value) : std::nullopt;
 }
+
+// How a report's figure is shown: its name in the summary under a chart,
+// its heading in the comparison, its text, and the value whose least (or
+// greatest) the comparison marks as best, none for a figure with no best.
+// The summary puts `unit` after the text when the figure is defined.
+struct figure_format {
+    const char* name;
+    const char* heading;
+    std::string (*text)(const figures&);
+    std::optional<double> (*value)(const figures&);
+    bool greater_is_better = false;
+    const char* unit = "";
+};
+
+// Every figure, in the order the summary and the comparison give them.
+constexpr std::array<figure_format, 12> formats = {{
+    {"processes", "processes", [](const figures& f) { return integer(f.processes); }, nullptr},
+    {"makespan", "makespan", [](const figures& f) { return integer(f.makespan); },
+     [](const figures& f) { return as_double(f.makespan); }},
+    {"busy", "busy", [](const figures& f) { return integer(f.busy); }, nullptr},
+    {"idle", "idle", [](const figures& f) { return integer(f.idle); },
+     [](const figures& f) { return as_double(f.idle); }},
+    {"CPU utilisation", "util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
+     [](const figures& f) { return f.utilisation; }, true},
+    {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
+     [](const figures& f) { return f.throughput; }, true, " processes per time unit"},
+    {"average turnaround", "avg TAT",
+     [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
+     [](const figures& f) { return f.average_turnaround; }},
+    {"average waiting", "avg WT", [](const figures& f) { return or_undefined(f.average_waiting, format_number); },
+     [](const figures& f) { return f.average_waiting; }},
+    {"longest wait", "max WT", longest_wait, [](const figures& f) { return as_double(f.longest_wait); }},
+    {"average response", "avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
+     [](const figures& f) { return f.average_response; }},
+    {"longest response", "max RT", longest_response, [](const figures& f) { return as_double(f.longest_response); }},
+    {"context switches", "switches", [](const figures& f) { return integer(f.context_switches); },
+     [](const figures& f) { return as_double(f.context_switches); }},
+}};
 
 } // namespace
 
@@ -163,19 +161,19 @@ wait_histogram waits_of(std::span<const report> reports, std::int64_t bins)
     return h;
 }
 
-std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s)
+std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins)
 {
-    std::vector<std::int64_t> busy(static_cast<std::size_t>(s.count));
-    std::vector<std::int64_t> boundary(static_cast<std::size_t>(s.count) + 1);
+    std::vector<std::int64_t> busy(static_cast<std::size_t>(bins.count));
+    std::vector<std::int64_t> boundary(static_cast<std::size_t>(bins.count) + 1);
     for (std::size_t i = 0; i < boundary.size(); ++i)
-        boundary[i] = s.boundary(static_cast<std::int64_t>(i));
-    std::size_t slice = 0;
+        boundary[i] = bins.boundary(static_cast<std::int64_t>(i));
+    std::size_t bin = 0;
     for (const run& p : r.runs) {
-        // Runs come in time order and never overlap, so the slice only
-        // moves forward.
-        while (slice < busy.size() && boundary[slice + 1] <= p.start)
-            ++slice;
-        for (std::size_t i = slice; i < busy.size() && boundary[i] < p.end; ++i)
+        // Runs come in time order and never overlap, so the bin only moves
+        // forward.
+        while (bin < busy.size() && boundary[bin + 1] <= p.start)
+            ++bin;
+        for (std::size_t i = bin; i < busy.size() && boundary[i] < p.end; ++i)
             busy[i] += std::min<std::int64_t>(p.end, boundary[i + 1]) - std::max<std::int64_t>(p.start, boundary[i]);
     }
     return busy;
@@ -188,48 +186,59 @@ std::string format_number(double value)
     return std::string(text.data(), static_cast<std::size_t>(size));
 }
 
+std::string longest_wait(const figures& f)
+{
+    return longest(f.longest_wait, f.longest_waiter);
+}
+
 std::vector<figure_line> summary_lines(const figures& f)
 {
-    return {
-        {"processes", integer(f.processes)},
-        {"makespan", integer(f.makespan)},
-        {"busy", integer(f.busy)},
-        {"idle", integer(f.idle)},
-        {"CPU utilisation", or_undefined(f.utilisation, percent)},
-        {"throughput", f.throughput ? format_number(*f.throughput) + " processes per time unit" : undefined},
-        {"average turnaround", or_undefined(f.average_turnaround, format_number)},
-        {"average waiting", or_undefined(f.average_waiting, format_number)},
-        {"longest wait", longest_wait(f)},
-        {"average response", or_undefined(f.average_response, format_number)},
-        {"longest response", longest_response(f)},
-        {"context switches", integer(f.context_switches)},
-    };
+    std::vector<figure_line> lines;
+    for (const figure_format& format : formats) {
+        std::string value = format.text(f);
+        if (value != undefined)
+            value += format.unit;
+        lines.push_back({format.name, std::move(value)});
+    }
+    return lines;
 }
+
+namespace {
+
+// The best value of `format` among the reports, if any has one; none for a
+// figure that has no best.
+std::optional<double> best_of(const figure_format& format, std::span<const report> reports)
+{
+    std::optional<double> best;
+    if (!format.value)
+        return best;
+    for (const report& r : reports) {
+        const std::optional<double> v = format.value(r.summary);
+        if (v && (!best || (format.greater_is_better ? *v > *best : *v < *best)))
+            best = v;
+    }
+    return best;
+}
+
+} // namespace
 
 table comparison(std::span<const report> reports)
 {
     table t;
     t.headings.emplace_back("report");
-    for (const column& c : columns())
-        t.headings.emplace_back(c.heading);
+    for (const figure_format& format : formats)
+        t.headings.emplace_back(format.heading);
     for (const report& r : reports) {
         std::vector<std::string> row{message::printable(r.title)};
-        for (const column& c : columns())
-            row.push_back(c.text(r.summary));
+        for (const figure_format& format : formats)
+            row.push_back(format.text(r.summary));
         t.rows.push_back(std::move(row));
     }
-    for (std::size_t i = 0; i < columns().size(); ++i) {
-        const column& c = columns()[i];
-        if (!c.value)
-            continue;
-        std::optional<double> best;
-        for (const report& r : reports) {
-            const std::optional<double> v = c.value(r.summary);
-            if (v && (!best || (c.greater_is_better ? *v > *best : *v < *best)))
-                best = v;
-        }
+    // Column 0 names the reports: figure `i` is in column `i + 1`.
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const std::optional<double> best = best_of(formats[i], reports);
         for (std::size_t row = 0; row < reports.size(); ++row)
-            if (best && c.value(reports[row].summary) == best)
+            if (best && formats[i].value(reports[row].summary) == best)
                 t.rows[row][i + 1] += "*";
     }
     return t;
@@ -248,13 +257,12 @@ std::vector<std::size_t> column_widths(const table& t)
     return widths;
 }
 
-chart_model model_of(std::span<const report> reports, int least_ticks)
+chart_model model_of(std::span<const report> reports)
 {
     chart_model model;
     model.end = shared_end(reports);
-    model.ticks = round_ticks(model.end, least_ticks);
     for (const report& r : reports)
-        model.lanes.push_back({&r, summary_lines(r.summary)});
+        model.charted.push_back({&r, summary_lines(r.summary)});
     if (reports.size() > 1) {
         comparison_model& compared = model.compared.emplace();
         compared.cells = comparison(reports);

@@ -1,9 +1,9 @@
 // The model of a chart, which the text and the SVG writers share and only
-// draw: worked out once from the reports read, it holds the shared time
-// scale and its round ticks, each report's figures as text, and the
-// comparison's rows with the width of each column. The schedule itself is
-// walked as segments with the idle stretches between them, and measured as
-// the processor's busy time over slices of time.
+// draw. Worked out once from the reports read, it holds the end of the
+// shared time scale, each report's figures as text, and the comparison's
+// rows with the width of each column. The schedule itself is walked as
+// segments, with the idle stretches between them, and measured as the
+// processor's busy time in bins of time.
 #pragma once
 
 #include <cstdint>
@@ -52,24 +52,24 @@ std::int64_t shared_end(std::span<const report> reports);
 // up to `end`, at least `least` and usually under twice as many.
 std::vector<std::int64_t> round_ticks(std::int64_t end, int least);
 
-// The least round number of time units (1, 2 or 5 times a power of ten)
-// a column, at which `span` units take at most `columns` columns.
+// The least round number of time units a column (1, 2 or 5 times a power
+// of ten) at which `span` units fit in `columns` columns.
 std::int64_t round_step(std::int64_t span, std::int64_t columns);
 
-// Time `slice(i)` = i * end / count, for i from 0 to count: `count` slices
-// that cover 0 to `end` in whole time units.
-struct slices {
+// `count` bins of time that cover 0 to `end` in whole time units: bin `i`
+// runs from boundary(i) = i * end / count to boundary(i + 1).
+struct time_bins {
     std::int64_t end;
     std::int64_t count;
     std::int64_t boundary(std::int64_t i) const { return i * end / count; }
 };
 
-// How long the processor was busy within each slice.
-std::vector<std::int64_t> busy_per_slice(const report& r, const slices& s);
+// How long the processor was busy within each bin.
+std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins);
 
-// Calls `visit` with the wait of every process of the report (from its
-// arrival to its first time on the processor, as the WT column has it:
-// TAT - BT), in no particular order.
+// Calls `visit` with the wait of every process of the report, in no
+// particular order. A wait is TAT - BT, as in the WT column: from arrival
+// to the first time on the processor.
 template <class Visit>
 void for_each_wait(const report& r, Visit&& visit)
 {
@@ -81,9 +81,9 @@ void for_each_wait(const report& r, Visit&& visit)
             visit(std::int64_t{p.start} - p.arrival);
 }
 
-// The waits of the reports counted on one shared axis: bin `i` holds the
-// waits from `i * step` to `(i + 1) * step` (excluded), for every report,
-// its longest wait in the last nonempty bin.
+// The waits of the reports, counted on one shared axis. Bin `i` holds the
+// waits from `i * step` up to, but not including, `(i + 1) * step`. The
+// last bin holds the longest wait of all.
 struct wait_histogram {
     std::int64_t step = 1;
     std::int64_t bins = 0;
@@ -104,9 +104,12 @@ struct figure_line {
 };
 std::vector<figure_line> summary_lines(const figures& f);
 
-// The comparison of several reports: a row each, named by its report's
-// printable title, a column a figure, the best value of each column that
-// has one marked with '*'.
+// The longest wait and who had it, "t (Pi)"; "-" for an empty batch.
+std::string longest_wait(const figures& f);
+
+// The comparison of several reports: a row a report, named by its
+// printable title, and a column a figure. Where a figure has a best value,
+// '*' marks it.
 struct table {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;
@@ -117,30 +120,29 @@ table comparison(std::span<const report> reports);
 std::vector<std::size_t> column_widths(const table& t);
 
 // A report as a chart draws it: the report, and its figures as text.
-struct lane {
+struct charted_report {
     const report* source;
     std::vector<figure_line> figures;
 };
 
-// The comparison as drawn: its table, and where each column starts, in
-// characters from the left, its cells two blanks past the widest cell of
-// the column before.
+// The comparison as drawn: its table, each column's width, and where each
+// column starts, in characters from the left. Two blanks part a column from
+// the widest cell of the one before.
 struct comparison_model {
     table cells;
     std::vector<std::size_t> widths;
     std::vector<std::size_t> starts;
 };
 
-// Everything a writer draws but the segments.
+// Everything a writer draws but the segments and the time axes, whose
+// ticks each writer places for itself.
 struct chart_model {
     std::int64_t end = 0; // of the shared time scale
-    std::vector<std::int64_t> ticks; // round times on the shared scale
-    std::vector<lane> lanes; // a report each, in the order given
+    std::vector<charted_report> charted; // a report each, in the order given
     std::optional<comparison_model> compared; // with two reports or more
 };
 
-// The model of the chart of `reports`, with at least `least_ticks` ticks
-// on the shared scale.
-chart_model model_of(std::span<const report> reports, int least_ticks);
+// The model of the chart of `reports`.
+chart_model model_of(std::span<const report> reports);
 
 } // namespace gantt

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -131,25 +132,53 @@ void add_line(std::string& out, const std::string& element)
     out += '\n';
 }
 
+// A text element at (x, y), with the attributes `more` after those two.
+std::string text_at(double x, double y, std::initializer_list<attribute> more, std::string_view content)
+{
+    std::vector<attribute> attributes{{"x", number(x)}, {"y", number(y)}};
+    attributes.insert(attributes.end(), more.begin(), more.end());
+    return element("text", attributes, content);
+}
+
+// A line from (x1, y1) to (x2, y2), grey unless `stroke` says otherwise.
+std::string line(double x1, double y1, double x2, double y2,
+                 std::initializer_list<attribute> stroke = {{"stroke", "#555555"}})
+{
+    std::vector<attribute> attributes{{"x1", number(x1)}, {"y1", number(y1)}, {"x2", number(x2)}, {"y2", number(y2)}};
+    attributes.insert(attributes.end(), stroke.begin(), stroke.end());
+    return element("line", attributes);
+}
+
+// Half the width of a time written in the small font: how far its text
+// reaches either side of where it is centred.
+double half_width(std::int64_t time)
+{
+    return small_char_width * static_cast<double>(std::to_string(time).size()) / 2;
+}
+
 // What a segment's rectangle says when pointed at: "P3: 10 to 14".
 std::string title_of(const segment& s)
 {
     return label(s) + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
 }
 
-// What the lanes drew, for the legend and the axis.
+// What the lanes drew: the legend explains it, and merged processes bring
+// the waits' section.
 struct shown {
     bool idle = false; // a hatched idle stretch
     bool merged = false; // a rectangle of processes not told apart
 };
 
-struct lane {
+// One report's bar as it is drawn: where its rectangles and labels go, at
+// what scale, and a note of what they showed.
+struct bar_canvas {
     std::string& out;
     double top; // of the bar
     double units_to_pixels;
-    shown& drawn;
+    shown& seen;
 
     double x(std::int64_t t) const { return plot_left + static_cast<double>(t) * units_to_pixels; }
+    double text_y() const { return top + bar_height / 2 + text_baseline; } // a line of text across the bar
 
     void rect(double left, double width, const std::string& fill, const std::string& title, double opacity = 1) const
     {
@@ -168,37 +197,38 @@ struct lane {
     void text(double middle, const std::string& label, const std::string& fill) const
     {
         add_line(out,
-                 element("text",
-                         {{"x", number(middle)},
-                          {"y", number(top + bar_height / 2 + text_baseline)},
-                          {"text-anchor", "middle"},
+                 text_at(middle, text_y(),
+                         {{"text-anchor", "middle"},
                           {"class", "label"},
                           {"fill", fill.starts_with('#') ? label_colour(fill) : "#000000"}},
                          label));
     }
 
-    // Out of line, as is `merged::draw`: the loop over the segments runs
-    // once a process and draws a few thousand times at most, and stays
-    // fast only while it is small enough to be inlined.
-    [[gnu::noinline]] void segment(const gantt::segment& s) const
+    // A segment a pixel wide or more: its own rectangle, labelled when the
+    // label fits. Kept out of line, as `merged::draw` is: the loop in
+    // `draw_bar` runs once a process but draws a few thousand times at
+    // most, and it stays fast only while its body is small enough to be
+    // inlined.
+    [[gnu::noinline]] void draw(const segment& s) const
     {
         const double left = x(s.start);
         const double width = x(s.end) - left;
         const std::string name = label(s);
         const std::string fill = s.idle() ? idle_fill : s.busy_stretch() ? merged_colour : process_colour(s.id);
-        drawn.idle = drawn.idle || s.idle();
-        drawn.merged = drawn.merged || s.busy_stretch();
+        seen.idle = seen.idle || s.idle();
+        seen.merged = seen.merged || s.busy_stretch();
         rect(left, width, fill, title_of(s));
         if (width >= label_char_width * static_cast<double>(name.size()) + label_padding)
             text(left + width / 2, name, fill);
     }
 };
 
-// Consecutive segments narrower than a pixel, drawn as one rectangle as
-// opaque as the processor was busy: in the process's colour when they are
-// of one process (with idle time or not), else in one dark colour; hatched
-// when all idle. `pieces` counts processes, or slices when the report has
-// them; busy stretches are counted as no process in particular.
+// Consecutive segments narrower than a pixel, drawn as one rectangle, as
+// opaque as the processor was busy. The rectangle takes the process's
+// colour when the segments are of one process (with idle time or not),
+// one dark colour when they are of several, and the idle hatching when
+// they are all idle. `pieces` counts processes, or slices when the report
+// has them; busy stretches count as no process in particular.
 struct merged {
     const char* pieces_name = "processes";
     std::int64_t start = 0;
@@ -228,43 +258,69 @@ struct merged {
         busy += s.end - s.start;
     }
 
-    [[gnu::noinline]] void draw(const lane& l)
+    // Draws what has been added, if anything, and starts again empty.
+    [[gnu::noinline]] void draw(const bar_canvas& bar)
     {
         if (empty())
             return;
         // An instant still gets a visible sliver.
-        const double width = std::max(l.x(end) - l.x(start), 2.0);
-        const double left = std::max(plot_left, (l.x(start) + l.x(end) - width) / 2);
+        const double width = std::max(bar.x(end) - bar.x(start), 2.0);
+        const double left = std::max(plot_left, (bar.x(start) + bar.x(end) - width) / 2);
         const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
+        const std::string from_to = std::to_string(start) + " to " + std::to_string(end);
         if (pieces > 0 && one_process) {
             const std::string name = process_name(first) + (idle ? " and idle from " : ": ");
-            l.rect(left, width, process_colour(first), name + std::to_string(start) + " to " + std::to_string(end),
-                   std::max(share, least_opacity));
+            bar.rect(left, width, process_colour(first), name + from_to, std::max(share, least_opacity));
         } else if (pieces == 0) {
-            l.drawn.idle = true;
-            l.rect(left, width, idle_fill, "idle");
+            bar.seen.idle = true;
+            bar.rect(left, width, idle_fill, "idle");
         } else {
-            l.drawn.merged = true;
+            bar.seen.merged = true;
             const std::string what = stretches ? std::string("processes") : std::to_string(pieces) + " " + pieces_name;
-            l.rect(left, width, merged_colour, what + " from " + std::to_string(start) + " to " + std::to_string(end),
-                   std::max(share, least_opacity));
+            bar.rect(left, width, merged_colour, what + " from " + from_to, std::max(share, least_opacity));
         }
         *this = merged{pieces_name};
     }
 };
 
-// The times of `boundaries` (in time order) that can be labelled under
-// the bar without touching: from the left, each clear of the one before,
-// and the last always, the ones it would touch given up for it.
-std::vector<std::int64_t> thinned(const std::vector<std::int64_t>& boundaries, const lane& l)
+// Draws the report's segments in its bar: each a pixel wide or more as a
+// rectangle of its own, the narrower ones merged. Returns the times of the
+// segments' starts when every segment had a rectangle of its own, and
+// nothing when some were merged.
+std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const report& r)
 {
-    const auto half = [](std::int64_t t) {
-        return small_char_width * static_cast<double>(std::to_string(t).size()) / 2;
-    };
+    merged pending{r.sliced ? "slices" : "processes"};
+    std::vector<std::int64_t> starts;
+    bool detailed = true;
+    for_each_segment(r, [&](const segment& s) {
+        if (bar.x(s.end) - bar.x(s.start) >= 1) {
+            pending.draw(bar);
+            bar.draw(s);
+            if (detailed)
+                starts.push_back(s.start);
+            return;
+        }
+        detailed = false;
+        pending.add(s);
+        if (bar.x(pending.end) - bar.x(pending.start) >= 1)
+            pending.draw(bar);
+    });
+    pending.draw(bar);
+    if (!detailed)
+        return std::nullopt;
+    return starts;
+}
+
+// The times of `boundaries` (in time order) that can be labelled under
+// the bar without touching. From the left, each is kept when clear of the
+// one kept before it. The last is always kept, and the ones it would touch
+// are given up for it.
+std::vector<std::int64_t> thinned(const std::vector<std::int64_t>& boundaries, const bar_canvas& bar)
+{
     constexpr double apart = 4;
     std::vector<std::int64_t> kept;
     const auto clear = [&](std::int64_t t) {
-        return kept.empty() || l.x(kept.back()) + half(kept.back()) + apart <= l.x(t) - half(t);
+        return kept.empty() || bar.x(kept.back()) + half_width(kept.back()) + apart <= bar.x(t) - half_width(t);
     };
     for (std::size_t i = 0; i < boundaries.size(); ++i) {
         const std::int64_t t = boundaries[i];
@@ -281,82 +337,260 @@ std::vector<std::int64_t> thinned(const std::vector<std::int64_t>& boundaries, c
     return kept;
 }
 
-// A report's lane: its title, its bar, the times of its boundaries under
-// the bar when every segment has a rectangle of its own, and its figures;
-// the right-most pixel its text reaches.
-double draw_lane(std::string& out, const gantt::lane& drawn, std::size_t index, double units_to_pixels, shown& seen)
+// Under the bar, a mark and the time of each boundary, as the text chart
+// has them, where they do not touch: `boundaries` are the segments' starts
+// and then the end of the schedule. Returns the right-most pixel reached.
+double draw_boundaries(const bar_canvas& bar, const std::vector<std::int64_t>& boundaries)
 {
-    const report& r = *drawn.source;
-    const double top = bar_top(index);
-    const std::string title = xml_text(r.title);
-    add_line(out,
-             element("text", {{"x", number(plot_left)}, {"y", number(top - title_gap)}, {"class", "title"}}, title));
-    double reach = plot_left + title_char_width * static_cast<double>(message::printable(r.title).size());
-    const lane l{out, top, units_to_pixels, seen};
-    if (r.runs.empty()) {
-        add_line(
-            out,
-            element(
-                "text",
-                {{"x", number(plot_left)}, {"y", number(top + bar_height / 2 + text_baseline)}, {"class", "figures"}},
-                "(no processes)"));
+    const double bottom = bar.top + bar_height;
+    for (const std::int64_t t : thinned(boundaries, bar)) {
+        add_line(bar.out, line(bar.x(t), bottom, bar.x(t), bottom + boundary_mark));
+        add_line(bar.out,
+                 text_at(bar.x(t), bottom + boundary_text, {{"text-anchor", "middle"}, {"class", "tick"}},
+                         std::to_string(t)));
     }
-    merged pending{r.sliced ? "slices" : "processes"};
-    std::vector<std::int64_t> boundaries;
-    bool detailed = true;
-    for_each_segment(r, [&](const segment& s) {
-        if (l.x(s.end) - l.x(s.start) >= 1) {
-            pending.draw(l);
-            l.segment(s);
-            if (detailed)
-                boundaries.push_back(s.start);
-            return;
-        }
-        detailed = false;
-        pending.add(s);
-        if (l.x(pending.end) - l.x(pending.start) >= 1)
-            pending.draw(l);
-    });
-    pending.draw(l);
+    const std::int64_t end = boundaries.back();
+    return bar.x(end) + half_width(end);
+}
 
-    // Every boundary's time, as the text chart has them, where they do
-    // not touch; the end of the schedule always.
-    if (detailed && !r.runs.empty()) {
-        boundaries.push_back(r.summary.makespan);
-        const double bottom = top + bar_height;
-        for (const std::int64_t t : thinned(boundaries, l)) {
-            add_line(out,
-                     element("line",
-                             {{"x1", number(l.x(t))},
-                              {"y1", number(bottom)},
-                              {"x2", number(l.x(t))},
-                              {"y2", number(bottom + boundary_mark)},
-                              {"stroke", "#555555"}}));
-            add_line(out,
-                     element("text",
-                             {{"x", number(l.x(t))},
-                              {"y", number(bottom + boundary_text)},
-                              {"text-anchor", "middle"},
-                              {"class", "tick"}},
-                             std::to_string(t)));
-        }
-        const std::int64_t end = r.summary.makespan;
-        reach = std::max(reach, l.x(end) + small_char_width * static_cast<double>(std::to_string(end).size()) / 2);
-    }
-
-    // The figures under the bar, `figures_a_line` a line.
-    const std::vector<figure_line>& lines = drawn.figures;
-    for (std::size_t first = 0, line = 0; first < lines.size(); first += figures_a_line, ++line) {
+// The figures under the bar whose top is `top`, `figures_a_line` a line.
+// Returns the right-most pixel reached.
+double draw_figures(std::string& out, const std::vector<figure_line>& lines, double top)
+{
+    double reach = 0;
+    for (std::size_t first = 0, row = 0; first < lines.size(); first += figures_a_line, ++row) {
         std::string figures;
         for (std::size_t i = first; i < std::min(lines.size(), first + figures_a_line); ++i)
             figures += (figures.empty() ? "" : ", ") + lines[i].name + " " + lines[i].value;
-        const double y = top + bar_height + figures_first + figures_line * static_cast<double>(line);
-        add_line(
-            out,
-            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "figures"}}, xml_escaped(figures)));
+        const double y = top + bar_height + figures_first + figures_line * static_cast<double>(row);
+        add_line(out, text_at(plot_left, y, {{"class", "figures"}}, xml_escaped(figures)));
         reach = std::max(reach, plot_left + small_char_width * static_cast<double>(figures.size()));
     }
     return reach;
+}
+
+// Report `index`'s lane: its title, its bar, the times of its boundaries
+// under the bar when every segment has a rectangle of its own, and its
+// figures. Returns the right-most pixel its text reaches.
+double draw_lane(std::string& out, const charted_report& charted, std::size_t index, double units_to_pixels,
+                 shown& seen)
+{
+    const report& r = *charted.source;
+    const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
+    add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(r.title)));
+    double reach = plot_left + title_char_width * static_cast<double>(message::printable(r.title).size());
+    if (r.runs.empty())
+        add_line(out, text_at(plot_left, bar.text_y(), {{"class", "figures"}}, "(no processes)"));
+    std::optional<std::vector<std::int64_t>> boundaries = draw_bar(bar, r);
+    if (boundaries && !r.runs.empty()) {
+        boundaries->push_back(r.summary.makespan);
+        reach = std::max(reach, draw_boundaries(bar, *boundaries));
+    }
+    return std::max(reach, draw_figures(out, charted.figures, bar.top));
+}
+
+// The document's opening: its title, its style, the hatching of idle
+// time, and a white background.
+std::string opening()
+{
+    std::string out;
+    add_line(out, element("title", {}, "Gantt chart"));
+    add_line(out,
+             element("style", {},
+                     "text{font-family:sans-serif;font-size:12px}"
+                     ".title{font-size:14px;font-weight:bold}.label{font-weight:bold}"
+                     ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}"
+                     ".longest{fill:#b71c1c;font-size:11px}"));
+    const std::string hatch = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#e4e4e4"}}) +
+        element("rect", {{"width", "2"}, {"height", "6"}, {"fill", "#b4b4b4"}});
+    add_line(out,
+             element("defs", {},
+                     element("pattern",
+                             {{"id", "idle"},
+                              {"width", "6"},
+                              {"height", "6"},
+                              {"patternUnits", "userSpaceOnUse"},
+                              {"patternTransform", "rotate(45)"}},
+                             hatch)));
+    add_line(out, element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}}));
+    return out;
+}
+
+// A time axis whose line is at `top`, `length` pixels long: a mark and a
+// round time at each tick from 0 to `end`, the times that would touch the
+// one before left out. Returns the right-most pixel reached.
+double draw_axis(std::string& out, double top, std::int64_t end, double length, double units_to_pixels)
+{
+    const auto at = [&](std::int64_t t) { return plot_left + static_cast<double>(t) * units_to_pixels; };
+    add_line(out, line(plot_left, top, plot_left + length, top));
+    double reach = 0;
+    double free_from = 0;
+    for (const std::int64_t tick : round_ticks(end, 5)) {
+        const double half = half_width(tick);
+        if (at(tick) - half < free_from)
+            continue;
+        free_from = at(tick) + half + 4;
+        add_line(out, line(at(tick), top, at(tick), top + tick_mark));
+        add_line(out,
+                 text_at(at(tick), top + tick_text - axis_gap, {{"text-anchor", "middle"}, {"class", "tick"}},
+                         std::to_string(tick)));
+        reach = std::max(reach, at(tick) + half);
+    }
+    return reach;
+}
+
+// How far the sections under the axis have got: `y`, down the page, where
+// the next one starts; `reach`, the right-most pixel any text reaches,
+// which sets the document's width.
+struct progress {
+    double y;
+    double reach;
+    void reach_to(double x) { reach = std::max(reach, x); }
+};
+
+// The legend, of what the lanes showed. `pixel_step` is the number of time
+// units a pixel, or 0 when the time scale fills the chart.
+void draw_legend(std::string& out, const shown& seen, std::int64_t pixel_step, progress& at)
+{
+    double left = plot_left;
+    const auto swatch = [&](const char* fill, const std::string& meaning) {
+        add_line(out,
+                 element("rect",
+                         {{"x", number(left)},
+                          {"y", number(at.y)},
+                          {"width", number(swatch_width)},
+                          {"height", number(swatch_height)},
+                          {"fill", fill}}));
+        add_line(out, text_at(left + swatch_text, at.y + swatch_height - 2, {}, meaning));
+        left += swatch_text + text_char_width * static_cast<double>(meaning.size()) + swatch_gap;
+        at.reach_to(left - swatch_gap);
+    };
+    if (seen.idle)
+        swatch(idle_fill, "idle");
+    if (seen.merged)
+        swatch(merged_colour,
+               "processes narrower than a pixel" +
+                   (pixel_step > 0 ? " (" + std::to_string(pixel_step) + " time units)" : std::string()) +
+                   ", as opaque as the processor was busy");
+    if (seen.idle || seen.merged)
+        at.y += swatch_height;
+}
+
+// One report's row of waits, from `top`: its title with its longest wait,
+// a bar for each nonempty bin, its height by the log of the count, and a
+// mark at the longest wait. Returns the right-most pixel reached.
+double draw_waits_row(std::string& out, const report& r, const std::vector<std::int64_t>& count, std::int64_t step,
+                      double bin_width, double top)
+{
+    const double bottom = top + waits_title + waits_height;
+    // The longest wait is in the colour of its mark.
+    const std::string longest = r.summary.longest_wait ? "longest wait " + longest_wait(r.summary) : std::string();
+    add_line(out,
+             text_at(plot_left, top + waits_title - 6, {{"class", "figures"}},
+                     xml_text(r.title) + "  " + element("tspan", {{"class", "longest"}}, longest)));
+    const double reach =
+        plot_left + small_char_width * static_cast<double>(message::printable(r.title).size() + 2 + longest.size());
+    const std::int64_t tallest = std::max<std::int64_t>(*std::max_element(count.begin(), count.end()), 1);
+    for (std::size_t b = 0; b < count.size(); ++b) {
+        if (count[b] == 0)
+            continue;
+        // As in the text, by the log of the count.
+        const double height = std::max(
+            1.5, waits_height * std::log1p(static_cast<double>(count[b])) / std::log1p(static_cast<double>(tallest)));
+        add_line(out,
+                 element("rect",
+                         {{"x", number(plot_left + bin_width * static_cast<double>(b))},
+                          {"y", number(bottom - height)},
+                          {"width", number(std::max(bin_width - 0.5, 1.0))},
+                          {"height", number(height)},
+                          {"fill", waits_colour}}));
+    }
+    if (r.summary.longest_wait) {
+        // In the middle of the bin that holds it.
+        const std::int64_t bin = *r.summary.longest_wait / step;
+        const double middle = plot_left + bin_width * (static_cast<double>(bin) + 0.5);
+        add_line(out,
+                 line(middle, bottom - waits_height - 2, middle, bottom,
+                      {{"stroke", longest_colour}, {"stroke-width", "1.5"}}));
+    }
+    return reach;
+}
+
+// The waits, drawn when the lanes could not show each process: a row of
+// bins a report on one shared axis, under the section's title.
+void draw_waits(std::string& out, std::span<const report> reports, double chart_width, progress& at)
+{
+    const wait_histogram h = waits_of(reports, static_cast<std::int64_t>(chart_width / waits_bin));
+    const double bin_width = chart_width / static_cast<double>(h.bins);
+    at.y += section_gap;
+    add_line(
+        out,
+        text_at(plot_left, at.y, {{"class", "title"}},
+                "waiting times, " + std::to_string(h.step) + " time units a bin, heights by the log of the count"));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        at.reach_to(draw_waits_row(out, reports[i], h.counts[i], h.step, bin_width, at.y));
+        at.y += waits_row;
+    }
+    // The axis of the bins, just under the last row.
+    at.y -= waits_row - waits_title - waits_height;
+    const double scale = chart_width / static_cast<double>(h.bins * h.step);
+    at.reach_to(draw_axis(out, at.y + 2, h.bins * h.step, chart_width, scale));
+    at.y += tick_text;
+}
+
+// The comparison as monospace text, each cell at its column's start.
+void draw_comparison(std::string& out, const comparison_model& compared, progress& at)
+{
+    const std::vector<std::size_t>& starts = compared.starts;
+    const auto draw_row = [&](const std::vector<std::string>& cells, double y) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            add_line(out,
+                     text_at(plot_left + static_cast<double>(starts[c]) * table_char_width, y, {{"class", "table"}},
+                             xml_escaped(cells[c])));
+    };
+    at.y += section_gap;
+    const std::string heading = "comparison (* marks the best of each column)";
+    add_line(out, text_at(plot_left, at.y, {}, heading));
+    at.reach_to(plot_left + text_char_width * static_cast<double>(heading.size()));
+    draw_row(compared.cells.headings, at.y + table_line);
+    for (std::size_t r = 0; r < compared.cells.rows.size(); ++r)
+        draw_row(compared.cells.rows[r], at.y + table_line * static_cast<double>(r + 2));
+    at.y += table_line * static_cast<double>(compared.cells.rows.size() + 1);
+    at.reach_to(plot_left + static_cast<double>(starts.back() + compared.widths.back()) * table_char_width);
+}
+
+// The whole document, `body` in an svg element `width` by `height` pixels.
+std::string document(const std::string& body, double width, double height)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    add_line(out,
+             element("svg",
+                     {{"xmlns", "http://www.w3.org/2000/svg"},
+                      {"version", "1.1"},
+                      {"width", number(width)},
+                      {"height", number(height)},
+                      {"viewBox", "0 0 " + number(width) + " " + number(height)}},
+                     "\n" + body));
+    return out;
+}
+
+// The lanes' time scale. A time scale longer than the chart is wide is
+// drawn at a round number of time units a pixel (1, 2 or 5 times a power
+// of ten), the least that fits; a shorter one fills the chart's width.
+struct time_scale {
+    std::int64_t pixel_step; // time units a pixel, or 0 when the scale fills the chart
+    double units_to_pixels;
+    double plotted; // the scale's width in pixels
+};
+
+time_scale scale_of(std::int64_t end, double chart_width)
+{
+    const auto columns = static_cast<std::int64_t>(chart_width);
+    const std::int64_t pixel_step = end > columns ? round_step(end, columns) : 0;
+    if (pixel_step == 0)
+        return {0, chart_width / static_cast<double>(std::max<std::int64_t>(end, 1)), chart_width};
+    const double units_to_pixels = 1 / static_cast<double>(pixel_step);
+    return {pixel_step, units_to_pixels, static_cast<double>(end) * units_to_pixels};
 }
 
 } // namespace
@@ -376,16 +610,10 @@ double gamma(double l)
     return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
 }
 
-} // namespace
-
-std::string process_colour(std::int32_t id)
+// The sRGB channels of `hue` (in sixths of the circle, 0 to 6) in HSL, at
+// a fixed saturation and a lightness of one half.
+std::array<double, 3> hue_colour(double hue)
 {
-    // The hue's colour in HSL at a fixed saturation and a lightness of
-    // one half, then mixed in linear light with black or white to one of
-    // three luminances taken in turn by id: the mix is linear in the
-    // luminance, so it hits the level exactly, and neighbours differ in
-    // luminance as well as hue, whatever their hues.
-    const double hue = std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0;
     constexpr double chroma = 0.6; // the saturation, at a lightness of 0.5
     constexpr double base = 0.5 - chroma / 2;
     const double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
@@ -410,29 +638,10 @@ std::string process_colour(std::int32_t id)
         rgb = {chroma, 0, second};
         break;
     }
-    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
-    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
-    const double target = levels[static_cast<std::size_t>(id % 3)];
-    std::array<double, 3> light{};
-    double y = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        light[i] = linear(rgb[i] + base);
-        y += luminance_weights[i] * light[i];
-    }
-    // Towards black: each channel scaled; towards white: each moved the
-    // same share of the way to 1.
-    const double share = target <= y ? target / y : (target - y) / (1 - y);
-    std::array<char, 8> text{};
-    std::array<unsigned, 3> channel{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
-        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
-    }
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
-    return text.data();
+    for (double& channel : rgb)
+        channel += base;
+    return rgb;
 }
-
-namespace {
 
 // WCAG 2's relative luminance of "#rrggbb".
 double luminance(const std::string& hex)
@@ -445,6 +654,35 @@ double luminance(const std::string& hex)
 
 } // namespace
 
+std::string process_colour(std::int32_t id)
+{
+    // The hue's colour is mixed in linear light with black or white to
+    // reach one of three luminances, taken in turn by id. The mix is linear
+    // in the luminance, so it hits the level exactly; and neighbours differ
+    // in luminance as well as in hue, whatever their hues.
+    const std::array<double, 3> rgb = hue_colour(std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0);
+    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
+    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
+    const double target = levels[static_cast<std::size_t>(id % 3)];
+    std::array<double, 3> light{};
+    double y = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        light[i] = linear(rgb[i]);
+        y += luminance_weights[i] * light[i];
+    }
+    // Towards black, each channel is scaled; towards white, each is moved
+    // the same share of the way to 1.
+    const double share = target <= y ? target / y : (target - y) / (1 - y);
+    std::array<char, 8> text{};
+    std::array<unsigned, 3> channel{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
+        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
+    }
+    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
+    return text.data();
+}
+
 std::string label_colour(const std::string& fill)
 {
     // Against black, (L + 0.05) / 0.05; against white, 1.05 / (L + 0.05):
@@ -455,212 +693,27 @@ std::string label_colour(const std::string& fill)
 
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
-    const chart_model model = model_of(reports, 5);
-    // A time scale longer than the chart is wide is drawn at a round
-    // number of time units a pixel (1, 2 or 5 times a power of ten), the
-    // least that fits; a shorter one fills the chart's width.
-    const auto columns = static_cast<std::int64_t>(chart_width);
-    const std::int64_t pixel_step = model.end > columns ? round_step(model.end, columns) : 0;
-    const double units_to_pixels = pixel_step > 0
-        ? 1 / static_cast<double>(pixel_step)
-        : chart_width / static_cast<double>(std::max<std::int64_t>(model.end, 1));
-    const double plotted = pixel_step > 0 ? static_cast<double>(model.end) * units_to_pixels : chart_width;
-    const double axis_top = first_lane_top + static_cast<double>(model.lanes.size()) * lane_height;
-    const auto x = [&](std::int64_t t) { return plot_left + static_cast<double>(t) * units_to_pixels; };
+    const chart_model model = model_of(reports);
+    const time_scale scale = scale_of(model.end, chart_width);
+    const double axis_top = first_lane_top + static_cast<double>(model.charted.size()) * lane_height;
 
-    std::string out;
-    add_line(out, element("title", {}, "Gantt chart"));
-    add_line(out,
-             element("style", {},
-                     "text{font-family:sans-serif;font-size:12px}"
-                     ".title{font-size:14px;font-weight:bold}.label{font-weight:bold}"
-                     ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}"
-                     ".longest{fill:#b71c1c;font-size:11px}"));
-    // The hatching of idle time.
-    const std::string hatch = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#e4e4e4"}}) +
-        element("rect", {{"width", "2"}, {"height", "6"}, {"fill", "#b4b4b4"}});
-    add_line(out,
-             element("defs", {},
-                     element("pattern",
-                             {{"id", "idle"},
-                              {"width", "6"},
-                              {"height", "6"},
-                              {"patternUnits", "userSpaceOnUse"},
-                              {"patternTransform", "rotate(45)"}},
-                             hatch)));
-    add_line(out, element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}}));
-
-    shown seen;
+    std::string out = opening();
     double reach = plot_left + chart_width;
-    std::string lanes;
-    for (std::size_t i = 0; i < model.lanes.size(); ++i)
-        reach = std::max(reach, draw_lane(lanes, model.lanes[i], i, units_to_pixels, seen));
+    // The shared axis under the lanes, clear of them, and then the lanes.
+    reach = std::max(reach, draw_axis(out, axis_top + axis_gap, model.end, scale.plotted, scale.units_to_pixels));
+    shown seen;
+    for (std::size_t i = 0; i < model.charted.size(); ++i)
+        reach = std::max(reach, draw_lane(out, model.charted[i], i, scale.units_to_pixels, seen));
 
-    // The shared axis under the lanes, clear of them: a mark and a round
-    // time at each tick, the times that would touch left out.
-    const auto ticks_on = [&](double top, std::int64_t end, double length, const auto& at) {
-        add_line(out,
-                 element("line",
-                         {{"x1", number(plot_left)},
-                          {"y1", number(top)},
-                          {"x2", number(plot_left + length)},
-                          {"y2", number(top)},
-                          {"stroke", "#555555"}}));
-        double free_from = 0;
-        for (const std::int64_t tick : round_ticks(end, 5)) {
-            const std::string text = std::to_string(tick);
-            const double half = small_char_width * static_cast<double>(text.size()) / 2;
-            if (at(tick) - half < free_from)
-                continue;
-            free_from = at(tick) + half + 4;
-            add_line(out,
-                     element("line",
-                             {{"x1", number(at(tick))},
-                              {"y1", number(top)},
-                              {"x2", number(at(tick))},
-                              {"y2", number(top + tick_mark)},
-                              {"stroke", "#555555"}}));
-            add_line(out,
-                     element("text",
-                             {{"x", number(at(tick))},
-                              {"y", number(top + tick_text - axis_gap)},
-                              {"text-anchor", "middle"},
-                              {"class", "tick"}},
-                             text));
-            reach = std::max(reach, at(tick) + half);
-        }
-    };
-    ticks_on(axis_top + axis_gap, model.end, plotted, x);
-    out += lanes;
-
-    // The legend, of what the lanes show.
-    double y = axis_top + legend_gap;
-    double swatch_left = plot_left;
-    const auto swatch = [&](const char* fill, const std::string& meaning) {
-        add_line(out,
-                 element("rect",
-                         {{"x", number(swatch_left)},
-                          {"y", number(y)},
-                          {"width", number(swatch_width)},
-                          {"height", number(swatch_height)},
-                          {"fill", fill}}));
-        add_line(
-            out,
-            element("text", {{"x", number(swatch_left + swatch_text)}, {"y", number(y + swatch_height - 2)}}, meaning));
-        swatch_left += swatch_text + text_char_width * static_cast<double>(meaning.size()) + swatch_gap;
-        reach = std::max(reach, swatch_left - swatch_gap);
-    };
-    if (seen.idle)
-        swatch(idle_fill, "idle");
-    if (seen.merged)
-        swatch(merged_colour,
-               "processes narrower than a pixel" +
-                   (pixel_step > 0 ? " (" + std::to_string(pixel_step) + " time units)" : std::string()) +
-                   ", as opaque as the processor was busy");
-    if (seen.idle || seen.merged)
-        y += swatch_height;
-
-    // The waits, when the lanes could not show each process: a row of bins
-    // a report on one shared axis, heights by the log of the count, the
-    // longest wait marked.
-    if (seen.merged && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); })) {
-        const wait_histogram h = waits_of(reports, static_cast<std::int64_t>(chart_width / waits_bin));
-        const double bin_width = chart_width / static_cast<double>(h.bins);
-        y += section_gap;
-        add_line(
-            out,
-            element("text", {{"x", number(plot_left)}, {"y", number(y)}, {"class", "title"}},
-                    "waiting times, " + std::to_string(h.step) + " time units a bin, heights by the log of the count"));
-        for (std::size_t i = 0; i < reports.size(); ++i) {
-            const report& r = reports[i];
-            const double bottom = y + waits_title + waits_height;
-            // The row's title, and its longest wait in the colour of its mark.
-            std::string longest;
-            if (r.summary.longest_wait)
-                longest = "longest wait " + std::to_string(*r.summary.longest_wait) + " (" +
-                    process_name(r.summary.longest_waiter) + ")";
-            add_line(out,
-                     element("text",
-                             {{"x", number(plot_left)}, {"y", number(y + waits_title - 6)}, {"class", "figures"}},
-                             xml_text(r.title) + "  " + element("tspan", {{"class", "longest"}}, longest)));
-            reach = std::max(reach,
-                             plot_left +
-                                 small_char_width *
-                                     static_cast<double>(message::printable(r.title).size() + 2 + longest.size()));
-            const std::vector<std::int64_t>& count = h.counts[i];
-            const std::int64_t tallest = std::max<std::int64_t>(*std::max_element(count.begin(), count.end()), 1);
-            for (std::size_t b = 0; b < count.size(); ++b) {
-                if (count[b] == 0)
-                    continue;
-                // As in the text, by the log of the count.
-                const double height = std::max(1.5,
-                                               waits_height * std::log1p(static_cast<double>(count[b])) /
-                                                   std::log1p(static_cast<double>(tallest)));
-                add_line(out,
-                         element("rect",
-                                 {{"x", number(plot_left + bin_width * static_cast<double>(b))},
-                                  {"y", number(bottom - height)},
-                                  {"width", number(std::max(bin_width - 0.5, 1.0))},
-                                  {"height", number(height)},
-                                  {"fill", waits_colour}}));
-            }
-            if (r.summary.longest_wait) {
-                // In the middle of the bin that holds it.
-                const std::int64_t bin = *r.summary.longest_wait / h.step;
-                const double at = plot_left + bin_width * (static_cast<double>(bin) + 0.5);
-                add_line(out,
-                         element("line",
-                                 {{"x1", number(at)},
-                                  {"y1", number(bottom - waits_height - 2)},
-                                  {"x2", number(at)},
-                                  {"y2", number(bottom)},
-                                  {"stroke", longest_colour},
-                                  {"stroke-width", "1.5"}}));
-            }
-            y += waits_row;
-        }
-        y -= waits_row - waits_title - waits_height;
-        const double scale = chart_width / static_cast<double>(h.bins * h.step);
-        ticks_on(y + 2, h.bins * h.step, chart_width,
-                 [&](std::int64_t t) { return plot_left + static_cast<double>(t) * scale; });
-        y += tick_text;
-    }
-
-    if (model.compared) {
-        const std::vector<std::size_t>& at = model.compared->starts;
-        const table& compared = model.compared->cells;
-        const auto line = [&](const std::vector<std::string>& cells, double top) {
-            for (std::size_t c = 0; c < cells.size(); ++c)
-                add_line(out,
-                         element("text",
-                                 {{"x", number(plot_left + static_cast<double>(at[c]) * table_char_width)},
-                                  {"y", number(top)},
-                                  {"class", "table"}},
-                                 xml_escaped(cells[c])));
-        };
-        y += section_gap;
-        const std::string heading = "comparison (* marks the best of each column)";
-        add_line(out, element("text", {{"x", number(plot_left)}, {"y", number(y)}}, heading));
-        reach = std::max(reach, plot_left + text_char_width * static_cast<double>(heading.size()));
-        line(compared.headings, y + table_line);
-        for (std::size_t r = 0; r < compared.rows.size(); ++r)
-            line(compared.rows[r], y + table_line * static_cast<double>(r + 2));
-        y += table_line * static_cast<double>(compared.rows.size() + 1);
-        reach = std::max(reach,
-                         plot_left + static_cast<double>(at.back() + model.compared->widths.back()) * table_char_width);
-    }
-    const double width = std::ceil(reach + right_margin);
-    const double height = std::ceil(std::max(y, axis_top + tick_text) + bottom_margin);
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    add_line(document,
-             element("svg",
-                     {{"xmlns", "http://www.w3.org/2000/svg"},
-                      {"version", "1.1"},
-                      {"width", number(width)},
-                      {"height", number(height)},
-                      {"viewBox", "0 0 " + number(width) + " " + number(height)}},
-                     "\n" + out));
-    return document;
+    progress below{axis_top + legend_gap, reach};
+    draw_legend(out, seen, scale.pixel_step, below);
+    if (seen.merged && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
+        draw_waits(out, reports, chart_width, below);
+    if (model.compared)
+        draw_comparison(out, *model.compared, below);
+    const double width = std::ceil(below.reach + right_margin);
+    const double height = std::ceil(std::max(below.y, axis_top + tick_text) + bottom_margin);
+    return document(out, width, height);
 }
 
 } // namespace gantt

@@ -1,7 +1,8 @@
 // The charts as one standalone SVG 1.1 document: a lane a report on a
-// shared time axis, a colour a process that is the same in every lane, idle
-// stretches hatched in grey, the figures under each lane, the waits when
-// the lanes merge processes, and the comparison as text.
+// shared time axis, each process in a colour of its own that is the same in
+// every lane, idle stretches hatched in grey, and the figures under each
+// lane. The waits are drawn when the lanes merge processes, and the
+// comparison is drawn as text.
 #pragma once
 
 #include <span>
@@ -30,18 +31,18 @@ inline constexpr double bar_top(std::size_t index)
 }
 } // namespace svg_layout
 
-// The colour of process `id` as "#rrggbb": hues spread by the golden angle,
-// at three luminances in turn, so that neighbouring ids differ in both;
-// never grey.
+// The colour of process `id` (0 or more) as "#rrggbb": hues spread by the
+// golden angle, at three luminances in turn, so that neighbouring ids
+// differ in both; never grey.
 std::string process_colour(std::int32_t id);
 
 // The colour of a label on `fill` ("#rrggbb"): black or white, whichever
 // stands out more, which is always at least 4.5:1 (WCAG AA).
 std::string label_colour(const std::string& fill);
 
-// Runs narrower than a pixel are merged, so the document has a few thousand
-// elements at most, whatever the number of processes. The chart is
-// `chart_width` pixels wide.
+// The chart is `chart_width` pixels wide. Runs narrower than a pixel are
+// merged, so the document has a few thousand elements at most, whatever
+// the number of processes.
 std::string svg_chart(std::span<const report> reports, double chart_width = svg_layout::plot_width);
 
 } // namespace gantt

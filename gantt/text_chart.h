@@ -1,7 +1,7 @@
-// The charts as text for a terminal: a bar of labelled segments over a time
-// axis for each report, or a scaled overview when the segments cannot all
-// be shown, each with its figures, the waits beside the overviews, and the
-// comparison of the reports.
+// The charts as text for a terminal. Each report has a bar of labelled
+// segments over a time axis, or a scaled overview when its segments cannot
+// all be shown, and its figures under it. With overviews come the waits,
+// and with several reports their comparison.
 #pragma once
 
 #include <span>
@@ -14,11 +14,11 @@ namespace gantt {
 inline constexpr int least_width = 20;
 inline constexpr int most_width = 1000;
 
-// Every line fits in `width` columns, from `least_width` to `most_width`,
-// a long one broken and carried on indented, and none ends in a blank; the
-// comparison takes the first form that fits: the whole table, the table
-// turned, its columns in groups, or a list a report. Beside overviews, the
-// waits of every report on a shared axis.
+// The charts of `reports` in `width` columns, from `least_width` to
+// `most_width`. A line too long is broken and carried on indented, and no
+// line ends in a blank. The comparison takes the first form that fits: the
+// whole table, the table turned, its columns in groups, or a list a report.
+// Beside overviews come the waits of every report, on one shared axis.
 std::string text_chart(std::span<const report> reports, int width);
 
 } // namespace gantt

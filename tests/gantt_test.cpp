@@ -314,13 +314,13 @@ TEST(gantt_svg, one_process_merged_with_idle_time)
     EXPECT_EQ(svg.find(" processes from "), std::string::npos) << svg;
 }
 
-TEST(gantt_layout, busy_time_per_slice_is_exact)
+TEST(gantt_layout, busy_time_per_bin_is_exact)
 {
     const gantt::report r = gantt::read_report(
         header + "0\t0\t3\t3\t3\t0\n1\t5\t4\t9\t4\t0\n2\t9\t1\t10\t1\t0\navg:\t\t\t\t2.66667\t0\n", "t");
-    // Slices [0,3) [3,6) [6,10).
-    EXPECT_EQ(gantt::busy_per_slice(r, {10, 3}), (std::vector<std::int64_t>{3, 1, 4}));
-    EXPECT_EQ(gantt::busy_per_slice(r, {10, 10}), (std::vector<std::int64_t>{1, 1, 1, 0, 0, 1, 1, 1, 1, 1}));
+    // Bins [0,3) [3,6) [6,10).
+    EXPECT_EQ(gantt::busy_per_bin(r, {10, 3}), (std::vector<std::int64_t>{3, 1, 4}));
+    EXPECT_EQ(gantt::busy_per_bin(r, {10, 10}), (std::vector<std::int64_t>{1, 1, 1, 0, 0, 1, 1, 1, 1, 1}));
 }
 
 TEST(gantt_layout, round_ticks)
@@ -560,7 +560,7 @@ TEST(gantt_slices, many_slices_become_busy_stretches)
     EXPECT_EQ(r.runs[0].end, 6000);
     EXPECT_EQ(r.runs[1].start, 6010);
     EXPECT_EQ(r.summary.context_switches, 6000);
-    EXPECT_EQ(gantt::busy_per_slice(r, {6015, 3}), (std::vector<std::int64_t>{2005, 2005, 1995}));
+    EXPECT_EQ(gantt::busy_per_bin(r, {6015, 3}), (std::vector<std::int64_t>{2005, 2005, 1995}));
     const std::string chart = gantt::text_chart({&r, 1}, 80);
     EXPECT_NE(chart.find("overview of 3 processes"), std::string::npos) << chart;
 }
