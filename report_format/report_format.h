@@ -58,13 +58,24 @@ inline bool integer_totals_are_exact(std::int64_t turnaround_total)
     return turnaround_total <= std::int64_t{1} << 53;
 }
 
-// The averages line, each average as "%lg" prints it, newline included,
-// after `prefix`: `averages_prefix`, or `priority_averages_prefix`.
+// An average as the averages line prints it: "%lg", six significant
+// digits. With no processes an average is 0/0, a NaN, printed as such.
+inline std::string average_text(double average)
+{
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%lg", average);
+    return {text.data(), static_cast<std::size_t>(size)};
+}
+
+// The averages line, newline included, after `prefix`: `averages_prefix`,
+// or `priority_averages_prefix`.
 inline std::string averages_line(double tat, double wt, std::string_view prefix = averages_prefix)
 {
-    std::array<char, 128> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\n", tat, wt);
-    return std::string(prefix) + std::string(text.data(), static_cast<std::size_t>(size));
+    std::string line(prefix);
+    line += average_text(tat);
+    line += field_separator;
+    line += average_text(wt);
+    return line += '\n';
 }
 
 } // namespace report_format
