@@ -37,15 +37,21 @@ constexpr std::size_t line_chars(std::size_t count)
 }
 
 // Writes the line of a process's `values` from `at`, line end included,
-// and returns its end.
+// and returns its end; inlined, as it is written for every process.
 template <std::size_t count>
-char* put_line(char* at, const std::array<std::uint32_t, count>& values)
+[[gnu::always_inline]] inline char* put_line(char* at, const std::array<std::uint32_t, count>& values)
 {
     static_assert(count == fields(false) || count == fields(true));
-    for (std::size_t i = 0; i < count; ++i) {
-        at = decimal::put(at, values[i]);
-        *at++ = i + 1 < count ? field_separator : line_end;
+    // Written out field by field, which the compiler does not do for a
+    // loop over them (batchgen took 8% longer with one).
+    at = decimal::put(at, values[0]);
+    *at++ = field_separator;
+    at = decimal::put(at, values[1]);
+    if constexpr (count == 3) {
+        *at++ = field_separator;
+        at = decimal::put(at, values[2]);
     }
+    *at++ = line_end;
     return at;
 }
 

@@ -59,7 +59,8 @@ void radix_sort_times(std::vector<std::int32_t>& times)
     sort::digit_counts counts;
     for (const std::int32_t t : times)
         counts.add(static_cast<std::uint32_t>(t));
-    sort::radix_sort(times, [](std::int32_t t) { return t; }, counts);
+    sort::radix_sort(
+        times, [](std::int32_t t) { return t; }, counts);
 }
 
 // The draws of a stream are made a block at a time before they are used:
@@ -73,24 +74,26 @@ template <class Burst>
 void write_lines(io::output& out, std::span<const std::int32_t> arrivals, Burst burst, std::optional<range> priorities,
                  xoshiro256& priority_source)
 {
+    constexpr std::size_t most = batch_format::line_chars(batch_format::fields(true));
     std::array<std::int32_t, block> bursts{};
     for (std::size_t first = 0; first < arrivals.size(); first += block) {
         const std::size_t size = std::min(block, arrivals.size() - first);
         for (std::size_t i = 0; i < size; ++i)
             bursts[i] = burst();
+        if (!priorities) {
+            for (std::size_t i = 0; i < size; ++i) {
+                char* const room = out.reserve<most>();
+                const auto at = static_cast<std::uint32_t>(arrivals[first + i]);
+                out.commit(batch_format::put_line<2>(room, {at, static_cast<std::uint32_t>(bursts[i])}));
+            }
+            continue;
+        }
         for (std::size_t i = 0; i < size; ++i) {
-            constexpr std::size_t most = batch_format::line_chars(batch_format::fields(true));
             char* const room = out.reserve<most>();
             const auto at = static_cast<std::uint32_t>(arrivals[first + i]);
             const auto bt = static_cast<std::uint32_t>(bursts[i]);
-            char* end = nullptr;
-            if (priorities) {
-                const auto pr = static_cast<std::uint32_t>(uniform_in(priority_source, *priorities));
-                end = batch_format::put_line<3>(room, {at, bt, pr});
-            } else {
-                end = batch_format::put_line<2>(room, {at, bt});
-            }
-            out.commit(end);
+            const auto pr = static_cast<std::uint32_t>(uniform_in(priority_source, *priorities));
+            out.commit(batch_format::put_line<3>(room, {at, bt, pr}));
         }
     }
 }

@@ -1,8 +1,9 @@
-// The command line that srtf, roundrobin and priority share, as gantt has
-// it: getopt_long, --help, --version, the options of each program, and an
-// optional FILE to read instead of standard input ("-" for standard input);
-// a usage error is a message, the usage and status 2. Then the dialogue,
-// on FILE or on standard input, under the program runner.
+// The command line that srtf, roundrobin and priority share: getopt_long,
+// the options of each program, and an optional FILE to read instead of
+// standard input ("-" for standard input), with the conventions of every
+// program with options (command_line/command_line.h) for --help, --version
+// and usage errors. Then the dialogue, on FILE or on standard input, under
+// the program runner.
 #pragma once
 
 #include <cstddef>

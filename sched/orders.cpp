@@ -23,7 +23,9 @@ large_vector<timed_id> sorted_by(const batch& b, Time time_of, large_vector<std:
     sort::digit_counts counts;
     b.for_each([&](std::size_t id, const arrival& a) { counts.add(static_cast<std::uint32_t>(time_of(id, a))); });
     const auto each = [&](auto&& visit) {
-        b.for_each([&](std::size_t id, const arrival& a) { visit(timed_id{time_of(id, a), static_cast<std::uint32_t>(id)}); });
+        b.for_each([&](std::size_t id, const arrival& a) {
+            visit(timed_id{time_of(id, a), static_cast<std::uint32_t>(id)});
+        });
     };
     const auto time = [](const timed_id& t) { return t.time; };
     if (places == nullptr)

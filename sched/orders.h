@@ -9,6 +9,9 @@
 namespace sched {
 
 // A process's id with the time, or the priority, that an order sorts by.
+// Two owners reuse such an array once it is sorted: sjf's arrivals and
+// runs name each process by its rank (sjf.cpp), and best_first's arrivals
+// by its place in the ready set's order (best_first.h).
 struct timed_id {
     std::int32_t time;
     std::uint32_t id;

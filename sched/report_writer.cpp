@@ -21,8 +21,8 @@ void write_rows(io::output& out, const batch& b, std::span<const std::int32_t> e
             write_line<report_format::priority_fields>(
                 out, {static_cast<std::uint32_t>(id), at, bt, pr, done, done - at, done - at - bt});
         } else {
-            write_line<report_format::fields>(out,
-                                              {static_cast<std::uint32_t>(id), at, bt, done, done - at, done - at - bt});
+            write_line<report_format::fields>(
+                out, {static_cast<std::uint32_t>(id), at, bt, done, done - at, done - at - bt});
         }
     });
 }

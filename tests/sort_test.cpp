@@ -72,7 +72,8 @@ TEST_P(radix_sort, in_place_orders_by_key_and_keeps_input_order_among_equals)
     const std::vector<std::int32_t>& keys = GetParam().keys;
     std::vector<item> items = items_of(keys);
     sort::digit_counts counts = counts_of(keys);
-    sort::radix_sort(items, [](const item& i) { return i.key; }, counts);
+    sort::radix_sort(
+        items, [](const item& i) { return i.key; }, counts);
     EXPECT_EQ(items, stably_sorted(items_of(keys)));
 }
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Up to the largest key, 2^31 - 1, with the top digit
                     // differing most.
                     keys_case{"three_digits", drawn(4, 2147483647 - 89 * 24'000'000, 24'000'000, 90)},
-                    keys_case{"three_digits_with_the_largest", {2147483647, 0, digit * digit, 2147483647, 1, 0}}),
+                    keys_case{"three_digits_with_the_largest", {2147483647, 0, digit* digit, 2147483647, 1, 0}}),
     [](const testing::TestParamInfo<keys_case>& info) { return std::string(info.param.name); });
 
 } // namespace
