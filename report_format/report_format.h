@@ -58,12 +58,13 @@ inline bool integer_totals_are_exact(std::int64_t turnaround_total)
     return turnaround_total <= std::int64_t{1} << 53;
 }
 
-// An average as the averages line prints it: "%lg", six significant
+// A number as the averages line prints an average: "%lg", six significant
 // digits. With no processes an average is 0/0, a NaN, printed as such.
-inline std::string average_text(double average)
+// gantt's figures and schedcheck's answers print theirs in the same way.
+inline std::string number_text(double value)
 {
     std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg", average);
+    const int size = std::snprintf(text.data(), text.size(), "%lg", value);
     return {text.data(), static_cast<std::size_t>(size)};
 }
 
@@ -72,9 +73,9 @@ inline std::string average_text(double average)
 inline std::string averages_line(double tat, double wt, std::string_view prefix = averages_prefix)
 {
     std::string line(prefix);
-    line += average_text(tat);
+    line += number_text(tat);
     line += field_separator;
-    line += average_text(wt);
+    line += number_text(wt);
     return line += '\n';
 }
 
