@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 
+#include "batch_format/batch_format.h"
 #include "batchgen/draws.h"
 #include "message/message.h"
-#include "sort/radix.h"
+#include "sort/radix_sort.h"
 
 namespace batchgen {
 
@@ -53,57 +53,14 @@ void count_times(std::vector<std::int32_t>& times, std::int32_t span)
         place = std::fill_n(place, counts[value], static_cast<std::int32_t>(value));
 }
 
-// LSD radix sort of times that are not negative, by the schedulers' digits;
-// a pass over a digit that every time shares is skipped.
+// The times sorted by their value; they are not negative.
 void radix_sort_times(std::vector<std::int32_t>& times)
 {
-    std::vector<radix::counts> counts(radix::passes);
+    sort::digit_counts counts;
     for (const std::int32_t t : times)
-        for (int pass = 0; pass < radix::passes; ++pass)
-            ++counts[static_cast<std::size_t>(pass)][radix::digit(t, pass)];
-    std::vector<std::int32_t> spare;
-    for (int pass = 0; pass < radix::passes; ++pass) {
-        auto& count = counts[static_cast<std::size_t>(pass)];
-        if (times.empty() || count[radix::digit(times[0], pass)] == times.size())
-            continue;
-        radix::to_starts(count);
-        spare.resize(times.size());
-        for (const std::int32_t t : times)
-            spare[count[radix::digit(t, pass)]++] = t;
-        times.swap(spare);
-    }
-}
-
-// The pairs of decimal digits "00" to "99".
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes `value` in decimal at `at` and returns the end: its digits counted
-// first, then written from the last, two at a time from the table of pairs.
-char* put_decimal(char* at, std::uint32_t value)
-{
-    int digits = 1;
-    for (std::uint64_t power = 10; power <= value; power *= 10)
-        ++digits;
-    char* const end = at + digits;
-    char* p = end;
-    while (value >= 100) {
-        p -= 2;
-        std::memcpy(p, &digit_pairs[std::size_t{2} * (value % 100)], 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(p - 2, &digit_pairs[std::size_t{2} * value], 2);
-    } else {
-        *(p - 1) = static_cast<char>('0' + value);
-    }
-    return end;
+        counts.add(static_cast<std::uint32_t>(t));
+    sort::radix_sort(
+        times, [](std::int32_t t) { return t; }, counts);
 }
 
 // The draws of a stream are made a block at a time before they are used:
@@ -117,23 +74,26 @@ template <class Burst>
 void write_lines(io::output& out, std::span<const std::int32_t> arrivals, Burst burst, std::optional<range> priorities,
                  xoshiro256& priority_source)
 {
-    constexpr std::size_t line_chars = std::size_t{3} * 11; // ten digits and a blank or a newline, each
+    constexpr std::size_t most = batch_format::line_chars(batch_format::fields(true));
     std::array<std::int32_t, block> bursts{};
     for (std::size_t first = 0; first < arrivals.size(); first += block) {
         const std::size_t size = std::min(block, arrivals.size() - first);
         for (std::size_t i = 0; i < size; ++i)
             bursts[i] = burst();
-        for (std::size_t i = 0; i < size; ++i) {
-            char* const room = out.reserve<line_chars>();
-            char* end = put_decimal(room, static_cast<std::uint32_t>(arrivals[first + i]));
-            *end++ = ' ';
-            end = put_decimal(end, static_cast<std::uint32_t>(bursts[i]));
-            if (priorities) {
-                *end++ = ' ';
-                end = put_decimal(end, static_cast<std::uint32_t>(uniform_in(priority_source, *priorities)));
+        if (!priorities) {
+            for (std::size_t i = 0; i < size; ++i) {
+                char* const room = out.reserve<most>();
+                const auto at = static_cast<std::uint32_t>(arrivals[first + i]);
+                out.commit(batch_format::put_line<2>(room, {at, static_cast<std::uint32_t>(bursts[i])}));
             }
-            *end++ = '\n';
-            out.commit(end);
+            continue;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            char* const room = out.reserve<most>();
+            const auto at = static_cast<std::uint32_t>(arrivals[first + i]);
+            const auto bt = static_cast<std::uint32_t>(bursts[i]);
+            const auto pr = static_cast<std::uint32_t>(uniform_in(priority_source, *priorities));
+            out.commit(batch_format::put_line<3>(room, {at, bt, pr}));
         }
     }
 }
@@ -204,7 +164,7 @@ void write_batch(io::output& out, const plan& p, std::span<const std::int32_t> a
     xoshiro256 bursts = stream_of(p.seed, stream::bursts);
     xoshiro256 priorities = stream_of(p.seed, stream::priorities);
     out.write_int(p.processes);
-    out.write("\n");
+    out.write(std::string_view(&batch_format::line_end, 1));
     const std::int32_t least = least_burst(p);
     switch (p.bursts) {
     case burst_kind::uniform:

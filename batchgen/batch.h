@@ -1,6 +1,6 @@
 // What batchgen makes: the plan of a batch as the command line gives it,
-// its arrival times, and the batch written in the form the schedulers read,
-// the count on a line and then a line a process, "AT BT" or "AT BT PR".
+// its arrival times, and the batch written in the text the schedulers read
+// (batch_format/batch_format.h).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "batch_format/batch_format.h"
 #include "io/output.h"
 
 namespace batchgen {
 
 // The largest time, count or priority a batch may hold.
-inline constexpr std::int32_t most = 2147483647;
+inline constexpr std::int32_t most = batch_format::most;
 
 enum class arrival_kind { uniform, poisson, zero };
 enum class burst_kind { uniform, exponential, normal };

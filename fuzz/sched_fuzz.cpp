@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "sched/dialogue.h"
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
 #include "tests/oracle/dialogue_model.h"

@@ -15,9 +15,11 @@
 
 namespace io {
 
-// Writes "program: message" to `err` without allocating, after flushing
-// what `out` holds (when it was made). At a terminal that stdout shares,
-// it starts on a line of its own.
+// Writes "program: message" to `err`, after flushing what `out` holds
+// (when it was made). To a descriptor the pieces are written one after
+// another, with nothing to allocate, as the heap may have run out; into
+// memory the line is made first, and a failure to make it writes nothing.
+// At a terminal that stdout shares, the message starts on a line of its own.
 void report_failure(const char* program, const char* message, output* out, sink err) noexcept;
 
 // Sets aside a little memory that is given back when the heap runs out, so

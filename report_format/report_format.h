@@ -58,13 +58,25 @@ inline bool integer_totals_are_exact(std::int64_t turnaround_total)
     return turnaround_total <= std::int64_t{1} << 53;
 }
 
-// The averages line, each average as "%lg" prints it, newline included,
-// after `prefix`: `averages_prefix`, or `priority_averages_prefix`.
+// A number as the averages line prints an average: "%lg", six significant
+// digits. With no processes an average is 0/0, a NaN, printed as such.
+// gantt's figures and schedcheck's answers print theirs in the same way.
+inline std::string number_text(double value)
+{
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%lg", value);
+    return {text.data(), static_cast<std::size_t>(size)};
+}
+
+// The averages line, newline included, after `prefix`: `averages_prefix`,
+// or `priority_averages_prefix`.
 inline std::string averages_line(double tat, double wt, std::string_view prefix = averages_prefix)
 {
-    std::array<char, 128> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\n", tat, wt);
-    return std::string(prefix) + std::string(text.data(), static_cast<std::size_t>(size));
+    std::string line(prefix);
+    line += number_text(tat);
+    line += field_separator;
+    line += number_text(wt);
+    return line += '\n';
 }
 
 } // namespace report_format

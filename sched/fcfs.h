@@ -6,7 +6,8 @@
 
 namespace fcfs {
 
-// qsort comparator: ascending arrival time.
+// Compares two `proc`s by arrival time, in the form qsort takes. The
+// schedule itself sorts the batch (sched/orders.h).
 int proc_cmp(const void* a, const void* b);
 
 sched::completions schedule(const sched::batch& b);

@@ -1,3 +1,4 @@
+#include "sched/dialogue.h"
 #include "sched/fcfs.h"
 
 int main()

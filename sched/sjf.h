@@ -8,7 +8,8 @@
 
 namespace sjf {
 
-// qsort comparator: ascending burst time.
+// Compares two `proc`s by burst time, in the form qsort takes. The
+// schedule itself sorts the batch (sched/orders.h).
 int proc_cmp(const void* a, const void* b);
 
 sched::completions schedule(const sched::batch& b);

@@ -1,3 +1,4 @@
+#include "sched/dialogue.h"
 #include "sched/sjf.h"
 
 int main()

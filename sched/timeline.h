@@ -26,6 +26,8 @@
 #include "report_format/report_format.h"
 #include "sched/lines.h"
 #include "sched/proc_table.h"
+#include "sched/report_writer.h"
+#include "sched/sums.h"
 
 namespace sched {
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "sched/dialogue.h"
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
+#include "sched/sums.h"
 #include "tests/oracle/oracle.h"
 
 namespace {

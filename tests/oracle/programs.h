@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sched/proc_table.h"
+#include "sched/dialogue.h"
 #include "tests/oracle/oracle.h"
 
 namespace programs {

@@ -1,0 +1,28 @@
+// The orders of a batch that the policies work through: by arrival, by
+// burst and by priority, each sorted by the radix sort of sort/.
+#pragma once
+
+#include <cstdint>
+
+#include "sched/batch.h"
+
+namespace sched {
+
+// A process's id with the time, or the priority, that an order sorts by.
+// Two owners reuse such an array once it is sorted: sjf's arrivals and
+// runs name each process by its rank (sjf.cpp), and best_first's arrivals
+// by its place in the ready set's order (best_first.h).
+struct timed_id {
+    std::int32_t time;
+    std::uint32_t id;
+};
+
+// The processes in ascending order of their arrival times, of their burst
+// times or of their priorities, each with that number and its id; equal
+// numbers keep input order.
+large_vector<timed_id> by_arrival(const batch& b);
+// With `places`, also the place of each process in that order, by id.
+large_vector<timed_id> by_burst(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+large_vector<timed_id> by_priority(const batch& b, large_vector<std::uint32_t>* places = nullptr);
+
+} // namespace sched
