@@ -103,6 +103,35 @@ INSTANTIATE_TEST_SUITE_P(schedulers, random_batches, ::testing::ValuesIn(shapes)
 
 namespace {
 
+// The comparators of the table against the order each names, on pairs of
+// rows that tie, differ by one and lie at the ends of the range.
+TEST(comparators, order_by_the_field_each_names)
+{
+    struct comparator {
+        const char* name;
+        int (*compare)(const void*, const void*);
+        std::int32_t proc::*field;
+    };
+    const comparator comparators[] = {
+        {"proc_cmp_id", proc_cmp_id, &proc::id},
+        {"fcfs::proc_cmp", fcfs::proc_cmp, &proc::at},
+        {"sjf::proc_cmp", sjf::proc_cmp, &proc::bt},
+    };
+    const std::int32_t values[] = {0, 1, 2, 1'000'000, 2'147'483'646, 2'147'483'647};
+    for (const comparator& c : comparators)
+        for (const std::int32_t a : values)
+            for (const std::int32_t b : values) {
+                // The other fields in the opposite order, so that a
+                // comparator of the wrong field shows.
+                proc first{b, b, b, 0, 0, 0};
+                proc second{a, a, a, 0, 0, 0};
+                first.*c.field = a;
+                second.*c.field = b;
+                const int sign = (c.compare(&first, &second) > 0) - (c.compare(&first, &second) < 0);
+                EXPECT_EQ(sign, (a > b) - (a < b)) << c.name << " of " << a << " and " << b;
+            }
+}
+
 // Past 2^53 a double cannot hold every whole number, so the sums depend on
 // the order of the additions, and must be those of completion order. In
 // this batch the processes with the lowest ids complete last, and adding
