@@ -24,6 +24,10 @@
 // A process whose burst is 0 takes no time: it completes the instant it
 // gets the processor, and when it does so by preempting, the process it
 // interrupted goes on at once and keeps its place as the running one.
+//
+// The passes after the first replay its log of first starts instead of
+// running the loop again. (priority --preemptive took 0.174 s instead of
+// 0.199 at a million processes, srtf 0.147 instead of 0.173.)
 #pragma once
 
 #include <algorithm>
@@ -67,25 +71,83 @@ public:
     template <class Sink>
     void run(Sink& sink) const
     {
-        // The two containers apart from the pass, so that the compiler keeps
-        // the pass's own fields in registers. (Held in it, they cost
-        // priority --preemptive 5% of its time.)
-        waiting_set waiting(*this, arrivals_.size()); // not run yet
-        std::vector<ready> preempted; // the best last
-        pass<Sink>(*this, sink, waiting, preempted).run();
+        run_logging(sink, nullptr);
+    }
+
+    // `run`, logging each process's first start in the arrivals' slots
+    // already read: a process starts after it arrives, so the log never
+    // overtakes the arrivals. The arrivals are then gone: `replay` alone
+    // gives the schedule again.
+    template <class Sink>
+    void record(Sink& sink)
+    {
+        run_logging(sink, arrivals_.data());
+    }
+
+    // The calls of `run` to `sink` once more, from the log and the
+    // completion times `et`, by id, without the ready set: the schedule
+    // nests, as a process that takes the processor from another completes
+    // before it goes on, so the started processes are a stack whose top
+    // runs until its completion or the next first start.
+    template <class Sink>
+    void replay(std::span<const std::int32_t> et, Sink& sink) const
+    {
+        struct started {
+            std::uint32_t id;
+            std::int64_t start; // of its piece
+            std::int64_t end; // its completion
+        };
+        std::vector<started> stack;
+        const auto complete_until = [&](std::int64_t until) {
+            while (!stack.empty() && stack.back().end <= until) {
+                const started done = stack.back();
+                stack.pop_back();
+                sink.run(done.id, done.start, done.end);
+                sink.complete(done.id, done.end);
+                if (!stack.empty())
+                    stack.back().start = done.end;
+            }
+        };
+        for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+            if (i + prefetch_ahead < arrivals_.size())
+                __builtin_prefetch(&et[arrivals_[i + prefetch_ahead].id]);
+            const timed_id first = arrivals_[i];
+            complete_until(first.time);
+            if (!stack.empty() && first.time > stack.back().start)
+                sink.run(stack.back().id, stack.back().start, first.time);
+            stack.push_back({first.id, first.time, et[first.id]});
+        }
+        complete_until(std::numeric_limits<std::int64_t>::max());
     }
 
 private:
     struct ready;
     class waiting_set;
 
+    // With `log`, each first start is written there, in time order.
+    template <class Sink>
+    void run_logging(Sink& sink, timed_id* log) const
+    {
+        // The two containers apart from the pass, so that the compiler keeps
+        // the pass's own fields in registers. (Held in it, they cost
+        // priority --preemptive 5% of its time.)
+        waiting_set waiting(*this, arrivals_.size()); // not run yet
+        std::vector<ready> preempted; // the best last
+        pass<Sink>(*this, sink, waiting, preempted, log).run();
+    }
+
     // One run of the policy to the last completion, each piece told to
     // `sink` as it is decided.
     template <class Sink>
     class pass {
     public:
-        pass(const best_first& policy, Sink& sink, waiting_set& waiting, std::vector<ready>& preempted)
-            : policy_(policy), sink_(sink), waiting_(waiting), preempted_(preempted), size_(policy.arrivals_.size())
+        pass(const best_first& policy, Sink& sink, waiting_set& waiting, std::vector<ready>& preempted, timed_id* log)
+            : policy_(policy),
+              sink_(sink),
+              waiting_(waiting),
+              preempted_(preempted),
+              log_(log),
+              size_(policy.arrivals_.size())
         {
         }
 
@@ -130,6 +192,7 @@ private:
         void give_way(ready better)
         {
             for (;;) {
+                log_start(better);
                 if (clock_ > start_)
                     sink_.run(current_.id(), start_, clock_);
                 start_ = clock_;
@@ -157,6 +220,7 @@ private:
             } else if (!waiting_.empty()) {
                 current_ = waiting_.top();
                 waiting_.pop();
+                log_start(current_);
             } else if (next_ < size_) {
                 clock_ = policy_.arrivals_[next_].time; // idle until then
                 return true;
@@ -192,10 +256,19 @@ private:
             clock_ = until;
         }
 
+        // `r` takes the processor for the first time.
+        void log_start(const ready& r)
+        {
+            if (log_ != nullptr)
+                log_[logged_++] = {static_cast<std::int32_t>(clock_), r.id()};
+        }
+
         const best_first& policy_;
         Sink& sink_;
         waiting_set& waiting_;
         std::vector<ready>& preempted_;
+        timed_id* const log_;
+        std::size_t logged_ = 0;
         const std::size_t size_;
         std::size_t next_ = 0; // the next to arrive
         std::int64_t clock_ = 0;

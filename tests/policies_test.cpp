@@ -318,7 +318,7 @@ TEST(priority_sums, past_2_to_the_53_follow_completion_order)
     const sched::batch batch = sched::read_batch(in, out, true);
     for (const bool preemptive : {false, true}) {
         text.clear();
-        const sched::best_first<sched::ranked_by::priority> policy(batch, preemptive);
+        sched::best_first<sched::ranked_by::priority> policy(batch, preemptive);
         sched::report_in_passes(out, batch, policy, false);
         out.flush();
         EXPECT_EQ(text.substr(text.rfind("avg:")), made.completion_order_line) << "preemptive " << preemptive;
