@@ -17,6 +17,7 @@
 // up; smaller batches are only measured.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -77,12 +78,14 @@ struct verdicts {
     bool judged; // targets apply
     bool missed = false;
 
-    void line(const char* what, double value, const char* unit, double target)
+    // A figure that must be at most `target`, or with `at_least`, at
+    // least it.
+    void line(const char* what, double value, const char* unit, double target, bool at_least = false)
     {
-        const bool met = value <= target;
+        const bool met = at_least ? value >= target : value <= target;
         std::printf("  %-42s %8.3f%s", what, value, unit);
         if (judged) {
-            std::printf("   target <= %.3f%s: %s", target, unit, met ? "met" : "MISSED");
+            std::printf("   target %s %.3f%s: %s", at_least ? ">=" : "<=", target, unit, met ? "met" : "MISSED");
             missed = missed || !met;
         }
         std::printf("\n");
@@ -160,6 +163,13 @@ int main(int argc, char** argv)
             p.peak_mib = std::max(p.peak_mib, m.max_rss_mib);
         }
     }
+    const auto megabytes = [](const std::string& file) {
+        return static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    };
+    const double report_mb = megabytes(report);
+    const double srtf_mb = megabytes(srtf_report);
+    const double roundrobin_mb = megabytes(roundrobin_report);
+    const double priority_mb = megabytes(priority_report);
     for (const std::string& file :
          {batch, triples, empty, reference, report, srtf_report, roundrobin_report, priority_report})
         std::remove(file.c_str());
@@ -193,17 +203,27 @@ int main(int argc, char** argv)
     // their memory, which grows with the processes and not the slices.
     v.line("srtf / sjf", seconds(srtf) / seconds(sjf), "", 2);
     v.line("priority / sjf", seconds(priority) / seconds(sjf), "", 2);
-    v.line("priority -p / sjf", seconds(priority_p) / seconds(sjf), "", 2);
+    v.line("priority -p / sjf", seconds(priority_p) / seconds(sjf), "", 1.8);
     v.line("roundrobin -q 10 / baseline", seconds(roundrobin) / seconds(baseline), "", 0.5);
     v.line("srtf memory a process", bytes_each(srtf), " B", 40);
     v.line("roundrobin memory a process", bytes_each(roundrobin), " B", 40);
     v.line("priority memory a process", bytes_each(priority), " B", 40);
     v.line("priority -p memory a process", bytes_each(priority_p), " B", 40);
-    // gantt on the reports with slices: held to the budget it has for
-    // fcfs's report, and to twice the peak of the program that wrote it.
-    v.line("gantt srtf / baseline", seconds(gantt_srtf) / seconds(baseline), "", 0.12);
-    v.line("gantt roundrobin / baseline", seconds(gantt_roundrobin) / seconds(baseline), "", 0.12);
-    v.line("gantt priority -p / baseline", seconds(gantt_priority_p) / seconds(baseline), "", 0.12);
+    // gantt on every report: its time within 0.8 of the scheduler's that
+    // wrote it, and on the reports with slices, at least the megabytes a
+    // second it reads of fcfs's, so that its budget follows the report's
+    // size; and twice the peak of the writer.
+    const double fcfs_rate = report_mb / seconds(gantt);
+    std::printf("  reports: fcfs %.1f MB, srtf %.1f MB, roundrobin -q 10 %.1f MB, priority -p %.1f MB; gantt reads "
+                "fcfs's at %.1f MB/s\n",
+                report_mb, srtf_mb, roundrobin_mb, priority_mb, fcfs_rate);
+    v.line("gantt / fcfs", seconds(gantt) / seconds(fcfs), "", 0.8);
+    v.line("gantt srtf / srtf", seconds(gantt_srtf) / seconds(srtf), "", 0.8);
+    v.line("gantt srtf rate", srtf_mb / seconds(gantt_srtf), " MB/s", fcfs_rate, true);
+    v.line("gantt roundrobin / roundrobin", seconds(gantt_roundrobin) / seconds(roundrobin), "", 0.8);
+    v.line("gantt roundrobin rate", roundrobin_mb / seconds(gantt_roundrobin), " MB/s", fcfs_rate, true);
+    v.line("gantt priority -p / priority -p", seconds(gantt_priority_p) / seconds(priority_p), "", 0.8);
+    v.line("gantt priority -p rate", priority_mb / seconds(gantt_priority_p), " MB/s", fcfs_rate, true);
     v.line("gantt srtf peak / srtf peak", programs[gantt_srtf].peak_mib / programs[srtf].peak_mib, "", 2);
     v.line("gantt roundrobin peak / roundrobin peak",
            programs[gantt_roundrobin].peak_mib / programs[roundrobin].peak_mib, "", 2);

@@ -76,7 +76,7 @@ const char* parse_fields(const char* p, std::array<std::int32_t, count>& values)
 template <std::size_t count>
 inline constexpr std::size_t window = (count <= 3 ? 32 : 64) + 8;
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SCHEDSIM_PORTABLE)
 
 inline constexpr bool vectorised = true;
 // A field's first byte is the lowest of a word read from it.

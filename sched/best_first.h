@@ -24,6 +24,10 @@
 // A process whose burst is 0 takes no time: it completes the instant it
 // gets the processor, and when it does so by preempting, the process it
 // interrupted goes on at once and keeps its place as the running one.
+//
+// The passes after the first replay its log of first starts instead of
+// running the loop again. (priority --preemptive took 0.174 s instead of
+// 0.199 at a million processes, srtf 0.147 instead of 0.173.)
 #pragma once
 
 #include <algorithm>
@@ -67,88 +71,212 @@ public:
     template <class Sink>
     void run(Sink& sink) const
     {
-        const std::size_t size = arrivals_.size();
-        waiting_set waiting(*this, size); // not run yet
-        std::vector<ready> preempted; // the best last
-        std::size_t next = 0; // the next to arrive
-        std::int64_t clock = 0;
-        bool running = false;
-        ready current{}; // the running process, its remaining time as of `clock`
-        std::int64_t start = 0; // of its run
-        for (;;) {
-            // The arrivals at this instant join, all of them before the
-            // processor is given: the best of those that beat the running
-            // process is held apart.
-            bool held = false; // `better` holds one
-            ready better{};
-            for (; next < size && arrivals_[next].time <= clock; ++next) {
-                const ready arriving = arrival(next);
-                if (running && preemptive_ && arriving.rank() < (held ? better.rank() : current.rank())) {
-                    if (held)
-                        waiting.push(better);
-                    better = arriving;
-                    held = true;
-                } else {
-                    waiting.push(arriving);
-                }
+        run_logging(sink, nullptr);
+    }
+
+    // `run`, logging each process's first start in the arrivals' slots
+    // already read: a process starts after it arrives, so the log never
+    // overtakes the arrivals. The arrivals are then gone: `replay` alone
+    // gives the schedule again.
+    template <class Sink>
+    void record(Sink& sink)
+    {
+        run_logging(sink, arrivals_.data());
+    }
+
+    // The calls of `run` to `sink` once more, from the log and the
+    // completion times `et`, by id, without the ready set: the schedule
+    // nests, as a process that takes the processor from another completes
+    // before it goes on, so the started processes are a stack whose top
+    // runs until its completion or the next first start.
+    template <class Sink>
+    void replay(std::span<const std::int32_t> et, Sink& sink) const
+    {
+        struct started {
+            std::uint32_t id;
+            std::int64_t start; // of its piece
+            std::int64_t end; // its completion
+        };
+        std::vector<started> stack;
+        const auto complete_until = [&](std::int64_t until) {
+            while (!stack.empty() && stack.back().end <= until) {
+                const started done = stack.back();
+                stack.pop_back();
+                sink.run(done.id, done.start, done.end);
+                sink.complete(done.id, done.end);
+                if (!stack.empty())
+                    stack.back().start = done.end;
             }
-            // The running process gives way to a better one: held apart, or
-            // after a burst of 0 has completed, the best that waits.
-            while (running && (held || (preemptive_ && !waiting.empty() && waiting.top().rank() < current.rank()))) {
-                if (!held) {
-                    better = waiting.top();
-                    waiting.pop();
-                }
-                if (clock > start)
-                    sink.run(current.id(), start, clock);
-                start = clock;
-                held = false;
-                if (better.remaining == 0) {
-                    sink.run(better.id(), clock, clock);
-                    sink.complete(better.id(), clock);
-                    continue;
-                }
-                preempted.push_back(current);
-                current = better;
-            }
-            if (!running) {
-                if (!preempted.empty() && (waiting.empty() || preempted.back().key < waiting.top().key)) {
-                    current = preempted.back();
-                    preempted.pop_back();
-                } else if (!waiting.empty()) {
-                    current = waiting.top();
-                    waiting.pop();
-                } else if (next < size) {
-                    clock = arrivals_[next].time; // idle until the next arrival
-                    continue;
-                } else {
-                    return;
-                }
-                if (current.remaining == 0) {
-                    sink.run(current.id(), clock, clock);
-                    sink.complete(current.id(), clock);
-                    continue;
-                }
-                running = true;
-                start = clock;
-            }
-            // It runs to its completion, or to the next arrival.
-            const std::int64_t until = next < size ? arrivals_[next].time : std::numeric_limits<std::int64_t>::max();
-            if (clock + current.remaining <= until) {
-                clock += current.remaining;
-                sink.run(current.id(), start, clock);
-                sink.complete(current.id(), clock);
-                running = false;
-            } else {
-                current.remaining -= static_cast<std::int32_t>(until - clock);
-                if constexpr (rank_by == ranked_by::remaining_time)
-                    current.key = key_of(static_cast<std::uint32_t>(current.remaining), current.id());
-                clock = until;
-            }
+        };
+        for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+            if (i + prefetch_ahead < arrivals_.size())
+                __builtin_prefetch(&et[arrivals_[i + prefetch_ahead].id]);
+            const timed_id first = arrivals_[i];
+            complete_until(first.time);
+            if (!stack.empty() && first.time > stack.back().start)
+                sink.run(stack.back().id, stack.back().start, first.time);
+            stack.push_back({first.id, first.time, et[first.id]});
         }
+        complete_until(std::numeric_limits<std::int64_t>::max());
     }
 
 private:
+    struct ready;
+    class waiting_set;
+
+    // With `log`, each first start is written there, in time order.
+    template <class Sink>
+    void run_logging(Sink& sink, timed_id* log) const
+    {
+        // The two containers apart from the pass, so that the compiler keeps
+        // the pass's own fields in registers. (Held in it, they cost
+        // priority --preemptive 5% of its time.)
+        waiting_set waiting(*this, arrivals_.size()); // not run yet
+        std::vector<ready> preempted; // the best last
+        pass<Sink>(*this, sink, waiting, preempted, log).run();
+    }
+
+    // One run of the policy to the last completion, each piece told to
+    // `sink` as it is decided.
+    template <class Sink>
+    class pass {
+    public:
+        pass(const best_first& policy, Sink& sink, waiting_set& waiting, std::vector<ready>& preempted, timed_id* log)
+            : policy_(policy),
+              sink_(sink),
+              waiting_(waiting),
+              preempted_(preempted),
+              log_(log),
+              size_(policy.arrivals_.size())
+        {
+        }
+
+        void run()
+        {
+            for (;;) {
+                ready better{};
+                if (admit(better))
+                    give_way(better);
+                if (!running_ && !take_next())
+                    return;
+                if (running_)
+                    go_on();
+            }
+        }
+
+    private:
+        // The arrivals at this instant join, all of them before the
+        // processor is given; true when one beats the running process:
+        // the best of those, held apart in `better`.
+        bool admit(ready& better)
+        {
+            bool held = false;
+            const bool may_preempt = running_ && policy_.preemptive_;
+            for (; next_ < size_ && policy_.arrivals_[next_].time <= clock_; ++next_) {
+                const std::uint32_t place = policy_.arrival(next_);
+                if (may_preempt && policy_.rank_at(place) < (held ? better.rank() : current_.rank())) {
+                    if (held)
+                        waiting_.push(better.place);
+                    better = policy_.of_rank(place);
+                    held = true;
+                } else {
+                    waiting_.push(place);
+                }
+            }
+            return held;
+        }
+
+        // The running process gives way to `better`. A burst of 0 completes
+        // at once, and then the best that waits may beat the running one in
+        // turn: only those held apart before `better` can.
+        void give_way(ready better)
+        {
+            for (;;) {
+                log_start(better);
+                if (clock_ > start_)
+                    sink_.run(current_.id(), start_, clock_);
+                start_ = clock_;
+                if (better.remaining > 0) {
+                    preempted_.push_back(current_);
+                    current_ = better;
+                    return;
+                }
+                sink_.run(better.id(), clock_, clock_);
+                sink_.complete(better.id(), clock_);
+                if (waiting_.empty() || waiting_.top().rank() >= current_.rank())
+                    return;
+                better = waiting_.top();
+                waiting_.pop();
+            }
+        }
+
+        // With the processor free, the best ready process takes it, or the
+        // clock moves on to the next arrival; false once all have completed.
+        bool take_next()
+        {
+            if (!preempted_.empty() && (waiting_.empty() || preempted_.back().key < waiting_.top().key)) {
+                current_ = preempted_.back();
+                preempted_.pop_back();
+            } else if (!waiting_.empty()) {
+                current_ = waiting_.top();
+                waiting_.pop();
+                log_start(current_);
+            } else if (next_ < size_) {
+                clock_ = policy_.arrivals_[next_].time; // idle until then
+                return true;
+            } else {
+                return false;
+            }
+            if (current_.remaining == 0) {
+                sink_.run(current_.id(), clock_, clock_);
+                sink_.complete(current_.id(), clock_);
+                return true;
+            }
+            running_ = true;
+            start_ = clock_;
+            return true;
+        }
+
+        // The running process goes on to its completion, or to the next
+        // arrival.
+        void go_on()
+        {
+            const std::int64_t until =
+                next_ < size_ ? policy_.arrivals_[next_].time : std::numeric_limits<std::int64_t>::max();
+            if (clock_ + current_.remaining <= until) {
+                clock_ += current_.remaining;
+                sink_.run(current_.id(), start_, clock_);
+                sink_.complete(current_.id(), clock_);
+                running_ = false;
+                return;
+            }
+            current_.remaining -= static_cast<std::int32_t>(until - clock_);
+            if constexpr (by_remaining_time)
+                current_.key = key_of(static_cast<std::uint32_t>(current_.remaining), current_.id());
+            clock_ = until;
+        }
+
+        // `r` takes the processor for the first time.
+        void log_start(const ready& r)
+        {
+            if (log_ != nullptr)
+                log_[logged_++] = {static_cast<std::int32_t>(clock_), r.id()};
+        }
+
+        const best_first& policy_;
+        Sink& sink_;
+        waiting_set& waiting_;
+        std::vector<ready>& preempted_;
+        timed_id* const log_;
+        std::size_t logged_ = 0;
+        const std::size_t size_;
+        std::size_t next_ = 0; // the next to arrive
+        std::int64_t clock_ = 0;
+        bool running_ = false;
+        ready current_{}; // the running process, its remaining time as of `clock_`
+        std::int64_t start_ = 0; // of its run
+    };
+
     // A ready process: its rank and id as one number, the rank above, so
     // that one comparison orders by rank and then by id; and for one that
     // has not run yet, its place in that order.
@@ -164,13 +292,18 @@ private:
 
     static constexpr bool by_remaining_time = rank_by == ranked_by::remaining_time;
 
-    // The i-th process to arrive.
-    ready arrival(std::size_t i) const
+    // The place of the i-th process to arrive; the record of the one a few
+    // turns later is fetched, for its comparison as it arrives and for
+    // its taking, often soon after. (Fetched only when taken, priority
+    // took a third longer.)
+    std::uint32_t arrival(std::size_t i) const
     {
         if (i + prefetch_ahead < arrivals_.size())
             prefetch(arrivals_[i + prefetch_ahead].id);
-        return of_rank(arrivals_[i].id);
+        return arrivals_[i].id;
     }
+    std::uint32_t rank_at(std::size_t place) const { return static_cast<std::uint32_t>(by_rank_[place].time); }
+
     // The process at `place` in the order the ready set keeps.
     ready of_rank(std::size_t place) const
     {
@@ -186,8 +319,9 @@ private:
     }
 
     // The processes that have arrived and not run yet, in order of burst or
-    // of priority, ties to the lower id: a bit each in a ready set. The one to come next is fetched as soon as
-    // it is known, so that it is at hand when it is taken.
+    // of priority, ties to the lower id: a bit each in a ready set. The one
+    // to come next is fetched as soon as it is known, so that it is at hand
+    // when it is taken.
     class waiting_set {
     public:
         waiting_set(const best_first& policy, std::size_t size) : policy_(policy), set_(size) {}
@@ -198,9 +332,9 @@ private:
             set_.take_smallest();
             fetch_next();
         }
-        void push(const ready& r)
+        void push(std::uint32_t place)
         {
-            set_.insert(r.place);
+            set_.insert(place);
             fetch_next();
         }
 

@@ -8,7 +8,7 @@ namespace priority {
 void run_batch(io::input& in, io::output& out, bool preemptive)
 {
     const sched::batch b = sched::read_batch(in, out, true);
-    const sched::best_first<sched::ranked_by::priority> policy(b, preemptive);
+    sched::best_first<sched::ranked_by::priority> policy(b, preemptive);
     // Without preemption each process runs in one piece: the table says it
     // all.
     sched::report_in_passes(out, b, policy, preemptive);

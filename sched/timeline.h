@@ -4,7 +4,8 @@
 // completion times, once more for the sums when only their order of
 // completion gives them, and once more for the slices, which are written
 // as they are decided and never held: the memory follows the processes,
-// not the slices.
+// not the slices. A policy that logs its first pass in memory it holds
+// anyway replays the log for the others instead of running again.
 //
 // A policy is a class built on the batch with a member
 //   template <class Sink> void run(Sink& sink) const
@@ -122,30 +123,50 @@ private:
     std::int64_t end_ = 0;
 };
 
+// A policy whose first pass can log what the others need, and that then
+// gives them from the log and the completion times: `record(sink)` in
+// place of the first `run(sink)`, and `replay(et, sink)` for the others.
+template <class Policy>
+concept replaying = requires(Policy& p, completion_recorder& r, std::span<const std::int32_t> et)
+{
+    p.record(r);
+    p.replay(et, r);
+};
+
 // The report of `policy`'s schedule of `b`: the table and the averages,
 // and then, `with_slices`, the slices section.
 template <class Policy>
-void report_in_passes(io::output& out, const batch& b, const Policy& policy, bool with_slices)
+void report_in_passes(io::output& out, const batch& b, Policy& policy, bool with_slices)
 {
     large_vector<std::int32_t> et(b.size());
+    const auto again = [&](auto& sink) {
+        if constexpr (replaying<Policy>)
+            policy.replay(et, sink);
+        else
+            policy.run(sink);
+    };
     // The recorder's buffer is no small thing for the stack.
     const auto recorder = std::make_unique<completion_recorder>(et);
-    policy.run(*recorder);
+    if constexpr (replaying<Policy>)
+        policy.record(*recorder);
+    else
+        policy.run(*recorder);
     recorder->finish();
     std::optional<running_sums> sums = exact_sums(b, et);
     if (!sums) {
         completion_sums adder(b);
-        policy.run(adder);
+        again(adder);
         sums = adder.sums;
     }
     write_report(out, b, et, *sums);
     if (!with_slices)
         return;
-    et = large_vector<std::int32_t>(); // the slices need none of it
+    if constexpr (!replaying<Policy>)
+        et = large_vector<std::int32_t>(); // the slices need none of it
     out.write(report_format::slices_title);
     out.write(report_format::slices_header);
     slice_writer writer(out);
-    policy.run(writer);
+    again(writer);
     writer.finish();
 }
 

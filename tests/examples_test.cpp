@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,16 +237,22 @@ TEST(examples, readme_shows_true_sessions)
 
 } // namespace
 
-// Every program that takes options keeps their conventions: its help in
-// lines that fit a terminal of 80 columns, a failed write of it reported,
-// and an unknown option named as typed, inside a cluster too. Those that
-// take none (the dialogues) have no --version.
+// Every program that takes options keeps their conventions: its version,
+// its help in lines that fit a terminal of 80 columns, a failed write of it
+// reported, and an unknown option named as typed, inside a cluster too.
+// Those that take none, the dialogues named here, have no --version.
 TEST(examples, every_program_with_options_keeps_their_conventions)
 {
+    const std::set<std::string> dialogues = {"fcfs", "sjf", "resize", "strdemo"};
+    for (const std::string& name : dialogues)
+        EXPECT_TRUE(programs.contains(name)) << name;
     for (const auto& [name, path] : programs) {
         const auto version = testing_child::run(path, "", {.arguments = {"--version"}});
-        if (version.out.find("(schedsim)") == std::string::npos)
+        if (dialogues.contains(name)) {
+            EXPECT_EQ(version.out.find("(schedsim)"), std::string::npos) << name;
             continue;
+        }
+        EXPECT_EQ(version.status, 0) << name;
         EXPECT_EQ(version.out, name + " (schedsim) " SCHEDSIM_VERSION "\n");
         const auto help = testing_child::run(path, "", {.arguments = {"--help"}});
         EXPECT_EQ(help.status, 0) << name;

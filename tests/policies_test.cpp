@@ -13,6 +13,7 @@
 #include "sched/timeline.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/programs.h"
+#include "tests/oracle/rounding_batch.h"
 
 namespace oracle {
 
@@ -304,40 +305,24 @@ TEST(roundrobin, a_quantum_past_every_burst_gives_fcfs_table)
 }
 
 // Past 2^53 the sums depend on the order of the additions, and must be those
-// of completion order: one long job first, then millions of empty ones that
-// complete at its end, in id order, which the sums pass runs the policy again
-// to follow.
+// of completion order, which the sums pass runs the policy again to follow:
+// in this batch the processes with the lowest ids complete last, and the
+// average printed in id order would differ.
 TEST(priority_sums, past_2_to_the_53_follow_completion_order)
 {
-    constexpr std::int32_t long_burst = 2'147'483'000;
-    constexpr std::int32_t count = 4'200'000;
-    sched::batch batch(true);
-    batch.push_priority(0);
-    batch.push_back({0, long_burst});
-    for (std::int32_t id = 1; id < count; ++id) {
-        batch.push_priority(1);
-        batch.push_back({1, 0});
-    }
-    double tat = long_burst;
-    double wt = 0;
-    for (std::int32_t id = 1; id < count; ++id) {
-        tat += long_burst - 1;
-        wt += long_burst - 1;
-    }
-    const std::int64_t exact_tat = long_burst + std::int64_t{count - 1} * (long_burst - 1);
-    ASSERT_NE(tat, static_cast<double>(exact_tat)) << "the order must matter for this batch";
-
-    const sched::best_first<sched::ranked_by::priority> policy(batch, false);
+    const oracle::rounding_batch made = oracle::make_rounding_batch(oracle::rounding_shape::behind_one_long_job, true);
+    ASSERT_NE(made.completion_order_line, made.id_order_line) << "the order must show in this batch's averages";
     std::string text;
-    {
-        io::output out(text);
+    io::output out(text);
+    io::input in(made.text);
+    const sched::batch batch = sched::read_batch(in, out, true);
+    for (const bool preemptive : {false, true}) {
+        text.clear();
+        sched::best_first<sched::ranked_by::priority> policy(batch, preemptive);
         sched::report_in_passes(out, batch, policy, false);
         out.flush();
+        EXPECT_EQ(text.substr(text.rfind("avg:")), made.completion_order_line) << "preemptive " << preemptive;
     }
-    const std::string averages = text.substr(text.rfind("avg:"));
-    char want[128];
-    std::snprintf(want, sizeof want, "avg:\t\t\t\t\t%lg\t%lg\n", tat / count, wt / count);
-    EXPECT_EQ(averages, want);
 }
 
 } // namespace

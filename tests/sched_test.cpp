@@ -10,6 +10,7 @@
 #include "sched/sjf.h"
 #include "sched/sums.h"
 #include "tests/oracle/oracle.h"
+#include "tests/oracle/rounding_batch.h"
 
 namespace {
 
@@ -104,32 +105,52 @@ INSTANTIATE_TEST_SUITE_P(schedulers, random_batches, ::testing::ValuesIn(shapes)
 
 namespace {
 
+// The comparators of the table against the order each names, on pairs of
+// rows that tie, differ by one and lie at the ends of the range.
+TEST(comparators, order_by_the_field_each_names)
+{
+    struct comparator {
+        const char* name;
+        int (*compare)(const void*, const void*);
+        std::int32_t proc::*field;
+    };
+    const comparator comparators[] = {
+        {"proc_cmp_id", proc_cmp_id, &proc::id},
+        {"fcfs::proc_cmp", fcfs::proc_cmp, &proc::at},
+        {"sjf::proc_cmp", sjf::proc_cmp, &proc::bt},
+    };
+    const std::int32_t values[] = {0, 1, 2, 1'000'000, 2'147'483'646, 2'147'483'647};
+    for (const comparator& c : comparators)
+        for (const std::int32_t a : values)
+            for (const std::int32_t b : values) {
+                // The other fields in the opposite order, so that a
+                // comparator of the wrong field shows.
+                proc first{b, b, b, 0, 0, 0};
+                proc second{a, a, a, 0, 0, 0};
+                first.*c.field = a;
+                second.*c.field = b;
+                const int sign = (c.compare(&first, &second) > 0) - (c.compare(&first, &second) < 0);
+                EXPECT_EQ(sign, (a > b) - (a < b)) << c.name << " of " << a << " and " << b;
+            }
+}
+
 // Past 2^53 a double cannot hold every whole number, so the sums depend on
-// the order of the additions, and must be those of completion order. Here
-// one long job runs first and millions of empty ones finish at its end.
+// the order of the additions, and must be those of completion order. In
+// this batch the processes with the lowest ids complete last, and adding
+// them up in id order gives other bits.
 TEST(sjf_sums, past_2_to_the_53_follow_completion_order)
 {
-    constexpr std::int32_t long_burst = 2'147'483'000;
-    constexpr std::int32_t count = 4'200'000;
-    sched::batch batch;
-    batch.push_back({0, long_burst});
-    for (std::int32_t id = 1; id < count; ++id)
-        batch.push_back({1, 0});
-
-    double tat = long_burst; // the long job first, then the others by id
-    double wt = 0;
-    for (std::int32_t id = 1; id < count; ++id) {
-        tat += long_burst - 1;
-        wt += long_burst - 1;
+    const oracle::rounding_batch made = oracle::make_rounding_batch(oracle::rounding_shape::behind_one_long_job, false);
+    ASSERT_NE(made.tat_in_completion_order, made.tat_in_id_order) << "the order must matter for this batch";
+    std::string prompts;
+    io::output out(prompts);
+    io::input in(made.text);
+    const sched::batch batch = sched::read_batch(in, out, false);
+    for (const sched::scheduler schedule : {fcfs::schedule, sjf::schedule}) {
+        const sched::running_sums sums = sched::sums_in_completion_order(batch, schedule(batch));
+        EXPECT_EQ(sums.tat, made.tat_in_completion_order);
+        EXPECT_EQ(sums.wt, made.wt);
     }
-    const std::int64_t exact_tat = long_burst + std::int64_t{count - 1} * (long_burst - 1);
-    ASSERT_NE(tat, static_cast<double>(exact_tat)) << "the order must matter for this batch";
-
-    const sched::completions s = sjf::schedule(batch);
-    const sched::running_sums sums = sched::sums_in_completion_order(batch, s);
-    EXPECT_EQ(sums.tat, tat);
-    EXPECT_EQ(sums.wt, wt);
-    EXPECT_EQ(s.et[count - 1], long_burst);
 }
 
 // The batch's arena grows a chunk at a time: the ids on both sides of a

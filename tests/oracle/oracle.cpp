@@ -5,12 +5,19 @@
 #include <deque>
 #include <tuple>
 
-#include "sched/fcfs.h"
-#include "sched/sjf.h"
-
 namespace oracle {
 
 namespace {
+
+// A row of the table, as the loops fill it in.
+struct proc {
+    std::int32_t id;
+    std::int32_t at;
+    std::int32_t bt;
+    std::int32_t et;
+    std::int32_t tat;
+    std::int32_t wt;
+};
 
 std::vector<proc> read_table(std::span<const arrival> batch, std::int32_t et)
 {
@@ -20,10 +27,24 @@ std::vector<proc> read_table(std::span<const arrival> batch, std::int32_t et)
     return table;
 }
 
-// qsort promises no order among equal keys; the programs keep input order.
-void stable_sort(std::vector<proc>& table, int (*cmp)(const void*, const void*))
+// The orders the loops take the table in, each stable: equal keys keep
+// input order.
+bool by_id(const proc& a, const proc& b)
 {
-    std::stable_sort(table.begin(), table.end(), [cmp](const proc& a, const proc& b) { return cmp(&a, &b) < 0; });
+    return a.id < b.id;
+}
+bool by_arrival(const proc& a, const proc& b)
+{
+    return a.at < b.at;
+}
+bool by_burst(const proc& a, const proc& b)
+{
+    return a.bt < b.bt;
+}
+
+void stable_sort(std::vector<proc>& table, bool (*before)(const proc&, const proc&))
+{
+    std::stable_sort(table.begin(), table.end(), before);
 }
 
 const std::string dialogue = "Number of processes: Arrival time and Burst time:\n";
@@ -43,7 +64,7 @@ outcome overflow(const proc& p)
 outcome report(std::vector<proc> table, double tat_sum, double wt_sum)
 {
     std::string text = dialogue + "ID\tAT\tBT\tET\tTAT\tWT\n";
-    stable_sort(table, proc_cmp_id);
+    stable_sort(table, by_id);
     char line[256];
     for (const proc& p : table) {
         std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\n", p.id, p.at, p.bt, p.et, p.tat, p.wt);
@@ -67,7 +88,7 @@ std::string batch_text(std::span<const arrival> batch)
 outcome fcfs_run(std::span<const arrival> batch)
 {
     std::vector<proc> table = read_table(batch, 0);
-    stable_sort(table, fcfs::proc_cmp);
+    stable_sort(table, by_arrival);
     std::int64_t clock = 0;
     double tat_sum = 0.0;
     double wt_sum = 0.0;
@@ -88,7 +109,7 @@ outcome fcfs_run(std::span<const arrival> batch)
 outcome sjf_run(std::span<const arrival> batch)
 {
     std::vector<proc> table = read_table(batch, -1);
-    stable_sort(table, sjf::proc_cmp);
+    stable_sort(table, by_burst);
     const int count = static_cast<int>(table.size());
     std::int64_t clock = 0;
     int finished = 0;

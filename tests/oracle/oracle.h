@@ -1,6 +1,7 @@
-// The scheduling loops exactly as first written: a sort of the table by the
-// policy's comparator, then a walk over it, quadratic for `sjf`. The
-// programs must give the same bytes for every batch.
+// The scheduling loops exactly as first written: a stable sort of the table
+// by the policy's order, compared here and not by the programs' own
+// comparators, then a walk over it, quadratic for `sjf`. The programs must
+// give the same bytes for every batch.
 #pragma once
 
 #include <cstdint>

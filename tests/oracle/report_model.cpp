@@ -283,16 +283,25 @@ private:
         std::sort(runs.begin(), runs.end(), [](const report_run& a, const report_run& b) {
             return std::tie(a.start, a.end, a.id) < std::tie(b.start, b.end, b.id);
         });
-        // Quadratic, to say plainly what is meant.
-        for (std::size_t later = 0; later < runs.size(); ++later)
-            for (std::size_t earlier = 0; earlier < later; ++earlier)
-                if (overlap(runs[earlier], runs[later])) {
-                    std::string why = "P";
-                    why += std::to_string(runs[later].id);
-                    why += " overlaps P";
-                    why += std::to_string(runs[earlier].id);
-                    return refuse(report_fault::overlap, table_[static_cast<std::size_t>(runs[later].id)].line, why);
-                }
+        // A run overlaps one before it exactly when one of those that take
+        // time ends after it starts, as the earlier start no later: only
+        // then are they searched, plainly, for the first it overlaps. (A
+        // search for every run would not end past a million rows.)
+        std::int64_t latest_end = 0; // of the runs so far that take time
+        for (std::size_t later = 0; later < runs.size(); ++later) {
+            if (latest_end > runs[later].start)
+                for (std::size_t earlier = 0; earlier < later; ++earlier)
+                    if (overlap(runs[earlier], runs[later])) {
+                        std::string why = "P";
+                        why += std::to_string(runs[later].id);
+                        why += " overlaps P";
+                        why += std::to_string(runs[earlier].id);
+                        return refuse(report_fault::overlap, table_[static_cast<std::size_t>(runs[later].id)].line,
+                                      why);
+                    }
+            if (runs[later].end > runs[later].start)
+                latest_end = std::max(latest_end, runs[later].end);
+        }
         result_.runs = std::move(runs);
         return true;
     }
