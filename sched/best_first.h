@@ -54,16 +54,16 @@ public:
         // The arrivals named by their place in that order.
         for (std::size_t i = 0; i < arrivals_.size(); ++i) {
             if (i + prefetch_ahead < arrivals_.size())
-                __builtin_prefetch(&rank_of[arrivals_[i + prefetch_ahead].id]);
-            arrivals_[i].id = rank_of[arrivals_[i].id];
+                __builtin_prefetch(&rank_of[arrivals_[i + prefetch_ahead].process]);
+            arrivals_[i].process = rank_of[arrivals_[i].process];
         }
         if constexpr (!by_remaining_time) {
             rank_of = large_vector<std::uint32_t>();
             bursts_.resize(by_rank_.size());
             for (std::size_t place = 0; place < by_rank_.size(); ++place) {
                 if (place + prefetch_ahead < by_rank_.size())
-                    __builtin_prefetch(&b[by_rank_[place + prefetch_ahead].id]);
-                bursts_[place] = b[by_rank_[place].id].bt;
+                    __builtin_prefetch(&b[by_rank_[place + prefetch_ahead].process]);
+                bursts_[place] = b[by_rank_[place].process].bt;
             }
         }
     }
@@ -110,12 +110,12 @@ public:
         };
         for (std::size_t i = 0; i < arrivals_.size(); ++i) {
             if (i + prefetch_ahead < arrivals_.size())
-                __builtin_prefetch(&et[arrivals_[i + prefetch_ahead].id]);
+                __builtin_prefetch(&et[arrivals_[i + prefetch_ahead].process]);
             const timed_id first = arrivals_[i];
             complete_until(first.time);
             if (!stack.empty() && first.time > stack.back().start)
                 sink.run(stack.back().id, stack.back().start, first.time);
-            stack.push_back({first.id, first.time, et[first.id]});
+            stack.push_back({first.process, first.time, et[first.process]});
         }
         complete_until(std::numeric_limits<std::int64_t>::max());
     }
@@ -299,8 +299,8 @@ private:
     std::uint32_t arrival(std::size_t i) const
     {
         if (i + prefetch_ahead < arrivals_.size())
-            prefetch(arrivals_[i + prefetch_ahead].id);
-        return arrivals_[i].id;
+            prefetch(arrivals_[i + prefetch_ahead].process);
+        return arrivals_[i].process;
     }
     std::uint32_t rank_at(std::size_t place) const { return static_cast<std::uint32_t>(by_rank_[place].time); }
 
@@ -309,7 +309,7 @@ private:
     {
         const timed_id& p = by_rank_[place];
         const std::int32_t burst = by_remaining_time ? p.time : bursts_[place];
-        return {key_of(static_cast<std::uint32_t>(p.time), p.id), burst, static_cast<std::uint32_t>(place)};
+        return {key_of(static_cast<std::uint32_t>(p.time), p.process), burst, static_cast<std::uint32_t>(place)};
     }
     void prefetch(std::size_t place) const
     {

@@ -22,7 +22,7 @@ public:
     explicit completion_order(large_vector<timed_id> ids) : slots_(std::move(ids)) {}
 
     std::size_t size() const { return slots_.size(); }
-    std::uint32_t operator[](std::size_t i) const { return slots_[i].id; }
+    std::uint32_t operator[](std::size_t i) const { return slots_[i].process; }
 
 private:
     large_vector<timed_id> slots_;

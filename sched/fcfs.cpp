@@ -23,12 +23,12 @@ sched::completions schedule(const sched::batch& b)
     std::int64_t clock = 0;
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         if (i + ahead < arrivals.size()) {
-            __builtin_prefetch(&b[arrivals[i + ahead].id]);
-            __builtin_prefetch(&et[arrivals[i + ahead].id], 1);
+            __builtin_prefetch(&b[arrivals[i + ahead].process]);
+            __builtin_prefetch(&et[arrivals[i + ahead].process], 1);
         }
         const sched::timed_id& next = arrivals[i];
-        clock = std::max<std::int64_t>(clock, next.time) + b[next.id].bt;
-        et[next.id] = sched::completion_time(clock, next.id);
+        clock = std::max<std::int64_t>(clock, next.time) + b[next.process].bt;
+        et[next.process] = sched::completion_time(clock, next.process);
     }
     // They complete in the order they arrive.
     return {std::move(et), sched::completion_order(std::move(arrivals))};

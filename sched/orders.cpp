@@ -12,7 +12,7 @@ struct places_by_id {
     large_vector<std::uint32_t>& places;
 
     void make_room(std::size_t size) { places.resize(size); }
-    void put(const timed_id& t, std::uint32_t at) { places[t.id] = at; }
+    void put(const timed_id& t, std::uint32_t at) { places[t.process] = at; }
 };
 
 // The processes sorted by `time_of(id, arrival)`. The sort's first pass

@@ -8,13 +8,14 @@
 
 namespace sched {
 
-// A process's id with the time, or the priority, that an order sorts by.
-// Two owners reuse such an array once it is sorted: sjf's arrivals and
-// runs name each process by its rank (sjf.cpp), and best_first's arrivals
-// by its place in the ready set's order (best_first.h).
+// A process with the time, or the priority, that an order sorts by. The
+// orders name the process by its id; two owners renumber the processes
+// once such an array is sorted and name each by that number instead: sjf
+// by its rank among the bursts (sjf.cpp), best_first by its place in the
+// ready set's order (best_first.h).
 struct timed_id {
     std::int32_t time;
-    std::uint32_t id;
+    std::uint32_t process;
 };
 
 // The processes in ascending order of their arrival times, of their burst

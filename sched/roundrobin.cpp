@@ -23,8 +23,8 @@ public:
         const auto admit = [&](std::int64_t until) {
             for (; next < size && arrivals_[next].time <= until; ++next) {
                 if (next + sched::prefetch_ahead < size)
-                    __builtin_prefetch(&b_[arrivals_[next + sched::prefetch_ahead].id]);
-                const std::uint32_t id = arrivals_[next].id;
+                    __builtin_prefetch(&b_[arrivals_[next + sched::prefetch_ahead].process]);
+                const std::uint32_t id = arrivals_[next].process;
                 queue.push_back({id, b_[id].bt});
             }
         };

@@ -42,7 +42,7 @@ public:
         const std::int32_t shared = word_burst_[rank / 64];
         return shared >= 0 ? shared : by_rank_[rank].time;
     }
-    std::uint32_t id(std::size_t rank) const { return by_rank_[rank].id; }
+    std::uint32_t id(std::size_t rank) const { return by_rank_[rank].process; }
     void prefetch(std::size_t rank) const { __builtin_prefetch(&by_rank_[rank]); }
 
 private:
@@ -65,8 +65,8 @@ public:
     {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             if (i + ahead < slots_.size())
-                __builtin_prefetch(&rank_of[slots_[i + ahead].id]);
-            slots_[i].id = rank_of[slots_[i].id];
+                __builtin_prefetch(&rank_of[slots_[i + ahead].process]);
+            slots_[i].process = rank_of[slots_[i].process];
         }
     }
 
@@ -74,7 +74,7 @@ public:
 
     // The i-th process to arrive, until it is admitted.
     std::int32_t arrival_time(std::size_t i) const { return slots_[i].time; }
-    std::uint32_t arrival_rank(std::size_t i) const { return slots_[i].id; }
+    std::uint32_t arrival_rank(std::size_t i) const { return slots_[i].process; }
 
     // The k-th run, in the slot of an arrival already admitted.
     void record_run(std::size_t k, std::int64_t et, std::size_t rank)
@@ -94,13 +94,13 @@ public:
                 __builtin_prefetch(&et[ranks.id(run_rank(i + ahead))], 1);
             const std::uint32_t id = ranks.id(run_rank(i));
             et[id] = slots_[i].time;
-            slots_[i].id = id;
+            slots_[i].process = id;
         }
         return {std::move(et), sched::completion_order(std::move(slots_))};
     }
 
 private:
-    std::uint32_t run_rank(std::size_t k) const { return slots_[k].id; }
+    std::uint32_t run_rank(std::size_t k) const { return slots_[k].process; }
 
     // (arrival time, rank), then (completion time, rank), then
     // (completion time, id).

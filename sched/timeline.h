@@ -57,8 +57,8 @@ private:
     {
         for (std::size_t i = 0; i < held_count_; ++i) {
             if (i + prefetch_ahead < held_count_)
-                __builtin_prefetch(&et_[held_[i + prefetch_ahead].id], 1);
-            et_[held_[i].id] = held_[i].time;
+                __builtin_prefetch(&et_[held_[i + prefetch_ahead].process], 1);
+            et_[held_[i].process] = held_[i].time;
         }
         held_count_ = 0;
     }

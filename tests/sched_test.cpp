@@ -167,7 +167,7 @@ TEST(batch, keeps_every_pair_across_chunk_edges)
     const auto arrivals = sched::by_arrival(batch);
     ASSERT_EQ(arrivals.size(), size);
     for (std::size_t i = 0; i < size; ++i)
-        ASSERT_EQ(arrivals[i].id, size - 1 - i);
+        ASSERT_EQ(arrivals[i].process, size - 1 - i);
 }
 
 } // namespace
