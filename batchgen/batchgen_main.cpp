@@ -110,11 +110,13 @@ double real_number(std::string_view what, std::string_view text, bool zero_too)
     return value;
 }
 
-// "LOW-HIGH", both whole numbers, LOW at most HIGH.
+// "LOW-HIGH", both whole numbers, LOW at most HIGH. The dash is the first
+// after LOW's first character, so that in "-1-5" the number at fault is
+// "-1".
 batchgen::range range_of(std::string_view what, std::string_view text)
 {
-    const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos)
+    const std::size_t dash = text.find('-', 1);
+    if (dash == std::string_view::npos || dash + 1 == text.size())
         refuse(std::string(what) + ": " + message::quoted(text) + " is not a range LOW-HIGH, as 1-10");
     const batchgen::range r{time_or_count(what, text.substr(0, dash)), time_or_count(what, text.substr(dash + 1))};
     if (r.low > r.high)

@@ -276,6 +276,28 @@ TEST(batchgen_statistics, bursts_have_the_mean_and_deviation_asked)
     EXPECT_NEAR(normal.deviation, 10, 5 * 10 / std::sqrt(2 * n));
 }
 
+// The page's figures for a small mean: of exponential:0.5, the draws below
+// 0.5, the fraction 1 - e^-1 = 63%, round to 0 and are raised to 1 unless
+// --allow-zero is given; the raised bursts' mean is 1 - r + r / (1 - q) with
+// q = e^(-1 / MEAN) and r its square root, 1.0576.
+TEST(batchgen_statistics, small_means_are_raised_as_the_page_says)
+{
+    const double n = large;
+    const std::vector<std::int64_t> kept = bursts_of(large_batch({"--bursts=exponential:0.5", "-z"}));
+    const std::vector<std::int64_t> raised = bursts_of(large_batch({"--bursts=exponential:0.5"}));
+    ASSERT_EQ(kept.size(), raised.size());
+    double zeros = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        zeros += kept[i] == 0 ? 1 : 0;
+        ASSERT_EQ(raised[i], std::max<std::int64_t>(kept[i], 1)) << "process " << i;
+    }
+    const double p = 1 - std::exp(-1.0);
+    EXPECT_NEAR(zeros / n, p, 5 * std::sqrt(p * (1 - p) / n));
+    const double q = std::exp(-1 / 0.5);
+    const sample cut = sample_of(raised);
+    EXPECT_NEAR(cut.mean, 1 - std::sqrt(q) + std::sqrt(q) / (1 - q), 5 * cut.deviation / std::sqrt(n));
+}
+
 TEST(batchgen_statistics, arrivals_have_the_rate_and_spread_asked)
 {
     const double n = large;
@@ -361,20 +383,32 @@ const std::vector<refused_case> refused = {
      {"--bursts=normal:5,x"},
      "--bursts=normal:5,x: \"x\" is not a number from 0 to 2147483647, as 3 or 2.5"},
     {"range_without_dash", {"--bursts=uniform:5"}, "--bursts=uniform:5: \"5\" is not a range LOW-HIGH, as 1-10"},
+    {"range_without_high", {"-p", "1-"}, "--priorities: \"1-\" is not a range LOW-HIGH, as 1-10"},
+    {"range_of_a_negative", {"-p", "-5"}, "--priorities: \"-5\" is not a range LOW-HIGH, as 1-10"},
+    {"range_low_negative",
+     {"--bursts=uniform:-1-5"},
+     "--bursts=uniform:-1-5: \"-1\" is not a whole number from 0 to 2147483647"},
+    {"range_high_negative",
+     {"--bursts=uniform:1--5"},
+     "--bursts=uniform:1--5: \"-5\" is not a whole number from 0 to 2147483647"},
     {"range_backwards", {"--bursts=uniform:5-2"}, "--bursts=uniform:5-2: \"5-2\" runs backwards (LOW is above HIGH)"},
     {"range_too_large",
      {"--bursts=uniform:1-2147483648"},
      "--bursts=uniform:1-2147483648: \"2147483648\" is not a whole number from 0 to 2147483647"},
     {"zero_bursts_not_allowed", {"--bursts=uniform:0-5"}, "--bursts=uniform:0-5: bursts of 0 need --allow-zero"},
-    // 58455924 times 53 ln 2 is 2147483622.1; 58455925 times it passes.
+    // 58455924 times 53 ln 2 is 2147483622.1; 58455925 times it passes. The
+    // page and the message give the one limit, a whole number.
     {"exponential_could_pass",
      {"--bursts=exponential:58455925"},
-     "--bursts=exponential:58455925: a burst may reach 36.74 times the mean, which passes 2147483647"},
+     "--bursts=exponential:58455925: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
+    {"exponential_above_the_whole_limit",
+     {"--bursts=exponential:58455924.01"},
+     "--bursts=exponential:58455924.01: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
     {"normal_could_pass",
      {"--bursts=normal:2000000000,12400000"},
      "--bursts=normal:2000000000,12400000: a burst may reach the mean plus 12.01 deviations, which passes 2147483647"},
     {"priorities_backwards", {"--priorities=9-1"}, "--priorities: \"9-1\" runs backwards (LOW is above HIGH)"},
-    {"priorities_negative", {"-p", "-1-5"}, "--priorities: \"\" is not a whole number from 0 to 2147483647"},
+    {"priorities_negative", {"-p", "-1-5"}, "--priorities: \"-1\" is not a whole number from 0 to 2147483647"},
     {"load_zero", {"--load=0"}, "--load: \"0\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
     {"load_with_poisson",
      {"--load=0.5", "--arrivals=poisson:3"},
