@@ -36,8 +36,8 @@ constexpr const char* help = "Write a batch of processes for the schedulers, dra
                              "  -n, --processes=N        N processes (default 5)\n"
                              "  -s, --seed=SEED          draw from SEED, 0 to 18446744073709551615; by\n"
                              "                           default from the clock, said on standard error\n"
-                             "  -a, --arrivals=KIND      uniform:SPAN  uniform over 0..SPAN, ascending (the\n"
-                             "                                         default, uniform:10)\n"
+                             "  -a, --arrivals=KIND      uniform:SPAN  uniform over 0..SPAN, ascending; by\n"
+                             "                                         default uniform:10, the first at 0\n"
                              "                           poisson:GAP   the first at 0, then exponential gaps\n"
                              "                                         of mean GAP\n"
                              "                           zero          all at 0\n"
@@ -65,7 +65,7 @@ const command_line::program batchgen_program{.name = program, .usage = usage, .h
 struct command {
     batchgen::plan plan;
     bool seeded = false;
-    std::string arrivals_text; // "--arrivals=...", for messages
+    std::string arrivals_text; // "--arrivals=..." or "--load=...", for messages; "" for the default
     std::string bursts_text;
     double load = 0.0; // 0: not given
     std::string load_text;
@@ -258,6 +258,11 @@ int main(int argc, char** argv)
                 io::write_all(STDERR_FILENO, message::diagnostic(program, "seed " + std::to_string(c.plan.seed)));
             }
             arrivals = batchgen::arrival_times(c.plan);
+            // The default exercise starts at 0, as a textbook's does: the
+            // earliest of its uniform arrivals is moved there. Arrivals
+            // asked for are drawn as asked.
+            if (c.arrivals_text.empty() && !arrivals.empty())
+                arrivals.front() = 0;
         } catch (const message::failure& late) {
             command_line::usage_error(
                 batchgen_program, c.arrivals_text + ": " + late.what() + "; ask for fewer processes or a shorter gap");

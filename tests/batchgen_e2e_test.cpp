@@ -31,8 +31,8 @@ struct golden_case {
 };
 
 const std::vector<golden_case> goldens = {
-    {"defaults", {"-s", "7"}, "5\n3 8\n7 6\n9 6\n10 3\n10 6\n"},
-    {"seed_0", {"--seed=0", "--processes=10"}, "10\n1 4\n4 9\n4 6\n5 8\n6 6\n8 5\n8 9\n9 9\n10 6\n10 5\n"},
+    {"defaults", {"-s", "7"}, "5\n0 8\n7 6\n9 6\n10 3\n10 6\n"},
+    {"seed_0", {"--seed=0", "--processes=10"}, "10\n0 4\n4 9\n4 6\n5 8\n6 6\n8 5\n8 9\n9 9\n10 6\n10 5\n"},
     {"widest_ranges",
      {"-s", "18446744073709551615", "-n", "6", "--arrivals=uniform:2147483647", "--bursts=uniform:0-2147483647", "-z",
       "-p", "0-2147483647"},
@@ -202,6 +202,30 @@ TEST_P(parses, count_and_ranges_as_asked)
 
 INSTANTIATE_TEST_SUITE_P(batchgen, parses, testing::ValuesIn(properties),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The default exercise starts at 0: its earliest arrival, of those that
+// --arrivals=uniform:10 draws as asked, is moved there, and nothing else
+// changes. Most seeds' draws do not start at 0 (16 of these 20).
+TEST(batchgen_e2e, default_exercise_starts_at_0)
+{
+    int moved = 0;
+    for (int seed = 1; seed <= 20; ++seed) {
+        const std::string s = std::to_string(seed);
+        const auto exercise = read_batch(batchgen({"-s", s}).out, false);
+        const auto asked = read_batch(batchgen({"-s", s, "--arrivals=uniform:10"}).out, false);
+        ASSERT_EQ(exercise.size(), 5U);
+        ASSERT_EQ(asked.size(), 5U);
+        EXPECT_EQ(exercise[0].at, 0) << "seed " << seed;
+        moved += asked[0].at > 0 ? 1 : 0;
+        for (std::size_t i = 0; i < exercise.size(); ++i) {
+            EXPECT_EQ(exercise[i].bt, asked[i].bt) << "seed " << seed << ", process " << i;
+            if (i > 0) {
+                EXPECT_EQ(exercise[i].at, asked[i].at) << "seed " << seed << ", process " << i;
+            }
+        }
+    }
+    EXPECT_EQ(moved, 16);
+}
 
 // The streams are apart: the pairs do not change with priorities, nor the
 // arrivals with the bursts.
