@@ -196,7 +196,10 @@ std::vector<figure_line> summary_lines(const figures& f)
         {"busy", integer(f.busy)},
         {"idle", integer(f.idle)},
         {"CPU utilisation", or_undefined(f.utilisation, percent)},
-        {"throughput", f.throughput ? format_number(*f.throughput) + " processes per time unit" : undefined},
+        {"throughput",
+         f.throughput ? format_number(*f.throughput) +
+                 (format_number(*f.throughput) == "1" ? " process" : " processes") + " per time unit"
+                      : undefined},
         {"average turnaround", or_undefined(f.average_turnaround, format_number)},
         {"average waiting", or_undefined(f.average_waiting, format_number)},
         {"longest wait", longest_wait(f)},
