@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/child.h"
@@ -475,8 +478,8 @@ TEST_P(refuses, with_status_2_and_nothing_written)
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err,
               "batchgen: " + c.message +
-                  "\nUsage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
-                  "                [--priorities=LOW-HIGH] [--allow-zero]\n"
+                  "\nUsage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
+                  "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n"
                   "Try 'batchgen --help' for more information.\n");
 }
 
@@ -530,10 +533,93 @@ TEST(batchgen_e2e, out_of_memory_before_any_output)
     EXPECT_EQ(got.status, 1);
 }
 
+// --answers: the sheet, the batch with priorities as a table, then under a
+// heading each scheduler's own report of the batch, pairs or triples as it
+// reads them, byte for byte.
+TEST(batchgen_answers, the_key_is_each_schedulers_report)
+{
+    // Each plan with its priorities, those of the sheet when none is asked.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> plans = {
+        {{"-s", "7", "-n", "4"}, ""},
+        {{"-s", "3", "-n", "12", "--bursts=exponential:4", "--load=0.9"}, "0-9"},
+        {{"-s", "5", "-n", "1", "--arrivals=uniform:20"}, ""},
+        {{"-s", "1", "-n", "0"}, ""},
+    };
+    struct run_of {
+        const char* heading;
+        const char* path;
+        std::vector<std::string> arguments;
+        bool priorities;
+    };
+    const std::vector<run_of> runs = {
+        {"fcfs", FCFS_PATH, {}, false},        {"sjf", SJF_PATH, {}, false},
+        {"srtf", SRTF_PATH, {}, false},        {"roundrobin --quantum=4", ROUNDROBIN_PATH, {"--quantum=4"}, false},
+        {"priority", PRIORITY_PATH, {}, true}, {"priority --preemptive", PRIORITY_PATH, {"--preemptive"}, true},
+    };
+    for (const auto& [plan, priorities] : plans) {
+        const std::string where = plan[1] + " " + plan[3];
+        std::vector<std::string> with = plan;
+        with.insert(with.end(), {"-p", priorities.empty() ? "1-5" : priorities});
+        const std::string pairs = batchgen(plan).out;
+        const std::string triples = batchgen(with).out;
+        const std::vector<line> rows = read_batch(triples, true);
+        const std::size_t n = rows.size();
+        std::string expected = "==> exercise <==\n" + std::to_string(n) + (n == 1 ? " process" : " processes") +
+            "; the lower PR, the better the priority.\n"
+            "Schedule them by fcfs, sjf, srtf, roundrobin with a quantum of 4, and\n"
+            "priority without preemption and with it. Give each process's ET, TAT\n"
+            "and WT, and their averages.\n"
+            "ID\tAT\tBT\tPR\n";
+        for (std::size_t i = 0; i < n; ++i)
+            expected += std::to_string(i) + "\t" + std::to_string(rows[i].at) + "\t" + std::to_string(rows[i].bt) +
+                "\t" + std::to_string(*rows[i].pr) + "\n";
+        for (const run_of& r : runs) {
+            const auto report = testing_child::run(r.path, r.priorities ? triples : pairs, {.arguments = r.arguments});
+            ASSERT_EQ(report.status, 0) << where << ": " << r.heading << ": " << report.err;
+            expected += std::string("\n==> ") + r.heading + " <==\n" + report.out;
+        }
+        std::vector<std::string> asked = plan;
+        asked.emplace_back("--answers");
+        if (!priorities.empty())
+            asked.insert(asked.end(), {"-p", priorities});
+        const auto got = batchgen(asked);
+        EXPECT_EQ(got.out, expected) << where;
+        EXPECT_EQ(got.err, "") << where;
+        EXPECT_EQ(got.status, 0) << where;
+    }
+}
+
+// The schedulers are those beside batchgen: one missing, or one that fails,
+// is named, and nothing is written.
+TEST(batchgen_answers, a_scheduler_that_cannot_answer_is_named)
+{
+    char name[] = "/tmp/batchgen_answers_XXXXXX";
+    const std::string folder = mkdtemp(name);
+    std::filesystem::copy_file(BATCHGEN_PATH, folder + "/batchgen");
+    const std::string alone = folder + "/batchgen";
+    const auto missing = testing_child::run(alone, "", {.arguments = {"-s", "1", "--answers"}});
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "batchgen: --answers: cannot run " + folder + "/fcfs: No such file or directory\n");
+    EXPECT_EQ(missing.status, 1);
+    // Stand-ins: the others copy the batch, priority fails.
+    for (const char* program : {"fcfs", "sjf", "srtf", "roundrobin", "priority"}) {
+        std::ofstream(folder + "/" + program)
+            << (program == std::string("priority") ? "#!/bin/sh\necho 'priority: it went wrong' >&2\nexit 3\n"
+                                                   : "#!/bin/sh\ncat\n");
+        std::filesystem::permissions(folder + "/" + program, std::filesystem::perms::owner_all);
+    }
+    const auto failing = testing_child::run(alone, "", {.arguments = {"-s", "1", "--answers"}});
+    EXPECT_EQ(failing.out, "");
+    EXPECT_EQ(failing.err,
+              "priority: it went wrong\nbatchgen: --answers: " + folder + "/priority exited with status 3\n");
+    EXPECT_EQ(failing.status, 1);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(batchgen_e2e, help_and_version)
 {
     const auto help = batchgen({"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: batchgen [-n N] [-s SEED]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: batchgen [--processes=N] [--seed=SEED]")) << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = batchgen({"--version"});
     EXPECT_TRUE(version.out.starts_with("batchgen (schedsim) ")) << version.out;

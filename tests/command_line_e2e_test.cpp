@@ -59,8 +59,8 @@ const std::vector<program> programs = {
      ""},
     {"batchgen",
      BATCHGEN_PATH,
-     "Usage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
-     "                [--priorities=LOW-HIGH] [--allow-zero]\n",
+     "Usage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
+     "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n",
      1,
      {},
      "--seed"},
