@@ -44,7 +44,7 @@ const std::vector<program> programs = {
      1,
      {{"-q", "2", "FILE"}},
      "-q"},
-    {"priority", PRIORITY_PATH, "Usage: priority [-p] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
+    {"priority", PRIORITY_PATH, "Usage: priority [--preemptive] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
     {"gantt",
      GANTT_PATH,
      "Usage: gantt [--svg] [--width N] [FILE]...\n",
