@@ -92,6 +92,10 @@ descriptor memory_file(std::string_view text)
 // into `out`, standard error ours; its process id.
 pid_t start(const std::string& path, char* const* argv, int in, int out)
 {
+    // Asked first, so that a scheduler missing is named so wherever
+    // posix_spawn cannot report a failed exec (under valgrind, say).
+    if (::access(path.c_str(), X_OK) != 0)
+        fail_with("cannot run " + command_line::file_name(path), errno);
     posix_spawn_file_actions_t actions;
     if (const int error = posix_spawn_file_actions_init(&actions); error != 0)
         fail_with("cannot run " + command_line::file_name(path), error);
