@@ -115,8 +115,12 @@ double mean_burst(const plan& p)
 std::string bursts_too_large(const plan& p)
 {
     constexpr double limit = most + 0.5; // what rounds to more than `most`
-    if (p.bursts == burst_kind::exponential && p.burst_mean * most_exponential >= limit)
-        return "a burst may reach 36.74 times the mean, which passes 2147483647";
+    // The largest whole mean whose largest burst rounds to `most` at most;
+    // the message gives it, and the page.
+    constexpr auto most_mean = static_cast<std::int32_t>(limit / most_exponential);
+    static_assert(most_mean * most_exponential < limit && (most_mean + 1) * most_exponential >= limit);
+    if (p.bursts == burst_kind::exponential && p.burst_mean > most_mean)
+        return "a burst may reach 36.74 times the mean, so the mean may be at most " + std::to_string(most_mean);
     if (p.bursts == burst_kind::normal && p.burst_mean + most_normal * p.burst_deviation >= limit)
         return "a burst may reach the mean plus 12.01 deviations, which passes 2147483647";
     return "";

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "batchgen/answers.h"
 #include "batchgen/batch.h"
 #include "command_line/command_line.h"
 #include "io/output.h"
@@ -28,30 +29,34 @@ using batchgen::most;
 
 constexpr const char* program = "batchgen";
 
-constexpr const char* usage = "Usage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
-                              "                [--priorities=LOW-HIGH] [--allow-zero]\n";
+constexpr const char* usage = "Usage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
+                              "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n";
 constexpr const char* help = "Write a batch of processes for the schedulers, drawn from SEED: the count, then\n"
                              "\"AT BT\" a line, or \"AT BT PR\" with --priorities (for priority).\n"
                              "\n"
-                             "  -n, --processes=N        N processes (default 5)\n"
-                             "  -s, --seed=SEED          draw from SEED, 0 to 18446744073709551615; by\n"
-                             "                           default from the clock, said on standard error\n"
-                             "  -a, --arrivals=KIND      uniform:SPAN  uniform over 0..SPAN, ascending (the\n"
-                             "                                         default, uniform:10)\n"
-                             "                           poisson:GAP   the first at 0, then exponential gaps\n"
-                             "                                         of mean GAP\n"
-                             "                           zero          all at 0\n"
-                             "  -b, --bursts=KIND        uniform:LOW-HIGH  uniform over LOW..HIGH (the\n"
-                             "                                             default, uniform:1-10)\n"
-                             "                           exponential:MEAN  exponential, rounded\n"
-                             "                           normal:MEAN,DEV   normal, rounded\n"
-                             "  -l, --load=R             Poisson arrivals whose mean gap is the mean burst\n"
-                             "                           / R, so that the processor is busy the fraction R\n"
-                             "                           of the time\n"
-                             "  -p, --priorities=LOW-HIGH  a third column, uniform over LOW..HIGH\n"
-                             "  -z, --allow-zero         bursts may be 0 (they are at least 1 otherwise)\n"
-                             "      --help               show this help and exit\n"
-                             "      --version            show the version and exit\n";
+                             "  --processes=N (-n N)       N processes (default 5)\n"
+                             "  --seed=SEED (-s SEED)      draw from SEED, 0 to 18446744073709551615; by\n"
+                             "                             default from the clock, said on standard error\n"
+                             "  --arrivals=KIND (-a KIND)  uniform:SPAN  uniform over 0..SPAN, ascending;\n"
+                             "                                           by default uniform:10, the first\n"
+                             "                                           at 0\n"
+                             "                             poisson:GAP   the first at 0, then exponential\n"
+                             "                                           gaps of mean GAP\n"
+                             "                             zero          all at 0\n"
+                             "  --bursts=KIND (-b KIND)    uniform:LOW-HIGH  uniform over LOW..HIGH (the\n"
+                             "                                               default, uniform:1-10)\n"
+                             "                             exponential:MEAN  exponential, rounded\n"
+                             "                             normal:MEAN,DEV   normal, rounded\n"
+                             "  --load=R (-l R)            Poisson arrivals whose mean gap is the mean\n"
+                             "                             burst / R, so that the processor is busy the\n"
+                             "                             fraction R of the time\n"
+                             "  --priorities=LOW-HIGH (-p LOW-HIGH)\n"
+                             "                             a third column, uniform over LOW..HIGH\n"
+                             "  --allow-zero (-z)          bursts may be 0 (they are at least 1 otherwise)\n"
+                             "  --answers                  an exercise sheet and its answer key, the\n"
+                             "                             reports of every policy on the batch\n"
+                             "  --help                     show this help and exit\n"
+                             "  --version                  show the version and exit\n";
 
 const command_line::program batchgen_program{.name = program, .usage = usage, .help = help};
 
@@ -65,7 +70,8 @@ const command_line::program batchgen_program{.name = program, .usage = usage, .h
 struct command {
     batchgen::plan plan;
     bool seeded = false;
-    std::string arrivals_text; // "--arrivals=...", for messages
+    bool answers = false; // the sheet and its key, not the batch
+    std::string arrivals_text; // "--arrivals=..." or "--load=...", for messages; "" for the default
     std::string bursts_text;
     double load = 0.0; // 0: not given
     std::string load_text;
@@ -110,11 +116,13 @@ double real_number(std::string_view what, std::string_view text, bool zero_too)
     return value;
 }
 
-// "LOW-HIGH", both whole numbers, LOW at most HIGH.
+// "LOW-HIGH", both whole numbers, LOW at most HIGH. The dash is the first
+// after LOW's first character, so that in "-1-5" the number at fault is
+// "-1".
 batchgen::range range_of(std::string_view what, std::string_view text)
 {
-    const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos)
+    const std::size_t dash = text.find('-', 1);
+    if (dash == std::string_view::npos || dash + 1 == text.size())
         refuse(std::string(what) + ": " + message::quoted(text) + " is not a range LOW-HIGH, as 1-10");
     const batchgen::range r{time_or_count(what, text.substr(0, dash)), time_or_count(what, text.substr(dash + 1))};
     if (r.low > r.high)
@@ -224,6 +232,7 @@ bool parse(int argc, char** argv, command& c)
         {"load", 'l', true, [&](const char* v) { take_load(c, v); }},
         {"priorities", 'p', true, [&](const char* v) { c.plan.priorities = range_of("--priorities", v); }},
         {"allow-zero", 'z', false, [&](const char*) { c.plan.allow_zero = true; }},
+        {"answers", 0, false, [&](const char*) { c.answers = true; }},
     };
     return command_line::parse(argc, argv, batchgen_program, table, [&](command_line::operands given) {
         if (!given.empty())
@@ -256,6 +265,11 @@ int main(int argc, char** argv)
                 io::write_all(STDERR_FILENO, message::diagnostic(program, "seed " + std::to_string(c.plan.seed)));
             }
             arrivals = batchgen::arrival_times(c.plan);
+            // The default exercise starts at 0, as a textbook's does: the
+            // earliest of its uniform arrivals is moved there. Arrivals
+            // asked for are drawn as asked.
+            if (c.arrivals_text.empty() && !arrivals.empty())
+                arrivals.front() = 0;
         } catch (const message::failure& late) {
             command_line::usage_error(
                 batchgen_program, c.arrivals_text + ": " + late.what() + "; ask for fewer processes or a shorter gap");
@@ -263,5 +277,10 @@ int main(int argc, char** argv)
     });
     if (!made)
         return batchgen_program.failure_status;
-    return io::run_on_standard_output(program, [&](io::output& out) { batchgen::write_batch(out, c.plan, arrivals); });
+    return io::run_on_standard_output(program, [&](io::output& out) {
+        if (c.answers)
+            batchgen::write_answers(out, c.plan, arrivals);
+        else
+            batchgen::write_batch(out, c.plan, arrivals);
+    });
 }

@@ -64,7 +64,8 @@ std::optional<double> as_double(const std::optional<std::int32_t>& value)
 // How a report's figure is shown: its name in the summary under a chart,
 // its heading in the comparison, its text, and the value whose least (or
 // greatest) the comparison marks as best, none for a figure with no best.
-// The summary puts `unit` after the text when the figure is defined.
+// The summary puts `unit` after the text when the figure is defined, or
+// `unit_of_one` when there is one and the text is "1".
 struct figure_format {
     const char* name;
     const char* heading;
@@ -72,6 +73,7 @@ struct figure_format {
     std::optional<double> (*value)(const figures&);
     bool greater_is_better = false;
     const char* unit = "";
+    const char* unit_of_one = nullptr;
 };
 
 // Every figure, in the order the summary and the comparison give them.
@@ -85,7 +87,7 @@ constexpr std::array<figure_format, 12> formats = {{
     {"CPU utilisation", "util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
      [](const figures& f) { return f.utilisation; }, true},
     {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
-     [](const figures& f) { return f.throughput; }, true, " processes per time unit"},
+     [](const figures& f) { return f.throughput; }, true, " processes per time unit", " process per time unit"},
     {"average turnaround", "avg TAT",
      [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
      [](const figures& f) { return f.average_turnaround; }},
@@ -197,7 +199,7 @@ std::vector<figure_line> summary_lines(const figures& f)
     for (const figure_format& format : formats) {
         std::string value = format.text(f);
         if (value != undefined)
-            value += format.unit;
+            value += value == "1" && format.unit_of_one ? format.unit_of_one : format.unit;
         lines.push_back({format.name, std::move(value)});
     }
     return lines;

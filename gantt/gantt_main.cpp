@@ -24,13 +24,13 @@ constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
 constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
-                             "  -s, --svg        write one SVG document instead of text\n"
-                             "  -w, --width=N    fit the text charts in N columns (20 to 1000); by default\n"
-                             "                   the terminal's width, or 80 when stdout is no terminal;\n"
-                             "                   with --svg, the chart's width in pixels (200 to 10000,\n"
-                             "                   by default 960)\n"
-                             "      --help       show this help and exit\n"
-                             "      --version    show the version and exit\n";
+                             "  --svg (-s)        write one SVG document instead of text\n"
+                             "  --width=N (-w N)  fit the text charts in N columns (20 to 1000); by default\n"
+                             "                    the terminal's width, or 80 when stdout is no terminal;\n"
+                             "                    with --svg, the chart's width in pixels (200 to 10000,\n"
+                             "                    by default 960)\n"
+                             "  --help            show this help and exit\n"
+                             "  --version         show the version and exit\n";
 
 const command_line::program gantt_program{.name = program, .usage = usage, .help = help};
 

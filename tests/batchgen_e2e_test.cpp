@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/child.h"
@@ -31,8 +34,8 @@ struct golden_case {
 };
 
 const std::vector<golden_case> goldens = {
-    {"defaults", {"-s", "7"}, "5\n3 8\n7 6\n9 6\n10 3\n10 6\n"},
-    {"seed_0", {"--seed=0", "--processes=10"}, "10\n1 4\n4 9\n4 6\n5 8\n6 6\n8 5\n8 9\n9 9\n10 6\n10 5\n"},
+    {"defaults", {"-s", "7"}, "5\n0 8\n7 6\n9 6\n10 3\n10 6\n"},
+    {"seed_0", {"--seed=0", "--processes=10"}, "10\n0 4\n4 9\n4 6\n5 8\n6 6\n8 5\n8 9\n9 9\n10 6\n10 5\n"},
     {"widest_ranges",
      {"-s", "18446744073709551615", "-n", "6", "--arrivals=uniform:2147483647", "--bursts=uniform:0-2147483647", "-z",
       "-p", "0-2147483647"},
@@ -203,6 +206,30 @@ TEST_P(parses, count_and_ranges_as_asked)
 INSTANTIATE_TEST_SUITE_P(batchgen, parses, testing::ValuesIn(properties),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The default exercise starts at 0: its earliest arrival, of those that
+// --arrivals=uniform:10 draws as asked, is moved there, and nothing else
+// changes. Most seeds' draws do not start at 0 (16 of these 20).
+TEST(batchgen_e2e, default_exercise_starts_at_0)
+{
+    int moved = 0;
+    for (int seed = 1; seed <= 20; ++seed) {
+        const std::string s = std::to_string(seed);
+        const auto exercise = read_batch(batchgen({"-s", s}).out, false);
+        const auto asked = read_batch(batchgen({"-s", s, "--arrivals=uniform:10"}).out, false);
+        ASSERT_EQ(exercise.size(), 5U);
+        ASSERT_EQ(asked.size(), 5U);
+        EXPECT_EQ(exercise[0].at, 0) << "seed " << seed;
+        moved += asked[0].at > 0 ? 1 : 0;
+        for (std::size_t i = 0; i < exercise.size(); ++i) {
+            EXPECT_EQ(exercise[i].bt, asked[i].bt) << "seed " << seed << ", process " << i;
+            if (i > 0) {
+                EXPECT_EQ(exercise[i].at, asked[i].at) << "seed " << seed << ", process " << i;
+            }
+        }
+    }
+    EXPECT_EQ(moved, 16);
+}
+
 // The streams are apart: the pairs do not change with priorities, nor the
 // arrivals with the bursts.
 TEST(batchgen_e2e, columns_drawn_apart)
@@ -274,6 +301,28 @@ TEST(batchgen_statistics, bursts_have_the_mean_and_deviation_asked)
     const sample normal = sample_of(bursts_of(large_batch({"--bursts=normal:50,10"})));
     EXPECT_NEAR(normal.mean, 50, 5 * 10 / std::sqrt(n));
     EXPECT_NEAR(normal.deviation, 10, 5 * 10 / std::sqrt(2 * n));
+}
+
+// The page's figures for a small mean: of exponential:0.5, the draws below
+// 0.5, the fraction 1 - e^-1 = 63%, round to 0 and are raised to 1 unless
+// --allow-zero is given; the raised bursts' mean is 1 - r + r / (1 - q) with
+// q = e^(-1 / MEAN) and r its square root, 1.0576.
+TEST(batchgen_statistics, small_means_are_raised_as_the_page_says)
+{
+    const double n = large;
+    const std::vector<std::int64_t> kept = bursts_of(large_batch({"--bursts=exponential:0.5", "-z"}));
+    const std::vector<std::int64_t> raised = bursts_of(large_batch({"--bursts=exponential:0.5"}));
+    ASSERT_EQ(kept.size(), raised.size());
+    double zeros = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        zeros += kept[i] == 0 ? 1 : 0;
+        ASSERT_EQ(raised[i], std::max<std::int64_t>(kept[i], 1)) << "process " << i;
+    }
+    const double p = 1 - std::exp(-1.0);
+    EXPECT_NEAR(zeros / n, p, 5 * std::sqrt(p * (1 - p) / n));
+    const double q = std::exp(-1 / 0.5);
+    const sample cut = sample_of(raised);
+    EXPECT_NEAR(cut.mean, 1 - std::sqrt(q) + std::sqrt(q) / (1 - q), 5 * cut.deviation / std::sqrt(n));
 }
 
 TEST(batchgen_statistics, arrivals_have_the_rate_and_spread_asked)
@@ -361,20 +410,32 @@ const std::vector<refused_case> refused = {
      {"--bursts=normal:5,x"},
      "--bursts=normal:5,x: \"x\" is not a number from 0 to 2147483647, as 3 or 2.5"},
     {"range_without_dash", {"--bursts=uniform:5"}, "--bursts=uniform:5: \"5\" is not a range LOW-HIGH, as 1-10"},
+    {"range_without_high", {"-p", "1-"}, "--priorities: \"1-\" is not a range LOW-HIGH, as 1-10"},
+    {"range_of_a_negative", {"-p", "-5"}, "--priorities: \"-5\" is not a range LOW-HIGH, as 1-10"},
+    {"range_low_negative",
+     {"--bursts=uniform:-1-5"},
+     "--bursts=uniform:-1-5: \"-1\" is not a whole number from 0 to 2147483647"},
+    {"range_high_negative",
+     {"--bursts=uniform:1--5"},
+     "--bursts=uniform:1--5: \"-5\" is not a whole number from 0 to 2147483647"},
     {"range_backwards", {"--bursts=uniform:5-2"}, "--bursts=uniform:5-2: \"5-2\" runs backwards (LOW is above HIGH)"},
     {"range_too_large",
      {"--bursts=uniform:1-2147483648"},
      "--bursts=uniform:1-2147483648: \"2147483648\" is not a whole number from 0 to 2147483647"},
     {"zero_bursts_not_allowed", {"--bursts=uniform:0-5"}, "--bursts=uniform:0-5: bursts of 0 need --allow-zero"},
-    // 58455924 times 53 ln 2 is 2147483622.1; 58455925 times it passes.
+    // 58455924 times 53 ln 2 is 2147483622.1; 58455925 times it passes. The
+    // page and the message give the one limit, a whole number.
     {"exponential_could_pass",
      {"--bursts=exponential:58455925"},
-     "--bursts=exponential:58455925: a burst may reach 36.74 times the mean, which passes 2147483647"},
+     "--bursts=exponential:58455925: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
+    {"exponential_above_the_whole_limit",
+     {"--bursts=exponential:58455924.01"},
+     "--bursts=exponential:58455924.01: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
     {"normal_could_pass",
      {"--bursts=normal:2000000000,12400000"},
      "--bursts=normal:2000000000,12400000: a burst may reach the mean plus 12.01 deviations, which passes 2147483647"},
     {"priorities_backwards", {"--priorities=9-1"}, "--priorities: \"9-1\" runs backwards (LOW is above HIGH)"},
-    {"priorities_negative", {"-p", "-1-5"}, "--priorities: \"\" is not a whole number from 0 to 2147483647"},
+    {"priorities_negative", {"-p", "-1-5"}, "--priorities: \"-1\" is not a whole number from 0 to 2147483647"},
     {"load_zero", {"--load=0"}, "--load: \"0\" is not a number above 0 and at most 2147483647, as 3 or 2.5"},
     {"load_with_poisson",
      {"--load=0.5", "--arrivals=poisson:3"},
@@ -417,8 +478,8 @@ TEST_P(refuses, with_status_2_and_nothing_written)
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err,
               "batchgen: " + c.message +
-                  "\nUsage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
-                  "                [--priorities=LOW-HIGH] [--allow-zero]\n"
+                  "\nUsage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
+                  "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n"
                   "Try 'batchgen --help' for more information.\n");
 }
 
@@ -472,10 +533,93 @@ TEST(batchgen_e2e, out_of_memory_before_any_output)
     EXPECT_EQ(got.status, 1);
 }
 
+// --answers: the sheet, the batch with priorities as a table, then under a
+// heading each scheduler's own report of the batch, pairs or triples as it
+// reads them, byte for byte.
+TEST(batchgen_answers, the_key_is_each_schedulers_report)
+{
+    // Each plan with its priorities, those of the sheet when none is asked.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> plans = {
+        {{"-s", "7", "-n", "4"}, ""},
+        {{"-s", "3", "-n", "12", "--bursts=exponential:4", "--load=0.9"}, "0-9"},
+        {{"-s", "5", "-n", "1", "--arrivals=uniform:20"}, ""},
+        {{"-s", "1", "-n", "0"}, ""},
+    };
+    struct run_of {
+        const char* heading;
+        const char* path;
+        std::vector<std::string> arguments;
+        bool priorities;
+    };
+    const std::vector<run_of> runs = {
+        {"fcfs", FCFS_PATH, {}, false},        {"sjf", SJF_PATH, {}, false},
+        {"srtf", SRTF_PATH, {}, false},        {"roundrobin --quantum=4", ROUNDROBIN_PATH, {"--quantum=4"}, false},
+        {"priority", PRIORITY_PATH, {}, true}, {"priority --preemptive", PRIORITY_PATH, {"--preemptive"}, true},
+    };
+    for (const auto& [plan, priorities] : plans) {
+        const std::string where = plan[1] + " " + plan[3];
+        std::vector<std::string> with = plan;
+        with.insert(with.end(), {"-p", priorities.empty() ? "1-5" : priorities});
+        const std::string pairs = batchgen(plan).out;
+        const std::string triples = batchgen(with).out;
+        const std::vector<line> rows = read_batch(triples, true);
+        const std::size_t n = rows.size();
+        std::string expected = "==> exercise <==\n" + std::to_string(n) + (n == 1 ? " process" : " processes") +
+            "; the lower PR, the better the priority.\n"
+            "Schedule them by fcfs, sjf, srtf, roundrobin with a quantum of 4, and\n"
+            "priority without preemption and with it. Give each process's ET, TAT\n"
+            "and WT, and their averages.\n"
+            "ID\tAT\tBT\tPR\n";
+        for (std::size_t i = 0; i < n; ++i)
+            expected += std::to_string(i) + "\t" + std::to_string(rows[i].at) + "\t" + std::to_string(rows[i].bt) +
+                "\t" + std::to_string(*rows[i].pr) + "\n";
+        for (const run_of& r : runs) {
+            const auto report = testing_child::run(r.path, r.priorities ? triples : pairs, {.arguments = r.arguments});
+            ASSERT_EQ(report.status, 0) << where << ": " << r.heading << ": " << report.err;
+            expected += std::string("\n==> ") + r.heading + " <==\n" + report.out;
+        }
+        std::vector<std::string> asked = plan;
+        asked.emplace_back("--answers");
+        if (!priorities.empty())
+            asked.insert(asked.end(), {"-p", priorities});
+        const auto got = batchgen(asked);
+        EXPECT_EQ(got.out, expected) << where;
+        EXPECT_EQ(got.err, "") << where;
+        EXPECT_EQ(got.status, 0) << where;
+    }
+}
+
+// The schedulers are those beside batchgen: one missing, or one that fails,
+// is named, and nothing is written.
+TEST(batchgen_answers, a_scheduler_that_cannot_answer_is_named)
+{
+    char name[] = "/tmp/batchgen_answers_XXXXXX";
+    const std::string folder = mkdtemp(name);
+    std::filesystem::copy_file(BATCHGEN_PATH, folder + "/batchgen");
+    const std::string alone = folder + "/batchgen";
+    const auto missing = testing_child::run(alone, "", {.arguments = {"-s", "1", "--answers"}});
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "batchgen: --answers: cannot run " + folder + "/fcfs: No such file or directory\n");
+    EXPECT_EQ(missing.status, 1);
+    // Stand-ins: the others copy the batch, priority fails.
+    for (const char* program : {"fcfs", "sjf", "srtf", "roundrobin", "priority"}) {
+        std::ofstream(folder + "/" + program)
+            << (program == std::string("priority") ? "#!/bin/sh\necho 'priority: it went wrong' >&2\nexit 3\n"
+                                                   : "#!/bin/sh\ncat\n");
+        std::filesystem::permissions(folder + "/" + program, std::filesystem::perms::owner_all);
+    }
+    const auto failing = testing_child::run(alone, "", {.arguments = {"-s", "1", "--answers"}});
+    EXPECT_EQ(failing.out, "");
+    EXPECT_EQ(failing.err,
+              "priority: it went wrong\nbatchgen: --answers: " + folder + "/priority exited with status 3\n");
+    EXPECT_EQ(failing.status, 1);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(batchgen_e2e, help_and_version)
 {
     const auto help = batchgen({"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: batchgen [-n N] [-s SEED]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: batchgen [--processes=N] [--seed=SEED]")) << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = batchgen({"--version"});
     EXPECT_TRUE(version.out.starts_with("batchgen (schedsim) ")) << version.out;

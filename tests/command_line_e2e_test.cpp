@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/child.h"
@@ -44,7 +46,7 @@ const std::vector<program> programs = {
      1,
      {{"-q", "2", "FILE"}},
      "-q"},
-    {"priority", PRIORITY_PATH, "Usage: priority [-p] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
+    {"priority", PRIORITY_PATH, "Usage: priority [--preemptive] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
     {"gantt",
      GANTT_PATH,
      "Usage: gantt [--svg] [--width N] [FILE]...\n",
@@ -59,8 +61,8 @@ const std::vector<program> programs = {
      ""},
     {"batchgen",
      BATCHGEN_PATH,
-     "Usage: batchgen [-n N] [-s SEED] [--arrivals=KIND] [--bursts=KIND] [--load=R]\n"
-     "                [--priorities=LOW-HIGH] [--allow-zero]\n",
+     "Usage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
+     "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n",
      1,
      {},
      "--seed"},
@@ -206,6 +208,44 @@ TEST(command_line_e2e, schedcheck_names_the_answers_on_stdout_as_in_its_messages
         testing_child::run(SCHEDCHECK_PATH, "", {.arguments = {name, "report.txt"}, .directory = dir.path});
     EXPECT_EQ(got.out, "a\\x0ab\\x1b[31m\\x22.txt:2: P0: WT is TAT - BT = 2 - 2 = 0, not 1\n1 of 6 cells wrong\n");
     EXPECT_EQ(got.status, 1) << got.err;
+}
+
+// batchgen's -p and -s are not priority's -p nor gantt's -s: these three
+// teach the long names first, in their help (each option's line starts
+// with its long name, the short one after it) and in their pages (each
+// option's tag, the line after ".TP" in OPTIONS outside a nested list).
+TEST(command_line_e2e, programs_whose_letters_clash_teach_the_long_names_first)
+{
+    for (const auto& [name, path] : std::vector<std::pair<std::string, std::string>>{
+             {"batchgen", BATCHGEN_PATH}, {"priority", PRIORITY_PATH}, {"gantt", GANTT_PATH}}) {
+        std::istringstream help(testing_child::run(path, "", {.arguments = {"--help"}}).out);
+        int options = 0;
+        for (std::string line; std::getline(help, line);) {
+            if (line.starts_with("  -") || line.starts_with("      -")) {
+                EXPECT_TRUE(line.starts_with("  --")) << name << ": " << line;
+                ++options;
+            }
+        }
+        EXPECT_GE(options, 3) << name;
+        std::ifstream page(std::string(SOURCE_DIR) + "/man/" + name + ".1");
+        bool in_options = false;
+        bool tag_next = false;
+        bool nested = false;
+        int tags = 0;
+        for (std::string line; std::getline(page, line);) {
+            if (line.starts_with(".SH"))
+                in_options = line == ".SH OPTIONS";
+            // The kinds of a value, in a list of their own, are no options.
+            if (line == ".RS" || line == ".RE")
+                nested = line == ".RS";
+            if (in_options && tag_next && !nested) {
+                EXPECT_TRUE(line.starts_with(".B \\-\\-") || line.starts_with(".BR \\-\\-")) << name << ".1: " << line;
+                ++tags;
+            }
+            tag_next = in_options && line == ".TP";
+        }
+        EXPECT_GE(tags, 3) << name;
+    }
 }
 
 } // namespace

@@ -110,6 +110,17 @@ const std::vector<chart_case> charts = {
      "|idle                |P0                                  |\n"
      "0                    4                                    11\n" +
          figures("1", "11", "7", "4", "63.64%", "0.0909091 processes per time unit", "7", "0", "0 (P0)", "0")},
+    // The word agrees with the number as shown.
+    {"a_process_a_time_unit", FCFS_PATH, "2\n0 1\n1 1\n",
+     "stdin\n"
+     "|P0                          |P1                          |\n"
+     "0                            1                            2\n" +
+         figures("2", "2", "2", "0", "100%", "1 process per time unit", "1", "0", "0 (P0)", "1")},
+    {"three_processes_a_time_unit", FCFS_PATH, "3\n0 1\n1 0\n1 0\n",
+     "stdin\n"
+     "|P0                                                  |P1|P2|\n"
+     "0                                                    1  1  1\n" +
+         figures("3", "1", "1", "0", "100%", "3 processes per time unit", "0.333333", "0", "0 (P0)", "0")},
     {"an_empty_batch", FCFS_PATH, "0\n",
      "stdin\n(no processes)\n" + figures("0", "0", "0", "0", "-", "-", "-", "-", "-", "0")},
 };

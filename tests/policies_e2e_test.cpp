@@ -122,7 +122,7 @@ TEST_P(usage, errors_exit_2_with_the_usage)
     const auto got = testing_child::run(path_of(u.program), "1\n0 1 0\n", {.arguments = u.arguments});
     const std::string usage_line = u.program == "srtf" ? "Usage: srtf [FILE]\n"
         : u.program == "roundrobin"                    ? "Usage: roundrobin [-q N] [--preempted-first] [FILE]\n"
-                                                       : "Usage: priority [-p] [FILE]\n";
+                                                       : "Usage: priority [--preemptive] [FILE]\n";
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err,
