@@ -16,8 +16,8 @@
 namespace io {
 
 // Writes "program: message" to `err` without allocating, after flushing
-// what `out` holds (when it was made). At a terminal that stdout shares,
-// it starts on a line of its own.
+// what `out` holds (when it was made). At the terminal where `out`'s cursor
+// is, it starts on a line of its own.
 void report_failure(const char* program, const char* message, output* out, sink err) noexcept;
 
 // Sets aside a little memory that is given back when the heap runs out, so
@@ -40,6 +40,7 @@ int run_reporting(const char* program, Target&& target, sink err, Body&& body) n
     }
     try {
         out.emplace(target);
+        out->report_to(program, err);
         body(*out);
         out->flush();
         return 0;

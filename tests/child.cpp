@@ -166,11 +166,16 @@ session::session(const std::string& program, over channel)
     const std::vector<std::string> command = command_for(program);
     signal(SIGPIPE, SIG_IGN);
     if (channel != over::pipes) {
+        int pipe_out[2] = {-1, -1};
+        if (channel == over::typing_into_pipe && pipe2(pipe_out, O_CLOEXEC) < 0)
+            fail("pipe");
         int master = -1;
         pid_ = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid_ < 0)
             fail("forkpty");
         if (pid_ == 0) {
+            if (channel == over::typing_into_pipe)
+                dup2(pipe_out[1], STDOUT_FILENO);
             termios mode{};
             tcgetattr(STDIN_FILENO, &mode);
             if (channel == over::terminal)
@@ -182,6 +187,10 @@ session::session(const std::string& program, over channel)
         }
         to_child_ = master;
         from_child_ = dup(master);
+        if (channel == over::typing_into_pipe) {
+            close(pipe_out[1]);
+            piped_from_child_ = pipe_out[0];
+        }
         return;
     }
     int in[2];
@@ -210,6 +219,8 @@ session::~session()
     }
     close(to_child_);
     close(from_child_);
+    if (piped_from_child_ >= 0)
+        close(piped_from_child_);
 }
 
 void session::send(std::string_view text)
@@ -237,6 +248,21 @@ std::string session::read_until(std::string_view tail, std::chrono::milliseconds
             break; // the program closed its output (a terminal reads EIO then)
     }
     return seen_;
+}
+
+std::string session::piped(std::chrono::milliseconds deadline)
+{
+    const auto until = clock_type::now() + deadline;
+    std::string got;
+    for (bool open = piped_from_child_ >= 0; open;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+        if (left.count() <= 0)
+            break;
+        pollfd fd{piped_from_child_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) > 0)
+            open = drain(piped_from_child_, got);
+    }
+    return got;
 }
 
 int session::wait(std::chrono::milliseconds deadline)

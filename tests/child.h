@@ -32,10 +32,11 @@ outcome run(const std::string& program, std::string_view input, const options& h
 // An interactive session: the test answers the prompts as they appear,
 // through pipes or through a pseudo-terminal, in raw mode or line by line
 // as a user types (without echo), where Ctrl-D ends the input. At a
-// terminal, stderr is the terminal too.
+// terminal, stderr is the terminal too; typed into a pipe, stdin and stderr
+// are the terminal, typed line by line, and stdout is a pipe of its own.
 class session {
 public:
-    enum class over { pipes, terminal, typing };
+    enum class over { pipes, terminal, typing, typing_into_pipe };
     session(const std::string& program, over channel);
     session(const session&) = delete;
     session& operator=(const session&) = delete;
@@ -48,11 +49,15 @@ public:
     // Waits for the exit without closing the program's input; -1 when the
     // program is still running at the deadline.
     int wait(std::chrono::milliseconds deadline);
+    // Typed into a pipe: everything the program wrote to that pipe, once it
+    // has closed it, or until the deadline.
+    std::string piped(std::chrono::milliseconds deadline);
 
 private:
     pid_t pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
+    int piped_from_child_ = -1;
     std::string seen_;
 };
 
