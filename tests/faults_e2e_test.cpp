@@ -206,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(terminal_case{"fcfs_at_end_of_input", FCFS_PATH, "Number of processes: ", "\x04",
                                     "Number of processes: \r\nfcfs: stdin:1: number of processes: missing (end of "
                                     "input)\r\n"},
-                      terminal_case{"fcfs_at_a_count_without_enter", FCFS_PATH, "Number of processes: ",
-                                    "-3\x04\x04",
+                      terminal_case{"fcfs_at_a_count_without_enter", FCFS_PATH, "Number of processes: ", "-3\x04\x04",
                                     "Number of processes: \r\nfcfs: stdin:1: number of processes: -3 is negative\r\n"
                                     "number of processes again: \r\n"
                                     "fcfs: stdin:1: number of processes: missing (end of input)\r\n"}),

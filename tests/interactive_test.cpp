@@ -117,20 +117,20 @@ const std::string table = "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t5\t1\t6
 
 INSTANTIATE_TEST_SUITE_P(
     interactive, typed_into_a_pipe,
-    ::testing::Values(
-        piped_case{"fcfs",
-                   FCFS_PATH,
-                   {{"Number of processes: ", "2\n"}, {"Arrival time and Burst time:\r\n", "0 2\n5 1\n"}},
-                   "Number of processes: Arrival time and Burst time:\n" + table},
-        piped_case{"priority",
-                   PRIORITY_PATH,
-                   {{"Number of processes: ", "1\n"}, {"Arrival time, Burst time and Priority:\r\n", "0 2 1\n"}},
-                   "Number of processes: Arrival time, Burst time and Priority:\nID\tAT\tBT\tPR\tET\tTAT\tWT\n"
-                   "0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t\t2\t0\n"},
-        piped_case{"resize",
-                   RESIZE_PATH,
-                   {{"Enter original array size:", "2\n"}, {"Enter new array size: ", "3\n"}},
-                   "Enter original array size:100 100 \nEnter new array size: 100 100 0 \n"}),
+    ::testing::Values(piped_case{"fcfs",
+                                 FCFS_PATH,
+                                 {{"Number of processes: ", "2\n"}, {"Arrival time and Burst time:\r\n", "0 2\n5 1\n"}},
+                                 "Number of processes: Arrival time and Burst time:\n" + table},
+                      piped_case{
+                          "priority",
+                          PRIORITY_PATH,
+                          {{"Number of processes: ", "1\n"}, {"Arrival time, Burst time and Priority:\r\n", "0 2 1\n"}},
+                          "Number of processes: Arrival time, Burst time and Priority:\nID\tAT\tBT\tPR\tET\tTAT\tWT\n"
+                          "0\t0\t2\t1\t2\t2\t0\navg:\t\t\t\t\t2\t0\n"},
+                      piped_case{"resize",
+                                 RESIZE_PATH,
+                                 {{"Enter original array size:", "2\n"}, {"Enter new array size: ", "3\n"}},
+                                 "Enter original array size:100 100 \nEnter new array size: 100 100 0 \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // At a terminal, typed line by line: an answer that cannot be used is said
@@ -175,13 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // "l 3" typed for "1 3": the whole line typed again.
         asked_again_case{"a_letter_for_a_digit", FCFS_PATH, "2\n0 3\nl 3\n",
-                         fcfs_prompts + "fcfs: stdin:3: process 1: arrival time: \"l\" is not a number\r\n"
-                                        "process 1: arrival time again: ",
+                         fcfs_prompts +
+                             "fcfs: stdin:3: process 1: arrival time: \"l\" is not a number\r\n"
+                             "process 1: arrival time again: ",
                          "1 3\n", fcfs_header + "0\t0\t3\t3\t3\t0\r\n1\t1\t3\t6\t5\t2\r\navg:\t\t\t\t4\t1\r\n"},
         // The arrival time before it stands; the 7s after it are dropped.
         asked_again_case{"the_rest_of_the_line_dropped", SJF_PATH, "2\n0 x 7 7\n",
-                         fcfs_prompts + "sjf: stdin:2: process 0: burst time: \"x\" is not a number\r\n"
-                                        "process 0: burst time again: ",
+                         fcfs_prompts +
+                             "sjf: stdin:2: process 0: burst time: \"x\" is not a number\r\n"
+                             "process 0: burst time again: ",
                          "2\n1 1\n", fcfs_header + "0\t0\t2\t2\t2\t0\r\n1\t1\t1\t3\t2\t1\r\navg:\t\t\t\t2\t0.5\r\n"},
         asked_again_case{"a_count_too_large", FCFS_PATH, "99999999999 1\n",
                          "Number of processes: fcfs: stdin:1: number of processes: 99999999999 is too large (at most "
