@@ -133,6 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Enter original array size:100 100 \nEnter new array size: 100 100 0 \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Typed at a terminal with stderr elsewhere, nothing of the dialogue is
+// shown there: no prompt, and an answer that cannot be used ends the run,
+// its message going where stderr goes.
+TEST(interactive, typed_with_stderr_apart_is_not_asked_again)
+{
+    session s(FCFS_PATH, session::over::typing_into_pipes);
+    // Typed once the terminal no longer echoes, as the prompt in the pipe shows.
+    ASSERT_EQ(s.piped(patience, "processes: "), "Number of processes: ");
+    s.send("x\n");
+    EXPECT_EQ(s.piped(patience), "Number of processes: fcfs: stdin:1: number of processes: \"x\" is not a number\n");
+    EXPECT_EQ(s.wait(patience), 1);
+    EXPECT_EQ(s.read_until("(nothing)", 100ms), "");
+}
+
 // At a terminal, typed line by line: an answer that cannot be used is said
 // on stderr, the rest of its line dropped, and that one number asked for
 // again; what was typed before it stands.
