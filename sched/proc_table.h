@@ -157,7 +157,8 @@ struct running_sums {
 running_sums sums_in_completion_order(const batch& b, const completions& c);
 
 // Reads the batch, the pairs or, `with_priorities`, the triples, after
-// writing the prompts; rejects what cannot be used.
+// writing the prompts; rejects what cannot be used (at a terminal, asks for
+// it again), and notes input after the batch that it can see.
 batch read_batch(io::input& in, io::output& out, bool with_priorities);
 
 // The table, its header, a row a process with its completion time `et`, and
