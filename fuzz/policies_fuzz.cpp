@@ -1,7 +1,7 @@
 // A whole srtf, roundrobin and priority dialogue on any bytes, under each
 // rule: a valid batch gives exactly the table and the slices of the unit
-// loop, anything else status 1, one message naming the fault, and no
-// results. Batches whose bursts add up to more than the unit loop can walk
+// loop, with a note when input follows it, anything else status 1, one
+// message naming the fault, and no results. Batches whose bursts add up to more than the unit loop can walk
 // are left out, as are their runs.
 #include <cstddef>
 #include <cstdint>
@@ -33,12 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const oracle::rule& r : rules) {
-        const std::optional<oracle::outcome> want = model::policy(input, r, most_work);
+        const std::optional<oracle::outcome> want = model::policy(input, r, most_work, programs::name(r));
         if (!want)
             continue;
         const oracle::outcome got = programs::run(r, input);
-        const std::string want_err = want->err.empty() ? "" : std::string(programs::name(r)) + ": " + want->err + "\n";
-        if (got.status != want->status || got.out != want->out || got.err != want_err)
+        if (got.status != want->status || got.out != want->out || got.err != want->err)
             std::abort();
     }
     return 0;

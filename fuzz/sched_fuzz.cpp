@@ -1,6 +1,6 @@
 // A whole fcfs and sjf dialogue on any bytes: a valid batch gives exactly the
-// table of the literal loops, anything else status 1, one message naming
-// the fault, and no results.
+// table of the literal loops, with a note when input follows it, anything
+// else status 1, one message naming the fault, and no results.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,9 +19,8 @@ void check(const char* name, sched::scheduler schedule, std::string_view input, 
     std::string out;
     std::string err;
     const int status = sched::run_program(name, schedule, input, out, err);
-    const oracle::outcome want = model::scheduler(input, shortest_first);
-    const std::string want_err = want.err.empty() ? "" : std::string(name) + ": " + want.err + "\n";
-    if (status != want.status || out != want.out || err != want_err)
+    const oracle::outcome want = model::scheduler(input, shortest_first, name);
+    if (status != want.status || out != want.out || err != want.err)
         std::abort();
     if (status != 0 && out.find("avg:") != std::string::npos)
         std::abort();

@@ -1,16 +1,24 @@
 #include "io/input.h"
 
 #include <algorithm>
+#include <array>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/ascii.h"
 
 namespace io {
 
-input::input(int fd, output* tie)
-    : source_(fd), tie_(tie), echoed_by_tie_(tie != nullptr && same_terminal(fd, tie->fd()))
+input::input(int fd, output* tie) : source_(fd), tie_(tie)
 {
     begin_ = next_ = end_ = source_.data();
+    if (tie == nullptr)
+        return;
+    const bool typed_at_output = same_terminal(fd, tie->fd());
+    typed_at_terminal_ = same_terminal(fd, tie->err_fd());
+    if (typed_at_terminal_ && !typed_at_output)
+        tie->show_prompts_on_err();
+    echoed_by_tie_ = typed_at_output || typed_at_terminal_;
 }
 
 input::input(std::string_view memory) : source_(memory)
@@ -110,17 +118,91 @@ std::string input::typed_word()
     return text;
 }
 
-void reject_number(input& in, read_result result, std::string_view what)
+void input::ask_again(std::string_view message, std::string_view what)
+{
+    // A terminal gives a line a read: the rest of it is what the buffer
+    // holds up to its newline.
+    const char* const newline = std::find(next_, end_, '\n');
+    next_ = newline == end_ ? end_ : newline + 1;
+    token_ = nullptr;
+    tie_->ask_again(message, std::string(what) + " again: ");
+}
+
+std::optional<input::unread> input::unread_input() const
+{
+    unread found{line_at(next_), ""};
+    bool started = false;
+    // Takes `bytes` in turn; true once the word has ended.
+    const auto take = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            if (!started && is_space(c)) {
+                found.line += c == '\n' ? 1 : 0;
+                continue;
+            }
+            started = true;
+            if (is_space(c) || found.word.size() > message::quoted_bytes)
+                return true;
+            found.word += c;
+        }
+        return false;
+    };
+    bool ended = take({next_, static_cast<std::size_t>(end_ - next_)});
+    // pread leaves the offset alone, which is just past the buffer's end.
+    struct stat status {};
+    const int fd = source_.fd();
+    if (!ended && !ended_ && fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::array<char, 4096> chunk{};
+        for (off_t at = ::lseek(fd, 0, SEEK_CUR); !ended && at >= 0;) {
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+            if (got <= 0)
+                break;
+            ended = take({chunk.data(), static_cast<std::size_t>(got)});
+            at += got;
+        }
+    }
+    if (!started)
+        return std::nullopt;
+    return found;
+}
+
+namespace {
+
+// The message for a number `in` just read as `what` that cannot be used.
+std::string rejection(input& in, read_result result, std::string_view what)
 {
     const std::string place = in.where();
     if (result == read_result::end_of_input)
-        message::fail({place, what, "missing (end of input)"});
+        return message::joined({place, what, "missing (end of input)"});
     if (result == read_result::not_a_number)
-        message::fail({place, what, message::quoted(in.typed_word()) + " is not a number"});
+        return message::joined({place, what, message::quoted(in.typed_word()) + " is not a number"});
     const std::string text = message::shortened(in.typed_number());
     if (text.starts_with('-'))
-        message::fail({place, what, text + " is negative"});
-    message::fail({place, what, text + " is too large (at most 2147483647)"});
+        return message::joined({place, what, text + " is negative"});
+    return message::joined({place, what, text + " is too large (at most 2147483647)"});
+}
+
+} // namespace
+
+void reject_number(input& in, read_result result, std::string_view what)
+{
+    throw message::failure(rejection(in, result, what));
+}
+
+void reject_or_ask_again(input& in, read_result result, std::string_view what)
+{
+    if (!in.typed_at_terminal() || result == read_result::end_of_input)
+        reject_number(in, result, what);
+    in.ask_again(rejection(in, result, what), what);
+}
+
+void note_unread(const input& in, output& out, std::string_view count_name, std::int64_t count)
+{
+    const std::optional<input::unread> rest = in.unread_input();
+    if (!rest)
+        return;
+    out.note(message::joined({in.source_name() + ":" + std::to_string(rest->line),
+                              message::quoted(rest->word) + " and what follows not read",
+                              "the " + std::string(count_name) + " is " + std::to_string(count)}));
 }
 
 read_result input::read_int(std::int32_t& value)

@@ -4,11 +4,13 @@
 // character that cannot continue the number. An input tied to an output
 // flushes it before every blocking read, so a prompt is always visible
 // before the program waits for its answer, whether stdout is a terminal or
-// a pipe.
+// a pipe. At a terminal that stderr shows, a number that cannot be used can
+// be asked for again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +27,8 @@ enum class read_result { ok, end_of_input, not_a_number, out_of_range };
 class input {
 public:
     // Reads the file descriptor; `tie`, when given, is flushed before every
-    // read that may wait.
+    // read that may wait, and learns whether the answers are typed at the
+    // terminal that its stderr shows.
     explicit input(int fd, output* tie = nullptr);
     explicit input(std::string_view memory);
     input(const input&) = delete;
@@ -44,12 +47,30 @@ public:
     // The SOURCE that `where` and a failed read name: "stdin" unless named
     // otherwise.
     void name_source(std::string name) { source_name_ = std::move(name); }
+    const std::string& source_name() const { return source_name_; }
     // The text of the last `read_int` as it was typed, at most
     // `message::quoted_bytes` + 1 bytes, so that a longer text shows as cut:
     // the sign and digits it took,
     std::string typed_number();
     // or everything up to the next white space, which is then consumed.
     std::string typed_word();
+
+    // The answers are typed at the terminal that the tie's stderr shows.
+    bool typed_at_terminal() const { return typed_at_terminal_; }
+    // At that terminal: drops the rest of the line read so far, up to and
+    // including its newline, without waiting for more; then the tie says
+    // `message` and asks for `what` again.
+    void ask_again(std::string_view message, std::string_view what);
+
+    // What follows the last byte used, when it is not all white space: the
+    // line where it starts and its first word (as `typed_word` gives it).
+    // It is looked for without consuming it or waiting for it: in the bytes
+    // read ahead, and in a regular file after them.
+    struct unread {
+        std::int64_t line;
+        std::string word;
+    };
+    std::optional<unread> unread_input() const;
 
 private:
     // -1 at end of input.
@@ -82,7 +103,8 @@ private:
 
     block_source source_; // the bytes read, then a zero byte
     output* tie_ = nullptr;
-    bool echoed_by_tie_ = false; // the input is typed at the tie's terminal
+    bool echoed_by_tie_ = false; // the input is typed where the tie's cursor is
+    bool typed_at_terminal_ = false;
     const char* begin_ = nullptr; // of the bytes in the buffer
     const char* next_ = nullptr;
     const char* end_ = nullptr;
@@ -102,5 +124,16 @@ private:
 // used: missing, not a number, negative or too large, with its line and its
 // text as typed. Every number these programs read must be at least 0.
 [[noreturn]] void reject_number(input& in, read_result result, std::string_view what);
+
+// The same, but at a terminal (`in.typed_at_terminal()`) a number that is
+// there but cannot be used is said on stderr, the rest of its line dropped
+// and the number asked for again, and this returns for the caller to read
+// it anew. At the end of the input it throws, as everywhere else.
+void reject_or_ask_again(input& in, read_result result, std::string_view what);
+
+// Says on stderr, as a note of the run, that input follows what `in` has
+// used, when `unread_input` sees any: "SOURCE:LINE: "WORD" and what follows
+// not read: the `count_name` is `count`".
+void note_unread(const input& in, output& out, std::string_view count_name, std::int64_t count);
 
 } // namespace io

@@ -41,9 +41,35 @@ void output::flush()
     used_ = 0;
     if (size == 0)
         return;
-    last_ = buffer_[size - 1];
+    if (!prompts_on_err_)
+        last_ = buffer_[size - 1];
     if (!sink_.put({buffer_.data(), size}))
         message::fail({"write error", std::strerror(errno)});
+}
+
+void output::prompt(std::string_view text)
+{
+    write(text);
+    if (prompts_on_err_ && !text.empty() && err_.put(text))
+        last_ = text.back();
+}
+
+void output::note(std::string_view message)
+{
+    ask_again(message, "");
+}
+
+void output::ask_again(std::string_view message, std::string_view prompt)
+{
+    const bool at_cursor = err_shows_cursor();
+    if (at_cursor)
+        flush(); // what the terminal should show before it
+    std::string text = !at_line_start() && at_cursor ? "\n" : "";
+    text += message::diagnostic(program_, message);
+    text += prompt;
+    // A message that cannot be written is given up: the run goes on.
+    if (err_.put(text) && at_cursor)
+        last_ = text.back();
 }
 
 } // namespace io

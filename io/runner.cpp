@@ -52,7 +52,7 @@ void report_failure(const char* program, const char* message, output* out, sink 
     }
     // At a terminal, a message starts on its own line, not after a prompt;
     // an answer typed with Enter has already begun one.
-    if (out != nullptr && !out->at_line_start() && same_terminal(out->fd(), err.fd))
+    if (out != nullptr && !out->at_line_start() && out->err_shows_cursor())
         err.put("\n");
     // The pieces are written one after another, without a buffer that
     // could not be had.

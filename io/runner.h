@@ -19,7 +19,8 @@ namespace io {
 // (when it was made). To a descriptor the pieces are written one after
 // another, with nothing to allocate, as the heap may have run out; into
 // memory the line is made first, and a failure to make it writes nothing.
-// At a terminal that stdout shares, the message starts on a line of its own.
+// At the terminal where `out`'s cursor is, the message starts on a line of
+// its own.
 void report_failure(const char* program, const char* message, output* out, sink err) noexcept;
 
 // Sets aside a little memory that is given back when the heap runs out, so
@@ -42,6 +43,7 @@ int run_reporting(const char* program, Target&& target, sink err, Body&& body) n
     }
     try {
         out.emplace(target);
+        out->report_to(program, err);
         body(*out);
         out->flush();
         return 0;

@@ -2,7 +2,7 @@
 
 namespace message {
 
-void fail(std::initializer_list<std::string_view> parts)
+std::string joined(std::initializer_list<std::string_view> parts)
 {
     std::string text;
     for (const std::string_view part : parts) {
@@ -10,7 +10,12 @@ void fail(std::initializer_list<std::string_view> parts)
             text += ": ";
         text += part;
     }
-    throw failure(text);
+    return text;
+}
+
+void fail(std::initializer_list<std::string_view> parts)
+{
+    throw failure(joined(parts));
 }
 
 std::string printable(std::string_view text)

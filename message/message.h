@@ -18,9 +18,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws the failure whose message is `parts` joined by ": ", from the
-// place to the fault, as in "stdin:3: process 1: burst time: -4 is negative".
-// Every failure message is built here.
+// A message: `parts` joined by ": ", from the place to the fault, as in
+// "stdin:3: process 1: burst time: -4 is negative". Every message is built
+// here.
+std::string joined(std::initializer_list<std::string_view> parts);
+
+// Throws the failure whose message is `joined(parts)`.
 [[noreturn]] void fail(std::initializer_list<std::string_view> parts);
 
 // `text` with each byte that is not printable ASCII, and '"' and '\',

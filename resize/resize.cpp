@@ -19,16 +19,19 @@ struct free_block {
 using array = std::unique_ptr<std::int32_t[], free_block>;
 
 // A count that cannot be read (end of input, or no number there) stays 0;
-// a number outside the 32-bit range or a negative one is rejected.
+// a number outside the 32-bit range or a negative one is rejected, or at a
+// terminal asked for again.
 std::int32_t read_count(io::input& in, const char* what)
 {
-    std::int32_t count = 0;
-    const io::read_result result = in.read_int(count);
-    if (result == io::read_result::ok && count >= 0)
-        return count;
-    if (result == io::read_result::end_of_input || result == io::read_result::not_a_number)
-        return 0;
-    io::reject_number(in, result, what);
+    for (;;) {
+        std::int32_t count = 0;
+        const io::read_result result = in.read_int(count);
+        if (result == io::read_result::ok && count >= 0)
+            return count;
+        if (result == io::read_result::end_of_input || result == io::read_result::not_a_number)
+            return 0;
+        io::reject_or_ask_again(in, result, what);
+    }
 }
 
 std::uint64_t bytes_of(std::int32_t count)
@@ -53,7 +56,7 @@ void write_elements(io::output& out, const std::int32_t* elements, std::int32_t 
 
 void run_dialogue(io::input& in, io::output& out)
 {
-    out.write("Enter original array size:");
+    out.prompt("Enter original array size:");
     const std::int32_t original = read_count(in, "original array size");
     array elements(static_cast<std::int32_t*>(std::malloc(bytes_of(original))));
     if (!elements && original > 0)
@@ -62,7 +65,8 @@ void run_dialogue(io::input& in, io::output& out)
         elements[i] = 100;
     write_elements(out, elements.get(), original);
 
-    out.write("\nEnter new array size: ");
+    out.write("\n");
+    out.prompt("Enter new array size: ");
     const std::int32_t wanted = read_count(in, "new array size");
     void* moved = myrealloc(elements.get(), bytes_of(original), bytes_of(wanted));
     if (moved == nullptr && wanted > 0)

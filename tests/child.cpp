@@ -166,11 +166,19 @@ session::session(const std::string& program, over channel)
     const std::vector<std::string> command = command_for(program);
     signal(SIGPIPE, SIG_IGN);
     if (channel != over::pipes) {
+        int pipe_out[2] = {-1, -1};
+        const bool into_pipe = channel == over::typing_into_pipe || channel == over::typing_into_pipes;
+        if (into_pipe && pipe2(pipe_out, O_CLOEXEC) < 0)
+            fail("pipe");
         int master = -1;
         pid_ = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid_ < 0)
             fail("forkpty");
         if (pid_ == 0) {
+            if (into_pipe)
+                dup2(pipe_out[1], STDOUT_FILENO);
+            if (channel == over::typing_into_pipes)
+                dup2(pipe_out[1], STDERR_FILENO);
             termios mode{};
             tcgetattr(STDIN_FILENO, &mode);
             if (channel == over::terminal)
@@ -182,6 +190,10 @@ session::session(const std::string& program, over channel)
         }
         to_child_ = master;
         from_child_ = dup(master);
+        if (into_pipe) {
+            close(pipe_out[1]);
+            piped_from_child_ = pipe_out[0];
+        }
         return;
     }
     int in[2];
@@ -210,6 +222,8 @@ session::~session()
     }
     close(to_child_);
     close(from_child_);
+    if (piped_from_child_ >= 0)
+        close(piped_from_child_);
 }
 
 void session::send(std::string_view text)
@@ -237,6 +251,21 @@ std::string session::read_until(std::string_view tail, std::chrono::milliseconds
             break; // the program closed its output (a terminal reads EIO then)
     }
     return seen_;
+}
+
+std::string session::piped(std::chrono::milliseconds deadline, std::string_view tail)
+{
+    const auto until = clock_type::now() + deadline;
+    const auto done = [&] { return !tail.empty() && std::string_view(piped_seen_).ends_with(tail); };
+    for (bool open = piped_from_child_ >= 0; open && !done();) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+        if (left.count() <= 0)
+            break;
+        pollfd fd{piped_from_child_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) > 0)
+            open = drain(piped_from_child_, piped_seen_);
+    }
+    return piped_seen_;
 }
 
 int session::wait(std::chrono::milliseconds deadline)

@@ -32,10 +32,12 @@ outcome run(const std::string& program, std::string_view input, const options& h
 // An interactive session: the test answers the prompts as they appear,
 // through pipes or through a pseudo-terminal, in raw mode or line by line
 // as a user types (without echo), where Ctrl-D ends the input. At a
-// terminal, stderr is the terminal too.
+// terminal, stderr is the terminal too; typed into a pipe, stdin and stderr
+// are the terminal, typed line by line, and stdout is a pipe of its own;
+// typed into pipes, stdout and stderr both go into that pipe.
 class session {
 public:
-    enum class over { pipes, terminal, typing };
+    enum class over { pipes, terminal, typing, typing_into_pipe, typing_into_pipes };
     session(const std::string& program, over channel);
     session(const session&) = delete;
     session& operator=(const session&) = delete;
@@ -48,12 +50,18 @@ public:
     // Waits for the exit without closing the program's input; -1 when the
     // program is still running at the deadline.
     int wait(std::chrono::milliseconds deadline);
+    // Typed into pipes: everything the program has written to the pipe so
+    // far, once it has closed it (or, with a `tail`, once it ends with it),
+    // or what came until the deadline.
+    std::string piped(std::chrono::milliseconds deadline, std::string_view tail = {});
 
 private:
     pid_t pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
+    int piped_from_child_ = -1;
     std::string seen_;
+    std::string piped_seen_;
 };
 
 } // namespace testing_child

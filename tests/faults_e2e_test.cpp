@@ -147,11 +147,34 @@ TEST(faults_e2e, unread_input_is_left_for_the_next_reader)
     close(fd);
 }
 
+// Input after the batch is noted as far as it can be seen without reading
+// it: in a file, past the blocks read ahead, and the offset stays just past
+// the last pair; from a pipe, only in what was read ahead.
+TEST(faults_e2e, input_after_the_batch_is_noted_without_being_read)
+{
+    const std::string input = "1\n0 1" + std::string(70000, '\n') + "tail\n";
+    char name[] = "/tmp/unread_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    unlink(name);
+    ASSERT_EQ(pwrite(fd, input.data(), input.size(), 0), static_cast<ssize_t>(input.size()));
+    const auto from_file = testing_child::run(FCFS_PATH, "", {.stdin_fd = fd});
+    EXPECT_EQ(from_file.err, "fcfs: stdin:70002: \"tail\" and what follows not read: the number of processes is 1\n");
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 5);
+    close(fd);
+    const auto from_pipe = testing_child::run(FCFS_PATH, input);
+    EXPECT_EQ(from_pipe.err, "");
+    EXPECT_EQ(from_pipe.out, from_file.out);
+    EXPECT_EQ(from_pipe.status, 0);
+}
+
 // A diagnostic written right after a prompt, where the cursor stands after
 // the prompt's last character, starts a line of its own at a terminal (a
 // pipe's stderr is checked byte for byte by the other tests): fcfs at end of
-// input (Ctrl-D on an empty line), resize at a count typed without Enter
-// (Ctrl-D after "-3" sends it, and a second one ends the input).
+// input (Ctrl-D on an empty line), and at a count typed without Enter
+// (Ctrl-D after "-3" sends it), which is asked for again, and a second
+// Ctrl-D ends the input after that prompt.
 struct terminal_case {
     const char* name;
     std::string path;
@@ -183,21 +206,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(terminal_case{"fcfs_at_end_of_input", FCFS_PATH, "Number of processes: ", "\x04",
                                     "Number of processes: \r\nfcfs: stdin:1: number of processes: missing (end of "
                                     "input)\r\n"},
-                      terminal_case{"resize_at_a_count_without_enter", RESIZE_PATH,
-                                    "Enter original array size:", "-3\x04\x04",
-                                    "Enter original array size:\r\nresize: stdin:1: original array size: -3 is "
-                                    "negative\r\n"}),
+                      terminal_case{"fcfs_at_a_count_without_enter", FCFS_PATH, "Number of processes: ", "-3\x04\x04",
+                                    "Number of processes: \r\nfcfs: stdin:1: number of processes: -3 is negative\r\n"
+                                    "number of processes again: \r\n"
+                                    "fcfs: stdin:1: number of processes: missing (end of input)\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An answer typed with Enter at the terminal has already begun a new line:
-// the message follows it there, with no empty line before it.
+// the message follows it there, with no empty line before it, and the
+// number is asked for again.
 TEST(faults_e2e, a_rejected_answer_typed_with_enter_gets_no_empty_line)
 {
     testing_child::session s(FCFS_PATH, testing_child::session::over::typing);
     ASSERT_TRUE(s.read_until("Number of processes: ", 10s).ends_with("Number of processes: "));
     s.send("abc\n");
-    const std::string seen = s.read_until("is not a number\r\n", 10s);
-    EXPECT_EQ(seen, "Number of processes: fcfs: stdin:1: number of processes: \"abc\" is not a number\r\n");
+    const std::string seen = s.read_until(" again: ", 10s);
+    EXPECT_EQ(seen,
+              "Number of processes: fcfs: stdin:1: number of processes: \"abc\" is not a number\r\n"
+              "number of processes again: ");
+    s.send("\x04");
+    EXPECT_EQ(s.read_until("(end of input)\r\n", 10s),
+              seen + "\r\nfcfs: stdin:1: number of processes: missing (end of input)\r\n");
     EXPECT_EQ(s.wait(10s), 1);
 }
 

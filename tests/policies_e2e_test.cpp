@@ -179,6 +179,11 @@ const std::vector<input_case> bad_inputs = {
      "process 1: completion time exceeds 2147483647"},
     {"priority_completion_overflows", "priority", "1\n2147483647 1 0\n",
      "process 0: completion time exceeds 2147483647"},
+    // The note on the input after the batch is given as it is read, before
+    // the batch is scheduled.
+    {"srtf_completion_overflows_after_a_note", "srtf", "1\n2147483647 1 9\n",
+     "stdin:2: \"9\" and what follows not read: the number of processes is 1\nsrtf: process 0: completion time exceeds "
+     "2147483647"},
 };
 
 class bad_input : public testing::TestWithParam<input_case> {};
@@ -189,7 +194,7 @@ TEST_P(bad_input, is_refused_as_fcfs_refuses_it)
     const auto got = testing_child::run(path_of(c.program), c.input);
     EXPECT_EQ(got.status, 1);
     const std::string dialogue = c.program == "priority" ? triples : pairs;
-    EXPECT_EQ(got.out, c.err.find("number of processes") != std::string::npos ? "Number of processes: " : dialogue);
+    EXPECT_EQ(got.out, c.err.find(": number of processes: ") != std::string::npos ? "Number of processes: " : dialogue);
     EXPECT_EQ(got.err, c.program + ": " + c.err + "\n");
 }
 
@@ -217,13 +222,18 @@ TEST(policies_e2e, messages_name_the_file)
     std::ofstream(dir + "/odd\nname") << "1\nx\n";
     const auto odd = testing_child::run(SRTF_PATH, "", {.arguments = {"odd\nname"}, .directory = dir});
     EXPECT_EQ(odd.err, "srtf: odd\\x0aname:2: process 0: arrival time: \"x\" is not a number\n");
+    std::ofstream(dir + "/extra.txt") << "1\n0 5 1\n\n7\n";
+    const auto extra = testing_child::run(PRIORITY_PATH, "", {.arguments = {"extra.txt"}, .directory = dir});
+    EXPECT_EQ(extra.err, "priority: extra.txt:4: \"7\" and what follows not read: the number of processes is 1\n");
+    EXPECT_EQ(extra.status, 0);
     std::filesystem::remove_all(dir);
 }
 
 TEST(policies_e2e, failed_write_is_reported)
 {
     for (const std::string program : {"srtf", "roundrobin", "priority"}) {
-        const auto got = testing_child::run(path_of(program), "3\n0 5 1\n1 3 1\n2 8 1\n", {.stdout_is_full = true});
+        const std::string batch = program == "priority" ? "3\n0 5 1\n1 3 1\n2 8 1\n" : "3\n0 5\n1 3\n2 8\n";
+        const auto got = testing_child::run(path_of(program), batch, {.stdout_is_full = true});
         EXPECT_EQ(got.status, 1) << program;
         EXPECT_EQ(got.err, program + ": write error: No space left on device\n");
     }

@@ -79,7 +79,15 @@ const std::vector<e2e_case> cases = {
     {"one_number_a_line", "both", "3\n0\n5\n1\n3\n2\n8\n", three, 0, ""},
     {"tabs_and_crlf", "both", "\t3\r\n0\t5\r\n1\t\t3\r\n  2 8\r\n", three, 0, ""},
     {"signs", "both", "+3\n+0 +5\n1 3\n2 8\n", three, 0, ""},
-    {"input_after_the_batch_is_not_read", "both", "3\n0 5\n1 3\n2 8\nnot read -1 99999999999\n", three, 0, ""},
+    // Input after the batch is not read, and a note on stderr says so,
+    // naming its line and its first word; white space after it is no input.
+    {"input_after_the_batch_is_not_read", "both", "3\n0 5\n1 3\n2 8\n\n  not read -1 99999999999\n", three, 0,
+     "stdin:6: \"not\" and what follows not read: the number of processes is 3"},
+    {"input_after_the_last_pair_on_its_line", "both", "3\n0 5\n1 3\n2 8 4 1\n", three, 0,
+     "stdin:4: \"4\" and what follows not read: the number of processes is 3"},
+    {"input_after_an_empty_batch", "both", "0\r\n\x01" + std::string(30, 'a'), table({}, "-nan\t-nan"), 0,
+     "stdin:2: \"\\x01aaaaaaaaaaaaaaaaaaaaaaa...\" and what follows not read: the number of processes is 0"},
+    {"white_space_after_the_batch", "both", "1\n4 7\n \t\r\n\n\v\f", table({{0, 4, 7, 11, 7, 0}}, "7\t0"), 0, ""},
     // Rejected input: the line where the offending text starts, and the
     // text as typed.
     {"no_input", "both", "", prompts_only, 1, "stdin:1: number of processes: missing (end of input)"},

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -20,6 +21,48 @@ bool starts_with_digit(std::string_view text)
 bool usable(const number& n)
 {
     return n.result == io::read_result::ok && n.value >= 0;
+}
+
+// `text` as a message quotes it: at most 24 bytes, cut with "...", each
+// byte that is not printable ASCII, and '"' and '\', as \xNN.
+std::string quoted(std::string_view text)
+{
+    constexpr std::size_t shown = 24;
+    std::string escaped;
+    for (const char c : text.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e || c == '"' || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            escaped += hex;
+        } else {
+            escaped += c;
+        }
+    }
+    return "\"" + escaped + (text.size() > shown ? "..." : "") + "\"";
+}
+
+// "name: message" lines, as stderr holds them.
+std::string line(std::string_view name, std::string_view message)
+{
+    return std::string(name) + ": " + std::string(message) + "\n";
+}
+
+// A rejection: stdout so far, stderr in full and status 1.
+oracle::outcome rejected(std::string out, std::string_view name, const std::string& message)
+{
+    return {std::move(out), line(name, message), 1};
+}
+
+// The run of a batch read in full: the note on the input after it, if any,
+// before what the run gives.
+oracle::outcome after_the_batch(const numbers& in, std::int32_t count, std::string_view name, oracle::outcome run)
+{
+    std::string err = run.err.empty() ? "" : line(name, run.err);
+    if (const std::optional<number> rest = in.rest())
+        err = line(name, unread_note(*rest, count)) + err;
+    run.err = err;
+    return run;
 }
 
 } // namespace
@@ -69,6 +112,21 @@ number numbers::next()
     return {io::read_result::ok, static_cast<std::int32_t>(value), typed.line, typed.text};
 }
 
+std::optional<number> numbers::rest() const
+{
+    const std::size_t start = all_.find_first_not_of(white_space, at_);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t end = std::min(all_.find_first_of(white_space, start), all_.size());
+    return number{io::read_result::ok, 0, line_of(start), all_.substr(start, end - start)};
+}
+
+std::string unread_note(const number& rest, std::int32_t count)
+{
+    return "stdin:" + std::to_string(rest.line) + ": " + quoted(rest.text) +
+        " and what follows not read: the number of processes is " + std::to_string(count);
+}
+
 std::string rejection(const number& n, const std::string& what)
 {
     const std::string place = "stdin:" + std::to_string(n.line) + ": " + what + ": ";
@@ -77,54 +135,43 @@ std::string rejection(const number& n, const std::string& what)
         return place + "missing (end of input)";
     std::string text(n.text.substr(0, shown));
     const std::string cut = n.text.size() > shown ? "..." : "";
-    if (n.result == io::read_result::not_a_number) {
-        std::string escaped;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte > 0x7e || c == '"' || c == '\\') {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-                escaped += hex;
-            } else {
-                escaped += c;
-            }
-        }
-        return place + "\"" + escaped + cut + "\" is not a number";
-    }
+    if (n.result == io::read_result::not_a_number)
+        return place + quoted(n.text) + " is not a number";
     if (text.front() == '-')
         return place + text + cut + " is negative";
     return place + text + cut + " is too large (at most 2147483647)";
 }
 
-oracle::outcome scheduler(std::string_view input, bool shortest_first)
+oracle::outcome scheduler(std::string_view input, bool shortest_first, std::string_view name)
 {
     numbers in(input);
     std::string out = "Number of processes: ";
     const number count = in.next();
     if (!usable(count))
-        return {out, rejection(count, "number of processes"), 1};
+        return rejected(out, name, rejection(count, "number of processes"));
     out += "Arrival time and Burst time:\n";
     std::vector<oracle::arrival> batch;
     for (std::int32_t id = 0; id < count.value; ++id) {
         const std::string where = "process " + std::to_string(id) + ": ";
         const number at = in.next();
         if (!usable(at))
-            return {out, rejection(at, where + "arrival time"), 1};
+            return rejected(out, name, rejection(at, where + "arrival time"));
         const number bt = in.next();
         if (!usable(bt))
-            return {out, rejection(bt, where + "burst time"), 1};
+            return rejected(out, name, rejection(bt, where + "burst time"));
         batch.push_back({at.value, bt.value});
     }
-    return shortest_first ? oracle::sjf_run(batch) : oracle::fcfs_run(batch);
+    return after_the_batch(in, count.value, name, shortest_first ? oracle::sjf_run(batch) : oracle::fcfs_run(batch));
 }
 
-std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work)
+std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work,
+                                      std::string_view name)
 {
     numbers in(input);
     std::string out = "Number of processes: ";
     const number count = in.next();
     if (!usable(count))
-        return oracle::outcome{out, rejection(count, "number of processes"), 1};
+        return rejected(out, name, rejection(count, "number of processes"));
     out += r.with_priorities() ? "Arrival time, Burst time and Priority:\n" : "Arrival time and Burst time:\n";
     std::vector<oracle::job> batch;
     std::int64_t work = 0;
@@ -132,22 +179,22 @@ std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule
         const std::string where = "process " + std::to_string(id) + ": ";
         const number at = in.next();
         if (!usable(at))
-            return oracle::outcome{out, rejection(at, where + "arrival time"), 1};
+            return rejected(out, name, rejection(at, where + "arrival time"));
         const number bt = in.next();
         if (!usable(bt))
-            return oracle::outcome{out, rejection(bt, where + "burst time"), 1};
+            return rejected(out, name, rejection(bt, where + "burst time"));
         number pr{io::read_result::ok};
         if (r.with_priorities()) {
             pr = in.next();
             if (!usable(pr))
-                return oracle::outcome{out, rejection(pr, where + "priority"), 1};
+                return rejected(out, name, rejection(pr, where + "priority"));
         }
         batch.push_back({at.value, bt.value, pr.value});
         work += bt.value;
     }
     if (work > most_work)
         return std::nullopt;
-    return oracle::unit_run(batch, r);
+    return after_the_batch(in, count.value, name, oracle::unit_run(batch, r));
 }
 
 std::optional<oracle::outcome> resize(std::string_view input, std::int32_t largest_count)

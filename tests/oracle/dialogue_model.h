@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "io/input.h"
@@ -28,6 +29,9 @@ public:
     // After `not_a_number` the offending character stays in place; a sign
     // before it is consumed.
     number next();
+    // The first word after the numbers read and its line, when anything but
+    // white space follows them; its result is `ok`.
+    std::optional<number> rest() const;
 
 private:
     std::size_t line_of(std::size_t position) const;
@@ -40,14 +44,19 @@ private:
 // least 0.
 std::string rejection(const number& n, const std::string& what);
 
-// The whole run of `fcfs` (or `sjf` when `shortest_first`) on `input`, with
-// stderr given without the program's name.
-oracle::outcome scheduler(std::string_view input, bool shortest_first);
+// The note that input after a batch of `count` processes, `rest`, is not
+// read.
+std::string unread_note(const number& rest, std::int32_t count);
 
-// The whole run under `r` of srtf, roundrobin or priority on `input`, with
-// stderr given without the program's name; nothing when the bursts add up
-// to more than `most_work` time units, too many for the unit loop.
-std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work);
+// The whole run of `fcfs` (or `sjf` when `shortest_first`) on `input`, as
+// program `name`, with stderr in full.
+oracle::outcome scheduler(std::string_view input, bool shortest_first, std::string_view name);
+
+// The whole run under `r` of srtf, roundrobin or priority on `input`, as
+// program `name`, with stderr in full; nothing when the bursts add up to
+// more than `most_work` time units, too many for the unit loop.
+std::optional<oracle::outcome> policy(std::string_view input, const oracle::rule& r, std::int64_t most_work,
+                                      std::string_view name);
 
 // The whole run of `resize` on `input`, with stderr in full; nothing when a
 // count is above `largest_count`, to keep the output small.
