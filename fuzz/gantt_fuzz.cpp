@@ -1,4 +1,4 @@
-// gantt's reader and both charts on any bytes, against the report model:
+// The report reader and gantt's charts on any bytes, against the report model:
 // the reader accepts exactly the reports the model accepts, refuses the
 // others at the line the model names, and gives the model's figures and
 // runs; every report it accepts is drawn, alone and beside a copy, in text

@@ -1,4 +1,4 @@
-// The model of a report against gantt's reader: hand-made reports, each
+// The model of a report against the report reader: hand-made reports, each
 // valid or refused at a known line, read by both; the slices section the
 // model alone knows yet; and real reports of random batches, figure by
 // figure.
@@ -35,7 +35,7 @@ void PrintTo(const report_case& c, std::ostream* out)
     *out << c.name;
 }
 
-// The line gantt's reader names, or 0 when it accepts the text.
+// The line the report reader names, or 0 when it accepts the text.
 std::int64_t reader_fault_line(const std::string& text)
 {
     try {
