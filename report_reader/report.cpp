@@ -24,7 +24,7 @@ std::string process_name(std::int32_t id)
 // is thrown at the step that finds it, named with the line it is on.
 report read_report(line_source& lines, std::string title, slices_kept kept)
 {
-    report result;
+    report result{};
     result.title = std::move(title);
     cursor in(lines, message::printable(result.title));
     const table rows = read_table(in, result);
