@@ -41,17 +41,12 @@ constexpr std::size_t longest_slice =
 // stretches.
 constexpr std::size_t least_slices_kept = 4096;
 
-// A process as its row gave it and its slices have shown it so far: all a
-// slice is checked against, in one record, so that a slice of a process
-// not seen for a while takes one fetch from memory.
-struct process_state {
-    std::int32_t start; // of its row's run: et - bt
-    std::int32_t end; // its completion time
-    std::int32_t arrival;
+// What a process's slices have shown so far; the rest of what a slice is
+// checked against is its process's record.
+struct slices_shown {
     std::int32_t done = 0; // the time held, at most the burst
-    std::int32_t first_start = -1; // -1 before the first slice
     std::int32_t last_end = 0;
-    std::int64_t last_line = 0; // of its last slice
+    std::int64_t last_line = 0; // of its last slice; 0 before the first
 };
 
 // What the slices before the next have shown of the whole schedule.
@@ -60,11 +55,16 @@ struct schedule_so_far {
     std::int32_t holder = -1; // its process
     std::int32_t running = -1; // the last process that took time
     std::int64_t switches = 0; // context switches
+    // The responses, from arrival to the first slice, as they come.
+    std::int64_t response_total = 0;
+    std::int32_t longest_response = -1; // a response is never negative
+    std::int32_t longest_responder = -1; // the lowest id among equals
 };
 
-// The slices parsed ahead of their checks at most: a record's first use
-// would wait on memory, as ids come in no order, so each is asked for as
-// its slice is parsed and is there when the slice is checked.
+// The slices parsed ahead of their checks at most: a process's first use
+// would wait on memory, as ids come in no order, so its record and what
+// its slices have shown are asked for as its slice is parsed, and are
+// there when the slice is checked.
 constexpr std::size_t slices_ahead = 256;
 
 // The reading of the section, a step a function: the header, each slice
@@ -76,12 +76,9 @@ public:
           rows_(rows),
           every_slice_(kept == slices_kept::every),
           result_(into),
-          processes_(into.processes.size())
+          processes_(into.processes),
+          shown_(into.processes.size())
     {
-        for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process& p = into.processes[id];
-            processes_[id] = {p.et - p.bt, p.et, p.at};
-        }
     }
 
     void read(const averages_line& averages)
@@ -130,8 +127,10 @@ private:
                 if (end == nullptr)
                     break;
                 parsed[parsed_count++] = slice_of(v);
-                if (static_cast<std::size_t>(v[0]) < processes_.size())
+                if (static_cast<std::size_t>(v[0]) < processes_.size()) {
                     __builtin_prefetch(&processes_[static_cast<std::size_t>(v[0])]);
+                    __builtin_prefetch(&shown_[static_cast<std::size_t>(v[0])]);
+                }
                 p = end;
             }
             lines.take_lines(static_cast<std::size_t>(p - rest.data()), parsed_count);
@@ -144,7 +143,13 @@ private:
                 break;
             add(s, lines.number(), last);
         }
-        result_.summary.context_switches = last.switches;
+        figures& summary = result_.summary;
+        summary.context_switches = last.switches;
+        if (processes_.empty())
+            return;
+        summary.average_response = static_cast<double>(last.response_total) / static_cast<double>(processes_.size());
+        summary.longest_response = last.longest_response;
+        summary.longest_responder = last.longest_responder;
     }
 
     // The next slice into `s`, from the lines the vectorised loop leaves;
@@ -173,12 +178,13 @@ private:
     {
         if (!fits(s, last)) [[unlikely]]
             refuse(s, line, last);
-        process_state& p = processes_[static_cast<std::size_t>(s.id)];
-        p.done += s.end - s.start;
-        if (p.first_start < 0)
-            p.first_start = s.start;
-        p.last_end = s.end;
-        p.last_line = line;
+        const process& p = processes_[static_cast<std::size_t>(s.id)];
+        slices_shown& shown = shown_[static_cast<std::size_t>(s.id)];
+        if (shown.last_line == 0)
+            count_response(s.id, s.start - p.at, last);
+        shown.done += s.end - s.start;
+        shown.last_end = s.end;
+        shown.last_line = line;
         if (s.end > s.start) {
             if (last.running >= 0 && last.running != s.id)
                 ++last.switches;
@@ -186,7 +192,17 @@ private:
         }
         last.free_at = s.end;
         last.holder = s.id;
-        keep({s.start, s.end, s.id, p.arrival});
+        keep({s.start, s.end, s.id, p.at});
+    }
+
+    // A process's response, counted at its first slice.
+    static void count_response(std::int32_t id, std::int32_t response, schedule_so_far& last)
+    {
+        last.response_total += response;
+        if (response > last.longest_response || (response == last.longest_response && id < last.longest_responder)) {
+            last.longest_response = response;
+            last.longest_responder = id;
+        }
     }
 
     // Every check of `refuse` passes. A start before the processor is
@@ -198,8 +214,9 @@ private:
             return false;
         // Neither difference can overflow now: 0 <= start <= end, and the
         // time held is at most the burst.
-        const process_state& p = processes_[static_cast<std::size_t>(s.id)];
-        return s.start >= p.arrival && s.end <= p.end && s.end - s.start <= (p.end - p.start) - p.done;
+        const process& p = processes_[static_cast<std::size_t>(s.id)];
+        return s.start >= p.at && s.end <= p.et &&
+            s.end - s.start <= p.bt - shown_[static_cast<std::size_t>(s.id)].done;
     }
 
     // The first check a slice that does not fit fails, thrown.
@@ -222,16 +239,15 @@ private:
             message::fail({at,
                            runs() + " while " + process_name(last.holder) + " holds the processor until " +
                                std::to_string(last.free_at)});
-        const process_state& process = processes_[static_cast<std::size_t>(s.id)];
-        if (s.start < process.arrival)
-            message::fail({at, runs() + " before it arrives at " + std::to_string(process.arrival)});
-        if (s.end > process.end)
-            message::fail({at, runs() + " past its completion time " + std::to_string(process.end)});
-        const std::int64_t done = std::int64_t{process.done} + (s.end - s.start);
-        const std::int32_t burst = process.end - process.start;
+        const process& p = processes_[static_cast<std::size_t>(s.id)];
+        if (s.start < p.at)
+            message::fail({at, runs() + " before it arrives at " + std::to_string(p.at)});
+        if (s.end > p.et)
+            message::fail({at, runs() + " past its completion time " + std::to_string(p.et)});
+        const std::int64_t done = std::int64_t{shown_[static_cast<std::size_t>(s.id)].done} + (s.end - s.start);
         message::fail({at,
                        process_name(s.id) + "'s slices add up to " + std::to_string(done) +
-                           " by this one, more than its burst time " + std::to_string(burst)});
+                           " by this one, more than its burst time " + std::to_string(p.bt)});
     }
 
     // A slice kept as it is while the slices are few enough; past that,
@@ -271,49 +287,33 @@ private:
     }
 
     // At the end of the slices, each process has had its burst and ended
-    // at its completion time; in the same pass, its response (from its
-    // first slice) is counted.
-    void check_each_process()
+    // at its completion time.
+    void check_each_process() const
     {
-        figures& summary = result_.summary;
-        std::int64_t total = 0;
-        std::int32_t longest = -1; // a response is never negative
-        std::int32_t longest_id = -1;
         for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process_state& p = processes_[id];
-            if (p.first_start < 0 || p.done != p.end - p.start || p.last_end != p.end) [[unlikely]]
+            const process& p = processes_[id];
+            const slices_shown& shown = shown_[id];
+            if (shown.last_line == 0 || shown.done != p.bt || shown.last_end != p.et) [[unlikely]]
                 refuse_process(static_cast<std::int32_t>(id));
-            const std::int32_t response = p.first_start - p.arrival;
-            total += response;
-            if (response > longest) {
-                longest = response;
-                longest_id = static_cast<std::int32_t>(id);
-            }
         }
-        summary.processes = static_cast<std::int64_t>(processes_.size());
-        if (processes_.empty())
-            return;
-        summary.average_response = static_cast<double>(total) / static_cast<double>(processes_.size());
-        summary.longest_response = longest;
-        summary.longest_responder = longest_id;
     }
 
     // The first check of `check_each_process` that process `id` fails,
     // thrown.
     [[noreturn, gnu::cold, gnu::noinline]] void refuse_process(std::int32_t id) const
     {
-        const process_state& p = processes_[static_cast<std::size_t>(id)];
+        const process& p = processes_[static_cast<std::size_t>(id)];
+        const slices_shown& shown = shown_[static_cast<std::size_t>(id)];
         const auto name = process_name(id);
-        if (p.first_start < 0)
+        if (shown.last_line == 0)
             message::fail({in_.at(rows_.row_line(id)), name + " has no slice"});
-        const std::int32_t burst = p.end - p.start;
-        if (p.done < burst)
-            message::fail({in_.at(p.last_line),
-                           name + "'s slices add up to " + std::to_string(p.done) + ", less than its burst time " +
-                               std::to_string(burst)});
-        message::fail({in_.at(p.last_line),
-                       name + "'s last slice ends at " + std::to_string(p.last_end) + ", not at its completion time " +
-                           std::to_string(p.end)});
+        if (shown.done < p.bt)
+            message::fail({in_.at(shown.last_line),
+                           name + "'s slices add up to " + std::to_string(shown.done) + ", less than its burst time " +
+                               std::to_string(p.bt)});
+        message::fail({in_.at(shown.last_line),
+                       name + "'s last slice ends at " + std::to_string(shown.last_end) +
+                           ", not at its completion time " + std::to_string(p.et)});
     }
 
     // The processes in order of completion: the order of their last
@@ -322,12 +322,11 @@ private:
     {
         memory::large_vector<run> order(processes_.size());
         for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process_state& p = processes_[id];
-            order[id] = {p.start, p.end, static_cast<std::int32_t>(id), p.arrival};
+            const process& p = processes_[id];
+            order[id] = {p.et - p.bt, p.et, static_cast<std::int32_t>(id), p.at};
         }
         std::sort(order.begin(), order.end(), [&](const run& a, const run& b) {
-            return processes_[static_cast<std::size_t>(a.id)].last_line <
-                processes_[static_cast<std::size_t>(b.id)].last_line;
+            return shown_[static_cast<std::size_t>(a.id)].last_line < shown_[static_cast<std::size_t>(b.id)].last_line;
         });
         return order;
     }
@@ -336,8 +335,9 @@ private:
     const table& rows_;
     const bool every_slice_; // no merging into busy stretches
     report& result_;
-    // What each process's row and slices have shown, in id order.
-    memory::large_vector<process_state> processes_;
+    const memory::large_vector<process>& processes_; // the records
+    // What each process's slices have shown, in id order.
+    memory::large_vector<slices_shown> shown_;
 };
 
 } // namespace

@@ -115,4 +115,18 @@ TEST(report_slices, kept_every_one_when_asked)
     }
 }
 
+// The responses are counted at each process's first slice, in the order
+// of the slices; equal longest responses still go to the lowest id. P1
+// arrives first and runs first, then P0, then P2, each after a wait of 1.
+TEST(report_slices, the_longest_response_goes_to_the_lowest_id_of_equals)
+{
+    const report_reader::report r =
+        report_reader::read_report("ID\tAT\tBT\tET\tTAT\tWT\n0\t1\t1\t3\t2\t1\n1\t0\t1\t2\t2\t1\n2\t2\t1\t4\t2\t1\n"
+                                   "avg:\t\t\t\t2\t1\nslices:\nID\tSTART\tEND\n1\t1\t2\n0\t2\t3\n2\t3\t4\n",
+                                   "t");
+    EXPECT_EQ(r.summary.longest_response, 1);
+    EXPECT_EQ(r.summary.longest_responder, 0);
+    EXPECT_EQ(r.summary.average_response, 1);
+}
+
 } // namespace
