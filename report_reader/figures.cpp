@@ -77,17 +77,27 @@ void sort_in_time_order(memory::large_vector<run>& runs, digit_counts& counts)
     }
 }
 
-// A run a process, from et - bt to et, in time order.
+// A run a process, from et - bt to et, in time order. They are made in id
+// order, which is time order already when the processes ran in the order
+// of their ids, as fcfs's do on a batch in order of arrival; then the sort
+// and its spare room are not needed.
 void runs_in_time_order(report& r)
 {
     digit_counts counts;
+    bool in_order = true;
     r.runs.resize(r.processes.size());
     for (std::size_t id = 0; id < r.processes.size(); ++id) {
         const process& p = r.processes[id];
-        r.runs[id] = {p.et - p.bt, p.et, static_cast<std::int32_t>(id), p.at};
-        counts.add(p.et - p.bt);
+        const run next{p.et - p.bt, p.et, static_cast<std::int32_t>(id), p.at};
+        if (id > 0) {
+            const run& before = r.runs[id - 1];
+            in_order = in_order && (before.start != next.start ? before.start < next.start : before.end <= next.end);
+        }
+        r.runs[id] = next;
+        counts.add(next.start);
     }
-    sort_in_time_order(r.runs, counts);
+    if (!in_order)
+        sort_in_time_order(r.runs, counts);
 }
 
 } // namespace
