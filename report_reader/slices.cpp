@@ -41,13 +41,16 @@ constexpr std::size_t longest_slice =
 // stretches.
 constexpr std::size_t least_slices_kept = 4096;
 
-// What a process's slices have shown so far; the rest of what a slice is
-// checked against is its process's record.
-struct slices_shown {
+// A process while its slices are read: its record and what its slices
+// have shown so far, all a slice is checked against, in one place, so that
+// a slice of a process not seen for a while takes one fetch from memory.
+struct process_state {
+    process record;
     std::int32_t done = 0; // the time held, at most the burst
     std::int32_t last_end = 0;
     std::int64_t last_line = 0; // of its last slice; 0 before the first
 };
+static_assert(sizeof(process_state) == 32, "two to a cache line");
 
 // What the slices before the next have shown of the whole schedule.
 struct schedule_so_far {
@@ -62,13 +65,14 @@ struct schedule_so_far {
 };
 
 // The slices parsed ahead of their checks at most: a process's first use
-// would wait on memory, as ids come in no order, so its record and what
-// its slices have shown are asked for as its slice is parsed, and are
-// there when the slice is checked.
+// would wait on memory, as ids come in no order, so each is asked for as
+// its slice is parsed and is there when the slice is checked.
 constexpr std::size_t slices_ahead = 256;
 
 // The reading of the section, a step a function: the header, each slice
-// checked and kept, then each process checked.
+// checked and kept, then each process checked. While the slices are read,
+// each record lives in its process's state and the records' memory goes to
+// the runs; the records are made again from the states at the end.
 class slices_reader {
 public:
     slices_reader(cursor& in, const table& rows, slices_kept kept, report& into)
@@ -76,9 +80,11 @@ public:
           rows_(rows),
           every_slice_(kept == slices_kept::every),
           result_(into),
-          processes_(into.processes),
-          shown_(into.processes.size())
+          processes_(into.processes.size())
     {
+        for (std::size_t id = 0; id < processes_.size(); ++id)
+            processes_[id] = {into.processes[id]};
+        memory::large_vector<process>().swap(into.processes);
     }
 
     void read(const averages_line& averages)
@@ -98,6 +104,9 @@ public:
         if (!result_.each_process_shown)
             result_.runs = memory::large_vector<run>(result_.runs.begin(), result_.runs.end());
         check_each_process();
+        result_.processes.resize(processes_.size());
+        for (std::size_t id = 0; id < processes_.size(); ++id)
+            result_.processes[id] = processes_[id].record;
         if (!exact)
             check_averages(in_, averages, sums_in_order(completion_order()), result_);
     }
@@ -127,10 +136,8 @@ private:
                 if (end == nullptr)
                     break;
                 parsed[parsed_count++] = slice_of(v);
-                if (static_cast<std::size_t>(v[0]) < processes_.size()) {
+                if (static_cast<std::size_t>(v[0]) < processes_.size())
                     __builtin_prefetch(&processes_[static_cast<std::size_t>(v[0])]);
-                    __builtin_prefetch(&shown_[static_cast<std::size_t>(v[0])]);
-                }
                 p = end;
             }
             lines.take_lines(static_cast<std::size_t>(p - rest.data()), parsed_count);
@@ -178,13 +185,13 @@ private:
     {
         if (!fits(s, last)) [[unlikely]]
             refuse(s, line, last);
-        const process& p = processes_[static_cast<std::size_t>(s.id)];
-        slices_shown& shown = shown_[static_cast<std::size_t>(s.id)];
-        if (shown.last_line == 0)
+        process_state& state = processes_[static_cast<std::size_t>(s.id)];
+        const process& p = state.record;
+        if (state.last_line == 0)
             count_response(s.id, s.start - p.at, last);
-        shown.done += s.end - s.start;
-        shown.last_end = s.end;
-        shown.last_line = line;
+        state.done += s.end - s.start;
+        state.last_end = s.end;
+        state.last_line = line;
         if (s.end > s.start) {
             if (last.running >= 0 && last.running != s.id)
                 ++last.switches;
@@ -214,9 +221,9 @@ private:
             return false;
         // Neither difference can overflow now: 0 <= start <= end, and the
         // time held is at most the burst.
-        const process& p = processes_[static_cast<std::size_t>(s.id)];
-        return s.start >= p.at && s.end <= p.et &&
-            s.end - s.start <= p.bt - shown_[static_cast<std::size_t>(s.id)].done;
+        const process_state& state = processes_[static_cast<std::size_t>(s.id)];
+        const process& p = state.record;
+        return s.start >= p.at && s.end <= p.et && s.end - s.start <= p.bt - state.done;
     }
 
     // The first check a slice that does not fit fails, thrown.
@@ -239,12 +246,13 @@ private:
             message::fail({at,
                            runs() + " while " + process_name(last.holder) + " holds the processor until " +
                                std::to_string(last.free_at)});
-        const process& p = processes_[static_cast<std::size_t>(s.id)];
+        const process_state& state = processes_[static_cast<std::size_t>(s.id)];
+        const process& p = state.record;
         if (s.start < p.at)
             message::fail({at, runs() + " before it arrives at " + std::to_string(p.at)});
         if (s.end > p.et)
             message::fail({at, runs() + " past its completion time " + std::to_string(p.et)});
-        const std::int64_t done = std::int64_t{shown_[static_cast<std::size_t>(s.id)].done} + (s.end - s.start);
+        const std::int64_t done = std::int64_t{state.done} + (s.end - s.start);
         message::fail({at,
                        process_name(s.id) + "'s slices add up to " + std::to_string(done) +
                            " by this one, more than its burst time " + std::to_string(p.bt)});
@@ -291,9 +299,9 @@ private:
     void check_each_process() const
     {
         for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process& p = processes_[id];
-            const slices_shown& shown = shown_[id];
-            if (shown.last_line == 0 || shown.done != p.bt || shown.last_end != p.et) [[unlikely]]
+            const process_state& state = processes_[id];
+            const process& p = state.record;
+            if (state.last_line == 0 || state.done != p.bt || state.last_end != p.et) [[unlikely]]
                 refuse_process(static_cast<std::int32_t>(id));
         }
     }
@@ -302,17 +310,17 @@ private:
     // thrown.
     [[noreturn, gnu::cold, gnu::noinline]] void refuse_process(std::int32_t id) const
     {
-        const process& p = processes_[static_cast<std::size_t>(id)];
-        const slices_shown& shown = shown_[static_cast<std::size_t>(id)];
+        const process_state& state = processes_[static_cast<std::size_t>(id)];
+        const process& p = state.record;
         const auto name = process_name(id);
-        if (shown.last_line == 0)
+        if (state.last_line == 0)
             message::fail({in_.at(rows_.row_line(id)), name + " has no slice"});
-        if (shown.done < p.bt)
-            message::fail({in_.at(shown.last_line),
-                           name + "'s slices add up to " + std::to_string(shown.done) + ", less than its burst time " +
+        if (state.done < p.bt)
+            message::fail({in_.at(state.last_line),
+                           name + "'s slices add up to " + std::to_string(state.done) + ", less than its burst time " +
                                std::to_string(p.bt)});
-        message::fail({in_.at(shown.last_line),
-                       name + "'s last slice ends at " + std::to_string(shown.last_end) +
+        message::fail({in_.at(state.last_line),
+                       name + "'s last slice ends at " + std::to_string(state.last_end) +
                            ", not at its completion time " + std::to_string(p.et)});
     }
 
@@ -322,11 +330,12 @@ private:
     {
         memory::large_vector<run> order(processes_.size());
         for (std::size_t id = 0; id < processes_.size(); ++id) {
-            const process& p = processes_[id];
+            const process& p = processes_[id].record;
             order[id] = {p.et - p.bt, p.et, static_cast<std::int32_t>(id), p.at};
         }
         std::sort(order.begin(), order.end(), [&](const run& a, const run& b) {
-            return shown_[static_cast<std::size_t>(a.id)].last_line < shown_[static_cast<std::size_t>(b.id)].last_line;
+            return processes_[static_cast<std::size_t>(a.id)].last_line <
+                processes_[static_cast<std::size_t>(b.id)].last_line;
         });
         return order;
     }
@@ -335,9 +344,8 @@ private:
     const table& rows_;
     const bool every_slice_; // no merging into busy stretches
     report& result_;
-    const memory::large_vector<process>& processes_; // the records
-    // What each process's slices have shown, in id order.
-    memory::large_vector<slices_shown> shown_;
+    // Each process's record and what its slices have shown, in id order.
+    memory::large_vector<process_state> processes_;
 };
 
 } // namespace
