@@ -1,4 +1,4 @@
-// gantt's reader and both charts on any bytes, against the report model:
+// The report reader and gantt's charts on any bytes, against the report model:
 // the reader accepts exactly the reports the model accepts, refuses the
 // others at the line the model names, and gives the model's figures and
 // runs; every report it accepts is drawn, alone and beside a copy, in text
@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "message/message.h"
+#include "report_reader/report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
 
@@ -59,9 +59,9 @@ bool near(double a, double b)
     return std::abs(a - b) <= scale * 1e-12;
 }
 
-void check_figures(const gantt::report& got, const model::report_reading& want, std::string_view text)
+void check_figures(const report_reader::report& got, const model::report_reading& want, std::string_view text)
 {
-    const gantt::figures& f = got.summary;
+    const report_reader::figures& f = got.summary;
     const model::report_figures& m = want.figures;
     if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle)
         fault("the counts differ", text);
@@ -77,7 +77,7 @@ void check_figures(const gantt::report& got, const model::report_reading& want, 
     if (got.runs.size() != want.runs.size())
         fault("the number of runs differs", text);
     for (std::size_t i = 0; i < want.runs.size(); ++i) {
-        const gantt::run& r = got.runs[i];
+        const report_reader::run& r = got.runs[i];
         if (model::report_run{r.start, r.end, r.id, r.arrival} != want.runs[i])
             fault("run " + std::to_string(i) + " differs", text);
     }
@@ -117,7 +117,8 @@ std::size_t characters(std::string_view line)
 // its title (which the waits' picture may show again), the number of
 // processes in its figures (carried on to the next line when the width is
 // short).
-void check_text(const std::string& chart, int width, std::size_t reports, const gantt::report& r, std::string_view text)
+void check_text(const std::string& chart, int width, std::size_t reports, const report_reader::report& r,
+                std::string_view text)
 {
     if (chart.empty() || chart.back() != '\n')
         fault("a text chart that does not end a line", text);
@@ -173,14 +174,14 @@ int width_of(std::string_view text)
     return gantt::least_width + static_cast<int>(hash_of(text) % (gantt::most_width - gantt::least_width + 1));
 }
 
-void draw(const gantt::report& r, std::string_view text)
+void draw(const report_reader::report& r, std::string_view text)
 {
     const int width = width_of(text);
     const std::string alone = gantt::text_chart({&r, 1}, width);
     check_text(alone, width, 1, r, text);
-    gantt::report copy = r;
+    report_reader::report copy = r;
     copy.title = copy_title;
-    const gantt::report both[] = {r, copy};
+    const report_reader::report both[] = {r, copy};
     const std::string pair = gantt::text_chart(both, width);
     check_text(pair, width, 2, r, text);
     // A copy changes neither the scale nor the kind of chart; the waits'
@@ -197,10 +198,10 @@ void draw(const gantt::report& r, std::string_view text)
 void check(std::string_view text, bool drawn)
 {
     const model::report_reading want = model::read_report(text);
-    std::optional<gantt::report> got;
+    std::optional<report_reader::report> got;
     std::int64_t got_line = 0;
     try {
-        got = gantt::read_report(text, title);
+        got = report_reader::read_report(text, title);
     } catch (const message::failure& problem) {
         got_line = named_line(problem.what(), text);
     }

@@ -13,9 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "gantt/report.h"
+#include "report_reader/report.h"
 
 namespace gantt {
+
+// The reports drawn, as the report reader gives them.
+using report_reader::busy_stretch;
+using report_reader::figures;
+using report_reader::process;
+using report_reader::process_name;
+using report_reader::report;
+using report_reader::run;
 
 // A stretch of time from `start` to `end`: process `id` running, the
 // processor idle when `id` is -1, or busy with processes not told apart
@@ -73,12 +81,8 @@ std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins);
 template <class Visit>
 void for_each_wait(const report& r, Visit&& visit)
 {
-    if (r.sliced)
-        for (const std::int32_t wait : r.waits)
-            visit(std::int64_t{wait});
-    else
-        for (const run& p : r.runs)
-            visit(std::int64_t{p.start} - p.arrival);
+    for (const process& p : r.processes)
+        visit(std::int64_t{p.wt()});
 }
 
 // The waits of the reports, counted on one shared axis. Bin `i` holds the

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "command_line/command_line.h"
-#include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"
 #include "io/runner.h"
 #include "message/message.h"
+#include "report_reader/report.h"
 
 namespace {
 
@@ -80,12 +80,12 @@ int terminal_width()
     return 80;
 }
 
-gantt::report read_file(const std::string& name)
+report_reader::report read_file(const std::string& name)
 {
     const command_line::input_file f(name);
     // The reader makes the title printable itself.
-    gantt::line_source lines(f.fd());
-    return gantt::read_report(lines, name == "-" ? "stdin" : name);
+    report_reader::line_source lines(f.fd());
+    return report_reader::read_report(lines, name == "-" ? "stdin" : name);
 }
 
 } // namespace
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o))
         return gantt_program.failure_status;
     return io::run_on_standard_output(program, [&](io::output& out) {
-        std::vector<gantt::report> reports;
+        std::vector<report_reader::report> reports;
         for (const std::string& name : o.files)
             reports.push_back(read_file(name));
         if (o.svg)

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "gantt/report.h"
+#include "report_reader/report.h"
 
 namespace gantt {
 
@@ -43,6 +43,6 @@ std::string label_colour(const std::string& fill);
 // The chart is `chart_width` pixels wide. Runs narrower than a pixel are
 // merged, so the document has a few thousand elements at most, whatever
 // the number of processes.
-std::string svg_chart(std::span<const report> reports, double chart_width = svg_layout::plot_width);
+std::string svg_chart(std::span<const report_reader::report> reports, double chart_width = svg_layout::plot_width);
 
 } // namespace gantt

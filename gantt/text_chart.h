@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "gantt/report.h"
+#include "report_reader/report.h"
 
 namespace gantt {
 
@@ -19,6 +19,6 @@ inline constexpr int most_width = 1000;
 // line ends in a blank. The comparison takes the first form that fits: the
 // whole table, the table turned, its columns in groups, or a list a report.
 // Beside overviews come the waits of every report, on one shared axis.
-std::string text_chart(std::span<const report> reports, int width);
+std::string text_chart(std::span<const report_reader::report> reports, int width);
 
 } // namespace gantt

@@ -16,12 +16,12 @@ block_source::block_source(std::string_view memory) : buffer_(memory.size() + 1)
     std::copy(memory.begin(), memory.end(), buffer_.begin());
 }
 
-std::size_t block_source::read_more(std::size_t keep)
+std::size_t block_source::read_more(std::size_t used)
 {
     if (fd_ < 0)
         return 0;
-    std::memmove(buffer_.data(), buffer_.data() + keep, size_ - keep);
-    size_ -= keep;
+    std::memmove(buffer_.data(), buffer_.data() + used, size_ - used);
+    size_ -= used;
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.data() + size_, capacity() - size_);
         if (got >= 0) {

@@ -30,12 +30,12 @@ public:
     // -1 for memory.
     int fd() const { return fd_; }
 
-    // Moves the bytes from `keep` on to the buffer's start and reads after
-    // them, as much as one read gives and the buffer holds; the number of
-    // bytes read, 0 at the end of the input (at once, for memory). A read
-    // interrupted by a signal is tried again; one that fails throws
-    // `message::failure` "read error: ...".
-    std::size_t read_more(std::size_t keep);
+    // Drops the first `used` bytes, moves the rest to the buffer's start
+    // and reads after them, as much as one read gives and the buffer holds;
+    // the number of bytes read, 0 at the end of the input (at once, for
+    // memory). A read interrupted by a signal is tried again; one that
+    // fails throws `message::failure` "read error: ...".
+    std::size_t read_more(std::size_t used);
 
 private:
     int fd_ = -1;

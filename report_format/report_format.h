@@ -1,6 +1,6 @@
 // The text of the schedulers' dialogue and report, and how its averages
-// are worked out, in one place: the schedulers write it and gantt reads it
-// back.
+// are worked out, in one place: the schedulers write it and the report
+// reader (report_reader/) reads it back.
 //
 // A report is the two prompts (which reach stdout whatever the input was),
 // the header line, one row a process in input order with the six fields

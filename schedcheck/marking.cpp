@@ -25,6 +25,17 @@ std::string name_of(std::int32_t id)
     return name += str(id);
 }
 
+// "%lg", as the report's averages line prints an average; an empty batch
+// has none, and its report prints 0/0 as "-nan".
+std::string printed_average(const std::optional<double>& average)
+{
+    if (!average)
+        return "-nan";
+    std::array<char, 64> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%lg", *average);
+    return {text.data(), static_cast<std::size_t>(size)};
+}
+
 // The columns of the report's table.
 std::string column_names(const schedule& report)
 {
@@ -155,8 +166,8 @@ struct placement {
 
     explicit placement(const schedule& r) : report(r), last_slice(r.processes.size())
     {
-        for (std::size_t i = 0; i < r.slices.size(); ++i)
-            last_slice[static_cast<std::size_t>(r.slices[i].id)] = i;
+        for (std::size_t i = 0; i < r.runs.size(); ++i)
+            last_slice[static_cast<std::size_t>(r.runs[i].id)] = i;
     }
 
     // The process whose run comes just before, in a report of one run a
@@ -166,31 +177,31 @@ struct placement {
         const std::size_t at = last_slice[static_cast<std::size_t>(id)];
         if (at == 0)
             return std::nullopt;
-        return report.slices[at - 1].id;
+        return report.runs[at - 1].id;
     }
 };
 
 // Why the report's ET is what it is.
-std::string et_reason(const placement& where, const process& p, std::int32_t given_et)
+std::string et_reason(const placement& where, std::int32_t id, const process& p, std::int32_t given_et)
 {
-    const auto& slices = where.report.slices;
-    const slice& last = slices[where.last_slice[static_cast<std::size_t>(p.id)]];
-    if (where.report.preemptive) {
-        const auto own = std::count_if(slices.begin(), slices.end(), [&](const slice& s) { return s.id == p.id; });
+    const auto& slices = where.report.runs;
+    const slice& last = slices[where.last_slice[static_cast<std::size_t>(id)]];
+    if (where.report.sliced) {
+        const auto own = std::count_if(slices.begin(), slices.end(), [&](const slice& s) { return s.id == id; });
         std::string text = "the end of its " + std::string(own == 1 ? "only" : "last") + " slice, " + str(last.start) +
             " to " + str(last.end);
         // A student who stopped at an earlier slice missed those after it.
         for (const slice& s : slices)
-            if (s.id == p.id && s.end == given_et && s.end != last.end)
+            if (s.id == id && s.end == given_et && s.end != last.end)
                 return text + ", not of its slice " + str(s.start) + " to " + str(s.end);
         return text;
     }
-    const std::optional<std::int32_t> before = where.previous(p.id);
+    const std::optional<std::int32_t> before = where.previous(id);
     const std::string text = "the end of its run, which starts ";
     if (before) {
         const process& q = where.report.processes[static_cast<std::size_t>(*before)];
         if (q.et == last.start && q.et >= p.at)
-            return text + "when " + name_of(q.id) + " ends at " + str(q.et);
+            return text + "when " + name_of(*before) + " ends at " + str(q.et);
     }
     if (last.start == p.at)
         return text + "at its arrival at " + str(p.at);
@@ -275,11 +286,11 @@ struct marker {
     // The student's ET comes from the student's own figures: the previous
     // run's ET as given, the AT and the BT, by the rule that a run starts at
     // the later of its arrival and the previous run's end.
-    causes et_follows(const process& p, const given_row& g) const
+    causes et_follows(std::int32_t id, const process& p, const given_row& g) const
     {
-        if (report.preemptive)
+        if (report.sliced)
             return {};
-        const std::optional<std::int32_t> before = where.previous(p.id);
+        const std::optional<std::int32_t> before = where.previous(id);
         std::optional<std::int64_t> real_end;
         std::optional<std::int64_t> given_end;
         if (before) {
@@ -300,9 +311,9 @@ struct marker {
         return c;
     }
 
-    void mark_row(const process& p, const given_row& g)
+    void mark_row(std::int32_t id, const process& p, const given_row& g)
     {
-        const std::string who = name_of(p.id) + ": ";
+        const std::string who = name_of(id) + ": ";
         const auto own = [&](const std::string& text) { add(g.line, who + text); };
         const auto copied = [&](const char* column, std::int32_t right, std::int32_t typed) {
             const bool wrong = right != typed;
@@ -312,36 +323,37 @@ struct marker {
         };
         const cell_state at = copied("AT", p.at, g.at);
         const cell_state bt = copied("BT", p.bt, g.bt);
-        const cell_state pr = report.priorities && p.pr ? copied("PR", *p.pr, g.pr) : cell_state{};
+        const cell_state pr = report.priorities ? copied("PR", p.pr, g.pr) : cell_state{};
 
         cell_state et;
         if (g.et != p.et) {
             et.wrong = true;
-            et.from = et_follows(p, g);
+            et.from = et_follows(id, p, g);
             et.follows = et.from.any();
             if (!et.follows)
-                own("ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, p, g.et));
+                own("ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, id, p, g.et));
         }
         cell_state tat;
-        if (g.tat != p.tat) {
+        if (g.tat != p.tat()) {
             tat.wrong = true;
             if (std::int64_t{g.et} - g.at == g.tat) {
                 tat.follows = true;
                 tat.from = et.as_cause(only(&causes::et));
                 tat.from |= at.as_cause(only(&causes::at));
             } else {
-                own("TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat) + ", not " + str(g.tat));
+                own("TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat()) + ", not " + str(g.tat));
             }
         }
         cell_state wt;
-        if (g.wt != p.wt) {
+        if (g.wt != p.wt()) {
             wt.wrong = true;
             if (std::int64_t{g.tat} - g.bt == g.wt) {
                 wt.follows = true;
                 wt.from = tat.as_cause(only(&causes::tat));
                 wt.from |= bt.as_cause(only(&causes::bt));
             } else {
-                own("WT is TAT - BT = " + str(p.tat) + " - " + str(p.bt) + " = " + str(p.wt) + ", not " + str(g.wt));
+                own("WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
+                    str(g.wt));
             }
         }
 
@@ -356,8 +368,8 @@ struct marker {
             ++result.following;
         };
         note(et, "ET", p.et, g.et);
-        note(tat, "TAT", p.tat, g.tat);
-        note(wt, "WT", p.wt, g.wt);
+        note(tat, "TAT", p.tat(), g.tat);
+        note(wt, "WT", p.wt(), g.wt);
         if (!values.empty())
             own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
                 causes_text(from));
@@ -377,7 +389,7 @@ struct marker {
             if (!rows[id])
                 return std::nullopt;
             const std::int32_t value = turnaround ? rows[id]->tat : rows[id]->wt;
-            const std::int32_t right = turnaround ? report.processes[id].tat : report.processes[id].wt;
+            const std::int32_t right = turnaround ? report.processes[id].tat() : report.processes[id].wt();
             if (value != right)
                 wrong_ids.push_back(static_cast<std::int32_t>(id));
             sum += value;
@@ -409,10 +421,11 @@ struct marker {
         for (const bool turnaround : {true, false}) {
             const decimal& typed = line.values[turnaround ? 0 : 1];
             const char* const column = turnaround ? "TAT" : "WT";
-            const std::string& printed = turnaround ? report.average_turnaround : report.average_waiting;
+            const std::string printed =
+                printed_average(turnaround ? report.summary.average_turnaround : report.summary.average_waiting);
             std::int64_t sum = 0;
             for (const process& p : report.processes)
-                sum += turnaround ? p.tat : p.wt;
+                sum += turnaround ? p.tat() : p.wt();
             const double exact = report.processes.empty()
                 ? std::numeric_limits<double>::quiet_NaN()
                 : static_cast<double>(sum) / static_cast<double>(report.processes.size());
@@ -500,9 +513,9 @@ verdict mark_answers(const answers& table, const schedule& report)
 {
     marker m(table, report);
     m.claim_rows();
-    for (const process& p : report.processes)
-        if (const auto& g = m.rows[static_cast<std::size_t>(p.id)])
-            m.mark_row(p, *g);
+    for (std::size_t id = 0; id < report.processes.size(); ++id)
+        if (const auto& g = m.rows[id])
+            m.mark_row(static_cast<std::int32_t>(id), report.processes[id], *g);
     m.mark_averages();
     std::stable_sort(m.result.marks.begin(), m.result.marks.end(),
                      [](const mark& a, const mark& b) { return a.line < b.line; });

@@ -13,7 +13,7 @@
 #include "message/message.h"
 #include "schedcheck/answers.h"
 #include "schedcheck/marking.h"
-#include "schedcheck/report_adapter.h"
+#include "schedcheck/schedule.h"
 
 namespace {
 

@@ -1,43 +1,29 @@
 // The schedule that a student's answers are marked against: a scheduler's
-// report as plain records, whatever reads it.
+// report as the report reader reads it, with every slice kept.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "report_reader/report.h"
 
 namespace schedcheck {
 
-// One row of the report's table.
-struct process {
-    std::int32_t id = 0;
-    std::int32_t at = 0;
-    std::int32_t bt = 0;
-    std::optional<std::int32_t> pr; // in a report with a PR column
-    std::int32_t et = 0;
-    std::int32_t tat = 0;
-    std::int32_t wt = 0;
-};
+// A process by its row, and a time it held the processor: a slice, or in
+// a report that lists no slices its one run, from et - bt to et.
+using report_reader::process;
+using slice = report_reader::run;
 
-// Process `id` held the processor from `start` to `end`.
-struct slice {
-    std::int32_t id = 0;
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-};
+// The processes in id order from 0, and the runs in time order (the
+// report lists its slices when `sliced`); `priorities` when the table has
+// a PR column after BT.
+using schedule = report_reader::report;
 
-struct schedule {
-    std::string title; // the report's file name, or "stdin"
-    bool priorities = false; // the table has a PR column after BT
-    std::vector<process> processes; // in id order from 0
-    // The two averages as the report prints them ("%lg").
-    std::string average_turnaround;
-    std::string average_waiting;
-    // In time order. A report that lists no slices has one a process,
-    // from et - bt to et.
-    std::vector<slice> slices;
-    bool preemptive = false; // the report lists its slices
-};
+// Reads the whole report from `fd`; a report the reader refuses throws its
+// `message::failure` ("TITLE:LINE: ...").
+schedule read_schedule(int fd, const std::string& title);
+
+// The same on bytes in memory.
+schedule read_schedule(std::string_view text, const std::string& title);
 
 } // namespace schedcheck

@@ -10,13 +10,13 @@
 #include <random>
 #include <string>
 
-#include "gantt/fields.h"
+#include "report_reader/fields.h"
 
 namespace {
 
-using gantt::fields::parse_fields;
-using gantt::fields::parse_line_vectorised;
-using gantt::fields::window;
+using report_reader::fields::parse_fields;
+using report_reader::fields::parse_line_vectorised;
+using report_reader::fields::window;
 
 // What a reader made of a line: taken or not, and the values.
 template <std::size_t count>
@@ -64,7 +64,7 @@ reading<count> vectorised(const std::string& line, const std::string& after = ""
 template <std::size_t count>
 bool of_the_common_shape(const std::string& line)
 {
-    return gantt::fields::vectorised && plainly<count>(line).taken && line.find('-') == std::string::npos &&
+    return report_reader::fields::vectorised && plainly<count>(line).taken && line.find('-') == std::string::npos &&
         line.size() <= window<count> - 8;
 }
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(cases, slice_line, ::testing::ValuesIn(slices),
 
 TEST(vectorised_fields, what_follows_the_newline_does_not_matter)
 {
-    if (!gantt::fields::vectorised)
+    if (!report_reader::fields::vectorised)
         GTEST_SKIP() << "built without the vectorised reader";
     const std::string line = "5\t10\t20\n";
     for (const std::string after : {"", "7", "\t", "-", "123\t456\t789\n"}) {
@@ -133,7 +133,7 @@ TEST(vectorised_fields, what_follows_the_newline_does_not_matter)
 
 TEST(vectorised_fields, rows_of_six_and_seven_fields)
 {
-    if (!gantt::fields::vectorised)
+    if (!report_reader::fields::vectorised)
         GTEST_SKIP() << "built without the vectorised reader";
     const std::string six = "999999\t49999950\t100\t50000050\t100\t0\n";
     EXPECT_EQ(vectorised<6>(six), plainly<6>(six));
@@ -188,7 +188,7 @@ void agree_on_random_lines(std::uint32_t seed)
             ASSERT_TRUE(fast.taken) << line;
         }
     }
-    if (gantt::fields::vectorised) {
+    if (report_reader::fields::vectorised) {
         EXPECT_GT(taken, 15000);
     }
 }

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "gantt/chart_model.h"
-#include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"
 #include "message/message.h"
 #include "report_format/report_format.h"
+#include "report_reader/report.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_P(gantt_refusal, names_the_fault_and_its_line)
 {
     const bad_case& c = GetParam();
     try {
-        gantt::read_report(c.text, "t");
+        report_reader::read_report(c.text, "t");
         ADD_FAILURE() << "accepted";
     } catch (const message::failure& problem) {
         EXPECT_EQ(std::string(problem.what()), "t:" + c.message);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(bad_reports, gantt_refusal, ::testing::ValuesIn(bad_rep
 TEST(gantt_report, a_name_in_a_message_is_printable)
 {
     try {
-        gantt::read_report("x\n", "a\nb\x1b[7m");
+        report_reader::read_report("x\n", "a\nb\x1b[7m");
         ADD_FAILURE() << "accepted";
     } catch (const message::failure& problem) {
         EXPECT_EQ(std::string(problem.what()), "a\\x0ab\\x1b[7m:1: \"x\" is not the header line");
@@ -159,9 +159,9 @@ std::string refusal_through_a_pipe(const std::string& text)
         close(fds[1]);
     });
     std::string refusal;
-    gantt::line_source lines(fds[0]);
+    report_reader::line_source lines(fds[0]);
     try {
-        gantt::read_report(lines, "t");
+        report_reader::read_report(lines, "t");
     } catch (const message::failure& problem) {
         refusal = problem.what();
     }
@@ -188,10 +188,10 @@ TEST(gantt_report, a_line_may_be_65536_bytes_long)
 TEST(gantt_report, figures_of_a_schedule_with_idle_time)
 {
     // Idle from 0 to 3 and from 5 to 8; P1 waits 1.
-    const gantt::report r = gantt::read_report(
+    const report_reader::report r = report_reader::read_report(
         prompts + header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t9\t2\t1\n2\t8\t0\t9\t1\t1\navg:\t\t\t\t1.66667\t0.666667\n",
         "t");
-    const gantt::figures& f = r.summary;
+    const report_reader::figures& f = r.summary;
     EXPECT_EQ(f.processes, 3);
     EXPECT_EQ(f.makespan, 9);
     EXPECT_EQ(f.busy, 3);
@@ -223,9 +223,9 @@ TEST(gantt_report, runs_are_put_in_time_order)
             wt += (et - at - bt) * scale;
         }
         text += report_format::averages_line(static_cast<double>(tat) / 6, static_cast<double>(wt) / 6);
-        const gantt::report r = gantt::read_report(text, "t");
+        const report_reader::report r = report_reader::read_report(text, "t");
         std::vector<std::int32_t> order;
-        for (const gantt::run& run : r.runs) {
+        for (const report_reader::run& run : r.runs) {
             order.push_back(run.id);
             EXPECT_EQ(run.end - run.start, rows[static_cast<std::size_t>(run.id)][2] * scale);
         }
@@ -236,7 +236,8 @@ TEST(gantt_report, runs_are_put_in_time_order)
 
 TEST(gantt_report, zero_makespan_has_no_rates)
 {
-    const gantt::report r = gantt::read_report(header + "0\t0\t0\t0\t0\t0\n1\t0\t0\t0\t0\t0\navg:\t\t\t\t0\t0\n", "t");
+    const report_reader::report r =
+        report_reader::read_report(header + "0\t0\t0\t0\t0\t0\n1\t0\t0\t0\t0\t0\navg:\t\t\t\t0\t0\n", "t");
     EXPECT_EQ(r.summary.makespan, 0);
     EXPECT_FALSE(r.summary.utilisation);
     EXPECT_FALSE(r.summary.throughput);
@@ -251,7 +252,8 @@ TEST(gantt_text, every_line_fits_the_least_width)
     std::string rows;
     for (int id = 0; id < 30; ++id)
         rows += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
-    const gantt::report r = gantt::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
+    const report_reader::report r =
+        report_reader::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
     const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
     std::istringstream lines(chart);
     for (std::string line; std::getline(lines, line);) {
@@ -277,9 +279,9 @@ TEST(gantt_text, a_zero_makespan_beside_an_overview)
     std::string instants;
     for (int id = 0; id < 100; ++id)
         instants += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
-    const std::vector<gantt::report> reports = {
-        gantt::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
-        gantt::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
+    const std::vector<report_reader::report> reports = {
+        report_reader::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
+        report_reader::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
     };
     const std::string said = "instants\n(all 100 processes ran for no time, at time 0)\n  processes";
     EXPECT_TRUE(gantt::text_chart({&reports[0], 1}, 60).starts_with(said)) << gantt::text_chart({&reports[0], 1}, 60);
@@ -289,9 +291,9 @@ TEST(gantt_text, a_zero_makespan_beside_an_overview)
 // Busy 99996 of 100000 is not 100%, and the star goes to the real 100%.
 TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
 {
-    const std::vector<gantt::report> reports = {
-        gantt::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
-        gantt::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
+    const std::vector<report_reader::report> reports = {
+        report_reader::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
+        report_reader::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
     };
     // Wide enough for the whole table, whose rows are looked for.
     const std::string chart = gantt::text_chart(reports, 200);
@@ -304,8 +306,8 @@ TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
 // and its title says what the rectangle holds.
 TEST(gantt_svg, one_process_merged_with_idle_time)
 {
-    const gantt::report r =
-        gantt::read_report(header + "0\t0\t2\t2\t2\t0\n1\t10\t10000\t10010\t10000\t0\navg:\t\t\t\t5001\t0\n", "t");
+    const report_reader::report r = report_reader::read_report(
+        header + "0\t0\t2\t2\t2\t0\n1\t10\t10000\t10010\t10000\t0\navg:\t\t\t\t5001\t0\n", "t");
     const std::string svg = gantt::svg_chart({&r, 1});
     EXPECT_NE(svg.find("fill=\"" + gantt::process_colour(0) +
                        "\" fill-opacity=\"0.2\"><title>P0 and idle from 0 to 10</title>"),
@@ -316,7 +318,7 @@ TEST(gantt_svg, one_process_merged_with_idle_time)
 
 TEST(gantt_layout, busy_time_per_bin_is_exact)
 {
-    const gantt::report r = gantt::read_report(
+    const report_reader::report r = report_reader::read_report(
         header + "0\t0\t3\t3\t3\t0\n1\t5\t4\t9\t4\t0\n2\t9\t1\t10\t1\t0\navg:\t\t\t\t2.66667\t0\n", "t");
     // Bins [0,3) [3,6) [6,10).
     EXPECT_EQ(gantt::busy_per_bin(r, {10, 3}), (std::vector<std::int64_t>{3, 1, 4}));
@@ -455,10 +457,10 @@ class gantt_leniency : public ::testing::TestWithParam<lenient_case> {};
 TEST_P(gantt_leniency, reads_as_the_exact_report)
 {
     const lenient_case& c = GetParam();
-    const gantt::report exact = gantt::read_report(c.exact, "t");
+    const report_reader::report exact = report_reader::read_report(c.exact, "t");
     const std::string spoilt = c.spoilt(c.exact);
     ASSERT_NE(spoilt, c.exact);
-    const gantt::report read = gantt::read_report(spoilt, "t");
+    const report_reader::report read = report_reader::read_report(spoilt, "t");
     ASSERT_EQ(read.runs.size(), exact.runs.size());
     for (std::size_t i = 0; i < read.runs.size(); ++i) {
         EXPECT_EQ(read.runs[i].start, exact.runs[i].start);
@@ -488,8 +490,8 @@ INSTANTIATE_TEST_SUITE_P(copies, gantt_leniency, ::testing::ValuesIn(lenient_cas
 
 TEST(gantt_slices, figures_of_a_round_robin)
 {
-    const gantt::report r = gantt::read_report(rr_table + rr_slices, "t");
-    const gantt::figures& f = r.summary;
+    const report_reader::report r = report_reader::read_report(rr_table + rr_slices, "t");
+    const report_reader::figures& f = r.summary;
     EXPECT_TRUE(r.sliced);
     EXPECT_EQ(f.processes, 3);
     EXPECT_EQ(f.makespan, 9);
@@ -511,16 +513,16 @@ TEST(gantt_slices, figures_of_a_round_robin)
 // time between two runs of one process.
 TEST(gantt_slices, response_and_switches_without_and_with_slices)
 {
-    const gantt::report plain = gantt::read_report(
+    const report_reader::report plain = report_reader::read_report(
         header + "0\t0\t2\t2\t2\t0\n1\t1\t0\t2\t1\t1\n2\t1\t3\t5\t4\t1\navg:\t\t\t\t2.33333\t0.666667\n", "t");
     EXPECT_EQ(plain.summary.average_response, plain.summary.average_waiting);
     EXPECT_EQ(plain.summary.longest_response, plain.summary.longest_wait);
     EXPECT_EQ(plain.summary.context_switches, 1);
-    const gantt::report sliced =
-        gantt::read_report(header +
-                               "0\t0\t2\t5\t5\t3\n1\t1\t0\t3\t2\t2\navg:\t\t\t\t3.5\t2.5\nslices:\nID\tSTART\tEND\n"
-                               "0\t0\t1\n1\t3\t3\n0\t4\t5\n",
-                           "t");
+    const report_reader::report sliced = report_reader::read_report(
+        header +
+            "0\t0\t2\t5\t5\t3\n1\t1\t0\t3\t2\t2\navg:\t\t\t\t3.5\t2.5\nslices:\nID\tSTART\tEND\n"
+            "0\t0\t1\n1\t3\t3\n0\t4\t5\n",
+        "t");
     EXPECT_EQ(sliced.summary.context_switches, 0);
     EXPECT_EQ(*sliced.summary.longest_response, 2);
     EXPECT_EQ(sliced.summary.longest_responder, 1);
@@ -528,14 +530,14 @@ TEST(gantt_slices, response_and_switches_without_and_with_slices)
 
 TEST(gantt_slices, the_table_with_priorities)
 {
-    const gantt::report r = gantt::read_report(priority_report, "t");
+    const report_reader::report r = report_reader::read_report(priority_report, "t");
     EXPECT_EQ(r.summary.processes, 3);
     EXPECT_DOUBLE_EQ(*r.summary.average_turnaround, 11.0 / 3);
     EXPECT_EQ(r.summary.context_switches, 3);
     // Without its slices it is a schedule of its own, which overlaps.
     const std::string table = priority_report.substr(0, priority_report.find("slices:"));
     try {
-        gantt::read_report(table, "t");
+        report_reader::read_report(table, "t");
         ADD_FAILURE() << "accepted";
     } catch (const message::failure& problem) {
         EXPECT_EQ(std::string(problem.what()), "t:3: P0 runs from 3 to 7 while P2 holds the processor until 4");
@@ -553,7 +555,7 @@ TEST(gantt_slices, many_slices_become_busy_stretches)
     for (int t = 0; t < 6000; ++t)
         text += std::to_string(t % 2) + "\t" + std::to_string(t) + "\t" + std::to_string(t + 1) + "\n";
     text += "2\t6010\t6015\n";
-    const gantt::report r = gantt::read_report(text, "t");
+    const report_reader::report r = report_reader::read_report(text, "t");
     EXPECT_FALSE(r.each_process_shown);
     ASSERT_EQ(r.runs.size(), 2U);
     EXPECT_EQ(r.runs[0].start, 0);
@@ -626,9 +628,9 @@ class gantt_fit : public ::testing::TestWithParam<std::tuple<chart_case, int>> {
 TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
 {
     const auto& [c, width] = GetParam();
-    std::vector<gantt::report> reports;
+    std::vector<report_reader::report> reports;
     for (const auto& [title, text] : c.reports)
-        reports.push_back(gantt::read_report(text, title));
+        reports.push_back(report_reader::read_report(text, title));
     const std::string chart = gantt::text_chart(reports, width);
     ASSERT_TRUE(chart.ends_with('\n'));
     std::istringstream lines(chart);
@@ -665,8 +667,8 @@ TEST(gantt_layout, round_step)
 // process in the bin of its wait, the longest in the last bin.
 TEST(gantt_layout, waits_on_a_shared_axis)
 {
-    const std::vector<gantt::report> reports = {gantt::read_report(idle_report, "a"),
-                                                gantt::read_report(rr_table + rr_slices, "b")};
+    const std::vector<report_reader::report> reports = {report_reader::read_report(idle_report, "a"),
+                                                        report_reader::read_report(rr_table + rr_slices, "b")};
     const gantt::wait_histogram h = gantt::waits_of(reports, 3);
     EXPECT_EQ(h.longest, 4); // P0 of the round robin
     EXPECT_EQ(h.step, 2); // 0..4 in 3 bins
@@ -727,10 +729,11 @@ class gantt_comparison_form : public ::testing::TestWithParam<form_case> {};
 TEST_P(gantt_comparison_form, fits_the_width)
 {
     const form_case& c = GetParam();
-    std::vector<gantt::report> reports;
+    std::vector<report_reader::report> reports;
     reports.reserve(static_cast<std::size_t>(c.reports));
     for (int i = 0; i < c.reports; ++i)
-        reports.push_back(gantt::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
+        reports.push_back(
+            report_reader::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
     const std::string chart = gantt::text_chart(reports, c.width);
     const std::string comparison = chart.substr(chart.find("\ncomparison") + 1);
     EXPECT_EQ(comparison.substr(0, c.first_lines.size()), c.first_lines) << comparison;

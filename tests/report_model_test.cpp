@@ -1,4 +1,4 @@
-// The model of a report against gantt's reader: hand-made reports, each
+// The model of a report against the report reader: hand-made reports, each
 // valid or refused at a known line, read by both; the slices section the
 // model alone knows yet; and real reports of random batches, figure by
 // figure.
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gantt/report.h"
 #include "message/message.h"
+#include "report_reader/report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
 
@@ -35,11 +35,11 @@ void PrintTo(const report_case& c, std::ostream* out)
     *out << c.name;
 }
 
-// The line gantt's reader names, or 0 when it accepts the text.
+// The line the report reader names, or 0 when it accepts the text.
 std::int64_t reader_fault_line(const std::string& text)
 {
     try {
-        gantt::read_report(text, "t");
+        report_reader::read_report(text, "t");
         return 0;
     } catch (const message::failure& problem) {
         const std::string what = problem.what();
@@ -205,8 +205,8 @@ TEST(report_model_and_reader, agree_on_the_figures_of_real_reports)
             SCOPED_TRACE(text);
             const model::report_reading want = model::read_report(text);
             ASSERT_TRUE(want.valid()) << want.why;
-            const gantt::report got = gantt::read_report(text, "t");
-            const gantt::figures& f = got.summary;
+            const report_reader::report got = report_reader::read_report(text, "t");
+            const report_reader::figures& f = got.summary;
             const model::report_figures& m = want.figures;
             EXPECT_EQ(f.processes, m.processes);
             EXPECT_EQ(f.makespan, m.makespan);
@@ -223,7 +223,7 @@ TEST(report_model_and_reader, agree_on_the_figures_of_real_reports)
             EXPECT_EQ(f.longest_waiter, m.longest_waiter);
             ASSERT_EQ(got.runs.size(), want.runs.size());
             for (std::size_t i = 0; i < want.runs.size(); ++i) {
-                const gantt::run& r = got.runs[i];
+                const report_reader::run& r = got.runs[i];
                 EXPECT_EQ((model::report_run{r.start, r.end, r.id, r.arrival}), want.runs[i]) << "run " << i;
             }
         }

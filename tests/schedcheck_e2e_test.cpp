@@ -139,7 +139,7 @@ TEST(schedcheck_e2e, the_report_from_a_file_and_the_answers_from_stdin)
 
 // Whatever keeps the answers from being marked exits with 2, not the 1 of
 // a wrong answer, and writes nothing to stdout.
-// A report with slices and one with a PR column, read as gantt reads them,
+// A report with slices and one with a PR column, read by the report reader,
 // its rows and every slice kept: a wrong ET is named with the slice that
 // ends the process, and a priority copied wrong is named.
 TEST(schedcheck_e2e, reports_with_slices_or_priorities_are_marked_by_their_rows)

@@ -1,7 +1,6 @@
 // schedcheck's marking in memory: the reasons and the consequences it gives
 // for each wrong cell, the tolerance of the averages, the tables it cannot
-// read, and the slices and priorities of reports that gantt does not read
-// yet, given as schedules made by hand.
+// read, and the reports with slices or priorities.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +11,7 @@
 #include "message/message.h"
 #include "schedcheck/answers.h"
 #include "schedcheck/marking.h"
-#include "schedcheck/report_adapter.h"
+#include "schedcheck/schedule.h"
 
 namespace {
 
@@ -165,15 +164,18 @@ INSTANTIATE_TEST_SUITE_P(schedcheck, marking, testing::ValuesIn(marking_cases),
 // BT 5) runs last.
 schedule preemptive()
 {
-    schedule s;
-    s.title = "r.txt";
-    s.preemptive = true;
-    s.processes = {
-        {0, 0, 5, std::nullopt, 7, 7, 2}, {1, 1, 2, std::nullopt, 3, 2, 0}, {2, 2, 5, std::nullopt, 12, 10, 5}};
-    s.slices = {{0, 0, 1}, {1, 1, 3}, {0, 3, 7}, {2, 7, 12}};
-    s.average_turnaround = "6.33333";
-    s.average_waiting = "2.33333";
-    return s;
+    return schedcheck::read_schedule("ID\tAT\tBT\tET\tTAT\tWT\n"
+                                     "0\t0\t5\t7\t7\t2\n"
+                                     "1\t1\t2\t3\t2\t0\n"
+                                     "2\t2\t5\t12\t10\t5\n"
+                                     "avg:\t\t\t\t6.33333\t2.33333\n"
+                                     "slices:\n"
+                                     "ID\tSTART\tEND\n"
+                                     "0\t0\t1\n"
+                                     "1\t1\t3\n"
+                                     "0\t3\t7\n"
+                                     "2\t7\t12\n",
+                                     "r.txt");
 }
 
 TEST(schedcheck_slices, a_wrong_et_names_the_last_slice_and_the_one_taken_for_it)
@@ -200,13 +202,11 @@ TEST(schedcheck_slices, an_et_does_not_follow_from_the_previous_slice)
 
 TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 {
-    schedule s;
-    s.title = "r.txt";
-    s.priorities = true;
-    s.processes = {{0, 0, 3, 2, 3, 3, 0}, {1, 1, 2, 0, 5, 4, 2}};
-    s.slices = {{0, 0, 3}, {1, 3, 5}};
-    s.average_turnaround = "3.5";
-    s.average_waiting = "1";
+    const schedule s = schedcheck::read_schedule("ID\tAT\tBT\tPR\tET\tTAT\tWT\n"
+                                                 "0\t0\t3\t2\t3\t3\t0\n"
+                                                 "1\t1\t2\t0\t5\t4\t2\n"
+                                                 "avg:\t\t\t\t\t3.5\t1\n",
+                                                 "r.txt");
     EXPECT_EQ(marked("ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 5 4 2\n3.5 1\n", s),
               "a.txt:2: P0: PR is 2 in the batch, not 1\n1 of 16 cells wrong\n");
     EXPECT_EQ(marked("0 0 3 3 3 0\n1 1 2 0 5 4 2\n", s),

@@ -1,5 +1,5 @@
-// What gantt must make of any text given as a scheduler's report, worked out
-// apart from gantt's reader: whether the text is a report exactly as the
+// What the report reader must make of any text given as a scheduler's report,
+// worked out apart from it: whether the text is a report exactly as the
 // schedulers write it and, when it is, its figures and its runs; when it is
 // not, the line of the first fault.
 //

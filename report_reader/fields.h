@@ -20,7 +20,7 @@
 #include "io/ascii.h"
 #include "report_format/report_format.h"
 
-namespace gantt::fields {
+namespace report_reader::fields {
 
 // One field at `next`, which then moves past it. The byte after the line
 // is never a digit (a newline, or the zero after the buffer), so the digits
@@ -204,4 +204,4 @@ const char* parse_line_vectorised(const char*, std::array<std::int32_t, count>&)
 
 #endif
 
-} // namespace gantt::fields
+} // namespace report_reader::fields

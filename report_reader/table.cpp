@@ -1,0 +1,243 @@
+#include "report_reader/table.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "message/message.h"
+#include "report_format/report_format.h"
+#include "report_reader/fields.h"
+
+namespace report_reader {
+
+namespace {
+
+// The prompts run together on one line, as a scheduler writes them when its
+// input does not come from a terminal: pairs, or triples with a priority.
+constexpr std::string_view pairs_prompt_line = "Number of processes: Arrival time and Burst time:";
+constexpr std::string_view triples_prompt_line = "Number of processes: Arrival time, Burst time and Priority:";
+static_assert(pairs_prompt_line.size() + 1 == report_format::count_prompt.size() + report_format::pairs_prompt.size());
+static_assert(triples_prompt_line.size() + 1 ==
+              report_format::count_prompt.size() + report_format::triples_prompt.size());
+
+struct row {
+    std::int32_t id, at, bt, pr, et, tat, wt;
+};
+
+// A row from the values of its `count` fields.
+template <std::size_t count>
+row row_of(const std::array<std::int32_t, count>& v)
+{
+    if constexpr (count == report_format::fields)
+        return {v[0], v[1], v[2], 0, v[3], v[4], v[5]};
+    else
+        return {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+}
+
+// The fields of a row of `count` fields at `p`: the end of the last, or
+// nothing.
+template <std::size_t count>
+const char* parse_row_fields(const char* p, row& into)
+{
+    std::array<std::int32_t, count> v{};
+    const char* const end = fields::parse_fields(p, v);
+    into = row_of(v);
+    return end;
+}
+
+// The room for records at first, and the most it grows by at once.
+constexpr std::size_t first_rows = 1024;
+constexpr std::size_t most_growth = 1024;
+
+// A row of the longest, seven fields of ten digits and a sign each, with
+// their tabs and the newline, or the vectorised reader's window if larger.
+constexpr std::size_t longest_row =
+    std::max(report_format::priority_fields * 12, fields::window<report_format::priority_fields>);
+
+// The checks of one row that need nothing but the row; `at` gives the
+// place for a message.
+template <class Place>
+[[gnu::always_inline]] inline void check_row(const row& r, const Place& at)
+{
+    // Most rows pass every check: tested at once, the names made only
+    // for a message.
+    if ((r.at | r.bt | r.pr | r.et | r.tat | r.wt) >= 0 && std::int64_t{r.tat} == std::int64_t{r.et} - r.at &&
+        std::int64_t{r.wt} == std::int64_t{r.tat} - r.bt) [[likely]]
+        return;
+    const std::array<std::pair<const char*, std::int32_t>, 6> times{{{"arrival time", r.at},
+                                                                     {"burst time", r.bt},
+                                                                     {"priority", r.pr},
+                                                                     {"completion time", r.et},
+                                                                     {"turnaround time", r.tat},
+                                                                     {"waiting time", r.wt}}};
+    for (const auto& [name, value] : times)
+        if (value < 0) [[unlikely]]
+            message::fail({at(), process_name(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+    const std::int64_t tat = std::int64_t{r.et} - r.at;
+    if (r.tat != tat) [[unlikely]]
+        message::fail({at(), process_name(r.id),
+                       "turnaround time " + std::to_string(r.tat) + " is not ET - AT = " + std::to_string(tat)});
+    const std::int64_t wt = std::int64_t{r.tat} - r.bt;
+    if (r.wt != wt) [[unlikely]]
+        message::fail({at(), process_name(r.id),
+                       "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
+}
+
+// The reading of the table, a step a function in the order of its lines.
+class table_reader {
+public:
+    table_reader(cursor& in, report& into) : in_(in), result_(into) {}
+
+    table read()
+    {
+        read_header();
+        result_.processes.reserve(first_rows);
+        totals_.first_row_line = in_.lines().number() + 1;
+        if (result_.priorities)
+            read_rows<report_format::priority_fields>();
+        else
+            read_rows<report_format::fields>();
+        return totals_;
+    }
+
+private:
+    // The header of either shape, after the prompts' line when they
+    // reached the report.
+    void read_header()
+    {
+        bool more = in_.next_line();
+        // The prompts tell the table's shape: pairs, or triples.
+        std::optional<bool> prompted_triples;
+        if (more &&
+            (leniency::same(in_.line(), pairs_prompt_line) || leniency::same(in_.line(), triples_prompt_line))) {
+            prompted_triples = leniency::same(in_.line(), triples_prompt_line);
+            more = in_.next_line();
+        }
+        if (!more)
+            message::fail({in_.here(), "the header line is missing (end of input)"});
+        const bool priorities = leniency::same(in_.line(), without_newline(report_format::priority_header));
+        if (!priorities && !leniency::same(in_.line(), without_newline(report_format::header)))
+            message::fail({in_.here(), not_the_header(in_.line())});
+        if (prompted_triples && *prompted_triples != priorities)
+            message::fail(
+                {in_.here(),
+                 quoted_line(in_.line(),
+                             priorities ? "has a PR column, which the prompts for pairs before it do not ask for"
+                                        : "has no PR column, which the prompts for triples before it ask for")});
+        result_.priorities = priorities;
+        in_.require_newline();
+    }
+
+    // The rows of `count` fields up to the averages line: the whole rows
+    // that lie in the buffer read where they lie by the vectorised
+    // reader, and any other line, or the last few of the buffer, by
+    // `next_row`.
+    template <std::size_t count>
+    void read_rows()
+    {
+        for (;;) {
+            const std::string_view rest = in_.ahead(longest_row);
+            const char* p = rest.data();
+            const char* const stop = rest.data() + rest.size();
+            std::array<std::int32_t, count> v{};
+            while (static_cast<std::size_t>(stop - p) >= fields::window<count>) {
+                const char* const end = fields::parse_line_vectorised(p, v);
+                if (end == nullptr)
+                    break;
+                in_.lines().take_line(static_cast<std::size_t>(end - p));
+                add(row_of(v));
+                p = end;
+            }
+            row r{};
+            if (!next_row<count>(r))
+                return;
+            add(r);
+        }
+    }
+
+    // The next row into `r`; false at the averages line. It reads the
+    // lines the vectorised loop leaves: a whole row of another form is
+    // read where it lies; any other line, found by its newline, is the
+    // averages line or a fault.
+    template <std::size_t count>
+    bool next_row(row& r)
+    {
+        const std::string_view rest = in_.ahead(longest_row);
+        const char* const end = parse_row_fields<count>(rest.data(), r);
+        if (end != nullptr && *end == '\n') {
+            in_.lines().take_line(static_cast<std::size_t>(end + 1 - rest.data()));
+            return true;
+        }
+        if (!in_.next_line())
+            message::fail({in_.here(), "the averages line is missing (end of input)"});
+        if (in_.line().starts_with("avg:"))
+            return false;
+        const std::string_view exact = in_.exact_line();
+        if (parse_row_fields<count>(exact.data(), r) != exact.data() + exact.size())
+            message::fail({in_.here(),
+                           quoted_line(in_.line(),
+                                       count == report_format::fields ? "is not a row of six integers"
+                                                                      : "is not a row of seven integers",
+                                       count)});
+        in_.require_newline();
+        return true;
+    }
+
+    // Room for more records, as many as the rows read so far say the rest
+    // of the input holds, but at most `most_growth` times the room there
+    // is: the memory follows the rows, and a file far larger than its
+    // report (junk after it, or a hole) cannot claim more. A guess that is
+    // right, as for a file that holds one report, takes few moves.
+    void grow()
+    {
+        memory::large_vector<process>& records = result_.processes;
+        const std::size_t rows = records.size();
+        const line_source& lines = in_.lines();
+        // The rows so far over the share of the input they took.
+        const double guess = lines.size() > lines.taken()
+            ? static_cast<double>(rows) * static_cast<double>(lines.size()) / static_cast<double>(lines.taken())
+            : 0;
+        const double most = static_cast<double>(most_growth) * static_cast<double>(records.capacity());
+        records.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
+    }
+
+    // A row checked on its own and in id order, then kept as its record.
+    [[gnu::always_inline]] void add(const row& r)
+    {
+        memory::large_vector<process>& records = result_.processes;
+        if (records.size() == records.capacity()) [[unlikely]]
+            grow();
+        const auto expected_id = static_cast<std::int64_t>(records.size());
+        if (r.id != expected_id)
+            message::fail({in_.here(),
+                           "the row of " + process_name(r.id) + " where " +
+                               process_name(static_cast<std::int32_t>(expected_id)) +
+                               "'s should be (rows come in id order from 0)"});
+        check_row(r, [this] { return in_.here(); });
+        records.push_back({r.at, r.bt, r.pr, r.et});
+        totals_.tat_total += r.tat;
+        totals_.wt_total += r.wt;
+        figures& summary = result_.summary;
+        summary.makespan = std::max<std::int64_t>(summary.makespan, r.et);
+        summary.busy += r.bt;
+        if (!summary.longest_wait || r.wt > *summary.longest_wait) {
+            summary.longest_wait = r.wt;
+            summary.longest_waiter = r.id;
+        }
+    }
+
+    cursor& in_;
+    report& result_;
+    table totals_;
+};
+
+} // namespace
+
+table read_table(cursor& in, report& into)
+{
+    return table_reader(in, into).read();
+}
+
+} // namespace report_reader
