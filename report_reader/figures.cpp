@@ -6,7 +6,7 @@
 
 #include "message/message.h"
 #include "report_format/report_format.h"
-#include "sort/radix.h"
+#include "sort/radix_sort.h"
 
 namespace report_reader {
 
@@ -32,42 +32,11 @@ void work_out_figures(report& r)
 
 namespace {
 
-// LSD radix sort of the runs by start time, a digit of `radix` a pass,
-// each pass stable and a pass skipped where every start has the same digit.
-// The counts of the digits are taken as the runs are made. Then the runs
-// that share a start are put in order of end (the instants first) and id.
-using radix::digit;
-using radix::passes;
-
-struct digit_counts {
-    std::vector<radix::counts> of_pass = std::vector<radix::counts>(passes);
-
-    void add(std::int32_t start)
-    {
-        for (int pass = 0; pass < passes; ++pass)
-            ++of_pass[static_cast<std::size_t>(pass)][digit(start, pass)];
-    }
-};
-
-void sort_in_time_order(memory::large_vector<run>& runs, digit_counts& counts)
+// The runs by start time, by the radix sort of sort/; then the runs that
+// share a start are put in order of end (the instants first) and id.
+void sort_in_time_order(memory::large_vector<run>& runs, sort::digit_counts& counts)
 {
-    const std::size_t size = runs.size();
-    // Each pass moves the runs between the two vectors; they are copied
-    // back when an odd number of passes was made.
-    memory::large_vector<run> spare(size);
-    run* from = runs.data();
-    run* to = spare.data();
-    for (int pass = 0; pass < passes; ++pass) {
-        auto& count = counts.of_pass[static_cast<std::size_t>(pass)];
-        if (size == 0 || count[digit(from[0].start, pass)] == size)
-            continue;
-        radix::to_starts(count);
-        for (std::size_t i = 0; i < size; ++i)
-            to[count[digit(from[i].start, pass)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != runs.data())
-        std::copy(from, from + size, runs.data());
+    sort::radix_sort(runs, [](const run& r) { return r.start; }, counts);
     for (auto group = runs.begin(); group != runs.end();) {
         const auto next = std::find_if(group, runs.end(), [&](const run& r) { return r.start != group->start; });
         if (next - group > 1)
@@ -83,7 +52,7 @@ void sort_in_time_order(memory::large_vector<run>& runs, digit_counts& counts)
 // and its spare room are not needed.
 void runs_in_time_order(report& r)
 {
-    digit_counts counts;
+    sort::digit_counts counts;
     bool in_order = true;
     r.runs.resize(r.processes.size());
     for (std::size_t id = 0; id < r.processes.size(); ++id) {
@@ -94,7 +63,7 @@ void runs_in_time_order(report& r)
             in_order = in_order && (before.start != next.start ? before.start < next.start : before.end <= next.end);
         }
         r.runs[id] = next;
-        counts.add(next.start);
+        counts.add(static_cast<std::uint32_t>(next.start));
     }
     if (!in_order)
         sort_in_time_order(r.runs, counts);
