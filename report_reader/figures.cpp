@@ -36,7 +36,8 @@ namespace {
 // share a start are put in order of end (the instants first) and id.
 void sort_in_time_order(memory::large_vector<run>& runs, sort::digit_counts& counts)
 {
-    sort::radix_sort(runs, [](const run& r) { return r.start; }, counts);
+    sort::radix_sort(
+        runs, [](const run& r) { return r.start; }, counts);
     for (auto group = runs.begin(); group != runs.end();) {
         const auto next = std::find_if(group, runs.end(), [&](const run& r) { return r.start != group->start; });
         if (next - group > 1)

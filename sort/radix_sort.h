@@ -1,6 +1,6 @@
 // The LSD radix sort of items by a key from 0 to 2^31 - 1, a time or a
 // priority: the schedulers' orders of a batch, batchgen's arrival times and
-// gantt's runs.
+// the report reader's runs.
 //
 // A key has three digits of 13 bits, so that keys below 2^26 take two
 // passes. Each pass is a counting sort on one digit, the lowest first;
