@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "message/message.h"
+#include "report_format/report_format.h"
 
 namespace gantt {
 
@@ -86,15 +87,17 @@ constexpr std::array<figure_format, 12> formats = {{
      [](const figures& f) { return as_double(f.idle); }},
     {"CPU utilisation", "util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
      [](const figures& f) { return f.utilisation; }, true},
-    {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
+    {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, report_format::number_text); },
      [](const figures& f) { return f.throughput; }, true, " processes per time unit", " process per time unit"},
     {"average turnaround", "avg TAT",
-     [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
+     [](const figures& f) { return or_undefined(f.average_turnaround, report_format::number_text); },
      [](const figures& f) { return f.average_turnaround; }},
-    {"average waiting", "avg WT", [](const figures& f) { return or_undefined(f.average_waiting, format_number); },
+    {"average waiting", "avg WT",
+     [](const figures& f) { return or_undefined(f.average_waiting, report_format::number_text); },
      [](const figures& f) { return f.average_waiting; }},
     {"longest wait", "max WT", longest_wait, [](const figures& f) { return as_double(f.longest_wait); }},
-    {"average response", "avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
+    {"average response", "avg RT",
+     [](const figures& f) { return or_undefined(f.average_response, report_format::number_text); },
      [](const figures& f) { return f.average_response; }},
     {"longest response", "max RT", longest_response, [](const figures& f) { return as_double(f.longest_response); }},
     {"context switches", "switches", [](const figures& f) { return integer(f.context_switches); },
@@ -179,13 +182,6 @@ std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins)
             busy[i] += std::min<std::int64_t>(p.end, boundary[i + 1]) - std::max<std::int64_t>(p.start, boundary[i]);
     }
     return busy;
-}
-
-std::string format_number(double value)
-{
-    std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg", value);
-    return std::string(text.data(), static_cast<std::size_t>(size));
 }
 
 std::string longest_wait(const figures& f)

@@ -98,9 +98,6 @@ struct wait_histogram {
 // The histogram of at most `bins` bins; the step a round number.
 wait_histogram waits_of(std::span<const report> reports, std::int64_t bins);
 
-// A number as "%lg" prints it.
-std::string format_number(double value);
-
 // The figures of one report, a name and a value a line.
 struct figure_line {
     std::string name;

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "report_format/report_format.h"
+
 namespace schedcheck {
 
 namespace {
@@ -31,9 +33,7 @@ std::string printed_average(const std::optional<double>& average)
 {
     if (!average)
         return "-nan";
-    std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg", *average);
-    return {text.data(), static_cast<std::size_t>(size)};
+    return report_format::number_text(*average);
 }
 
 // The columns of the report's table.
