@@ -366,6 +366,12 @@ const std::vector<bad_case> bad_slices = {
     {"overlap", rr_table + "0\t0\t2\n1\t1\t4\n", "9: P1 runs from 1 to 4 while P0 holds the processor until 2"},
     {"before_arrival", rr_table + "1\t0\t2\n", "8: P1 runs from 0 to 2 before it arrives at 1"},
     {"past_completion", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t6\n", "10: P2 runs from 4 to 6 past its completion time 5"},
+    // Only a burst of 0 has a slice of length 0, and only one.
+    {"a_slice_of_length_0", rr_table + "0\t0\t2\n2\t2\t2\n",
+     "9: P2 runs from 2 to 2: a slice of length 0, which only a burst of 0 has"},
+    {"a_second_slice_of_a_burst_of_0",
+     header + "0\t0\t0\t0\t0\t0\navg:\t\t\t\t0\t0\nslices:\nID\tSTART\tEND\n0\t0\t0\n0\t0\t0\n",
+     "7: P0 runs from 0 to 0: a second slice of a burst of 0, which has one"},
     {"more_than_the_burst", rr_table + "0\t0\t2\n2\t2\t3\n2\t3\t4\n",
      "10: P2's slices add up to 2 by this one, more than its burst time 1"},
     {"less_than_the_burst", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n",
