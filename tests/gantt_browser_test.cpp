@@ -192,24 +192,24 @@ TEST(gantt_svg_contrast, every_label_meets_wcag_aa_on_its_fill)
     const auto chart = testing_child::run(GANTT_PATH, reports.out, {.arguments = {"--svg", "--width", "4000"}});
     ASSERT_EQ(chart.status, 0) << chart.err;
     const std::regex labelled("<rect [^>]*fill=\"([^\"]+)\"[^>]*><title>([^<]*)</title></rect>\n"
-                              "<text [^>]*class=\"label\" fill=\"(#[0-9a-f]{6})\">([^<]*)</text>");
+                              "<text [^>]*class=\"label( small)?\" fill=\"(#[0-9a-f]{6})\">([^<]*)</text>");
     int labels = 0;
     for (auto it = std::sregex_iterator(chart.out.begin(), chart.out.end(), labelled); it != std::sregex_iterator();
          ++it) {
         ++labels;
         const std::string fill = (*it)[1];
-        const picture::rgb text = picture::from_hex((*it)[3]);
+        const picture::rgb text = picture::from_hex((*it)[4]);
         const std::vector<std::string> behind =
             fill.starts_with("#") ? std::vector<std::string>{fill} : std::vector<std::string>{"#e4e4e4", "#b4b4b4"};
         for (const std::string& under : behind)
-            EXPECT_GE(picture::contrast(text, picture::from_hex(under)), 4.5) << (*it)[4] << " on " << under;
+            EXPECT_GE(picture::contrast(text, picture::from_hex(under)), 4.5) << (*it)[5] << " on " << under;
     }
-    // A segment wide enough for its label (7.5 pixels a character and 6
-    // around) carries it.
+    // A segment wide enough for its label carries it: in bold at 7.5
+    // pixels a character and 6 around, or smaller at 6.5 and 3.
     int wide_enough = 0;
     for (const box& b : segments(chart.out)) {
-        const std::string name = b.title.substr(0, b.title.find(':'));
-        wide_enough += b.width >= 7.5 * static_cast<double>(name.size()) + 6 ? 1 : 0;
+        const auto size = static_cast<double>(b.title.find(':'));
+        wide_enough += b.width >= 7.5 * size + 6 || b.width >= 6.5 * size + 3 ? 1 : 0;
     }
     EXPECT_EQ(labels, wide_enough);
     EXPECT_GT(labels, 40);
