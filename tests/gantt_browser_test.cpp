@@ -2,8 +2,9 @@
 // of it, and rsvg-convert renders it too; inside every segment's
 // rectangle, read from the SVG itself, both show the segment's colour, or
 // the grey hatching of an idle stretch; the longest title and the last
-// column of the comparison are drawn whole inside the picture; and every
-// label, read from the SVG, stands out on its rectangle's fill.
+// column of the comparison are drawn whole inside the picture; every
+// label, read from the SVG, stands out on its rectangle's fill; and a
+// class-sized chart fills its width in colours told apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +241,73 @@ TEST(gantt_browser, segments_and_idle_stretches_show_in_chromium_and_rsvg)
     const auto rendered = picture::rendered_by_rsvg(svg);
     ASSERT_TRUE(rendered.has_value());
     expect_segments_shown(*rendered, boxes, "rsvg-convert");
+    std::filesystem::remove_all(dir);
+}
+
+// A class of 40 under round robin and fcfs, as a student draws it: in
+// Chromium and in rsvg-convert, both bars reach the chart's right edge,
+// the axis above the lanes is drawn inside the picture, each swatch of the
+// processes' legend shows its colour, and those colours, as shown, are
+// told apart at a glance (CIEDE2000 of 13 or more, any two).
+TEST(gantt_browser, a_class_of_forty_in_colours_told_apart)
+{
+    if (!picture::chromium())
+        GTEST_SKIP() << "no chromium to take the screenshot (apt-get install chromium)";
+    std::string batch = "40\n";
+    unsigned state = 7;
+    for (int i = 0, arrival = 0; i < 40; ++i) {
+        state = state * 1103515245U + 12345U;
+        arrival += static_cast<int>((state >> 16) % 2);
+        batch += std::to_string(arrival) + " " + std::to_string(1 + (state >> 8) % 10) + "\n";
+    }
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    const auto fcfs = testing_child::run(FCFS_PATH, batch);
+    ASSERT_EQ(rr.status, 0);
+    ASSERT_EQ(fcfs.status, 0);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gantt_browser_class_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    file_of(dir, "rr.txt", rr.out);
+    file_of(dir, "fcfs.txt", fcfs.out);
+    const auto chart =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "rr.txt", "fcfs.txt"}, .directory = dir.string()});
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    const std::string svg = file_of(dir, "chart.svg", chart.out);
+    ASSERT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
+
+    std::vector<std::pair<box, std::string>> swatches; // and the process each names
+    const std::regex swatch("<rect [^>]*width=\"24\" height=\"12\" fill=\"(#[0-9a-f]{6})\"/>\n<text [^>]*>(P[0-9]+)<");
+    for (auto it = std::sregex_iterator(chart.out.begin(), chart.out.end(), swatch); it != std::sregex_iterator(); ++it)
+        swatches.push_back({{attribute((*it)[0], "x"), attribute((*it)[0], "y"), 24, 12, (*it)[1], ""}, (*it)[2]});
+    ASSERT_EQ(swatches.size(), 40U) << chart.out;
+    const std::vector<text_at> ticks = texts_of_class(chart.out, "tick");
+    const text_at top_zero =
+        *std::min_element(ticks.begin(), ticks.end(), [](const text_at& a, const text_at& b) { return a.y < b.y; });
+    const int width = whole_attribute(chart.out, "width");
+    const int height = whole_attribute(chart.out, "height");
+    const auto shot = picture::screenshot_by_chromium(svg, width, height);
+    ASSERT_TRUE(shot.has_value());
+    const auto rendered = picture::rendered_by_rsvg(svg);
+    ASSERT_TRUE(rendered.has_value());
+    // The right-most rectangle of each bar.
+    std::vector<box> ends = segments(chart.out);
+    std::erase_if(ends, [](const box& b) { return b.x + b.width < 20 + 960 - 2; });
+    ASSERT_EQ(ends.size(), 2U);
+    EXPECT_LT(top_zero.y, std::min(ends[0].y, ends[1].y)) << "no axis above the lanes";
+    for (const auto& [shown, renderer] : {std::pair{&*shot, "chromium"}, std::pair{&*rendered, "rsvg-convert"}}) {
+        for (const box& b : ends)
+            EXPECT_FALSE(background(shown->at(20 + 960 - 2, b.y + 3))) << renderer << ": " << b.title;
+        EXPECT_GT(right_most_ink(*shown, top_zero.x, top_zero.y), top_zero.x) << renderer << ": no axis above";
+        std::vector<picture::rgb> seen;
+        for (const auto& [b, name] : swatches) {
+            seen.push_back(shown->at(b.x + b.width / 2, b.y + b.height / 2));
+            EXPECT_TRUE(near(seen.back(), picture::from_hex(b.fill))) << renderer << ": " << name;
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_GE(picture::difference(seen[i], seen[j]), 13)
+                    << renderer << ": " << swatches[i].second << " and " << swatches[j].second;
+    }
     std::filesystem::remove_all(dir);
 }
 
