@@ -325,15 +325,15 @@ struct merged {
 std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const report& r)
 {
     merged pending{r.sliced ? "slices" : "processes"};
-    std::string over;
-    const bar_canvas on_top{over, bar.top, bar.units_to_pixels, bar.seen};
+    // Drawn when the next instant comes, or at the end: after the
+    // rectangle that follows.
     merged instants{pending.pieces_name};
     std::vector<std::int64_t> starts;
     bool detailed = true;
     for_each_segment(r, [&](const segment& s) {
         if (s.end == s.start && pending.empty()) {
             if (!instants.empty() && instants.start != s.start)
-                instants.draw(on_top);
+                instants.draw(bar);
             instants.add(s);
             return;
         }
@@ -350,8 +350,7 @@ std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const r
             pending.draw(bar);
     });
     pending.draw(bar);
-    instants.draw(on_top);
-    bar.out += over;
+    instants.draw(bar);
     if (!detailed)
         return std::nullopt;
     return starts;
