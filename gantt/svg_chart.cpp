@@ -571,7 +571,7 @@ void draw_process_legend(std::string& out, shown& seen, double chart_width, prog
         return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    constexpr std::size_t most_named = 4 * process_colours;
+    constexpr auto most_named = std::size_t{4} * process_colours;
     // Each colour's processes, in id order, the colours by their first.
     std::vector<std::vector<std::int32_t>> sharing(process_colours);
     std::vector<std::int32_t> order;

@@ -711,6 +711,7 @@ TEST(gantt_svg, colour_difference_is_ciede2000)
 TEST(gantt_svg, process_colours_are_far_apart)
 {
     std::vector<picture::rgb> colours;
+    colours.reserve(gantt::process_colours);
     for (std::int32_t id = 0; id < gantt::process_colours; ++id)
         colours.push_back(picture::from_hex(gantt::process_colour(id)));
     for (const auto& [count, least] : {std::pair{20, 17.0}, std::pair{40, 13.0}, std::pair{64, 10.9}})
