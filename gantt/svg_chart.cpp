@@ -22,8 +22,6 @@ using namespace svg_layout;
 constexpr const char* idle_fill = "url(#idle)";
 constexpr const char* merged_colour = "#37474f";
 constexpr double least_opacity = 0.15; // of merged segments, however little busy
-constexpr double label_char_width = 7.5; // at the labels' font size
-constexpr double label_padding = 6; // the least room around a label
 constexpr double text_baseline = 4; // below the middle of a line of text
 constexpr double title_gap = 6; // from a lane's title to its bar
 constexpr double boundary_text = 13; // from the bar's bottom to its boundaries' times
@@ -184,7 +182,7 @@ struct shown {
 
 // The two sizes of a label across the bar: the bold one where it fits,
 // else a smaller, plain one, each judged by a generous width of its
-// characters.
+// characters at its font size.
 struct label_size {
     const char* css_class;
     double char_width;
@@ -325,8 +323,9 @@ struct merged {
 std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const report& r)
 {
     merged pending{r.sliced ? "slices" : "processes"};
-    // Drawn when the next instant comes, or at the end: after the
-    // rectangle that follows.
+    // Drawn when a later instant comes, or at the end: after the rectangle
+    // that follows. An instant while narrow segments are pending is merged
+    // with them, so that instants apart come a pixel apart or more.
     merged instants{pending.pieces_name};
     std::vector<std::int64_t> starts;
     bool detailed = true;

@@ -817,6 +817,19 @@ TEST(gantt_svg, a_zero_burst_keeps_the_boundaries)
     }
 }
 
+// Zero bursts between narrow slices are merged with them: 10000 of them,
+// between slices of 1 unit, over 10000 units, give no more rectangles than
+// a few a pixel.
+TEST(gantt_svg, zero_bursts_between_narrow_slices_are_merged)
+{
+    std::vector<int> bursts;
+    for (int i = 0; i < 20000; ++i)
+        bursts.push_back(i % 2);
+    const gantt::report r = gantt::read_report(back_to_back(bursts), "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    EXPECT_LT(drawn_rects(svg).size(), 3000U);
+}
+
 // Boundaries whose times would touch keep their marks: 8 at 9.6 pixels a
 // unit leaves no room for 9, nor 10 for 11, and their marks say that a
 // slice ends there.
