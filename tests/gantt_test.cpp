@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -744,10 +743,38 @@ std::string back_to_back(const std::vector<int>& bursts)
     return header + rows + report_format::averages_line(static_cast<double>(tat) / n, static_cast<double>(wt) / n);
 }
 
+// The SVG's lines: the chart writes an element a line.
+std::vector<std::string> svg_lines(const std::string& svg)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(svg);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The value of attribute `name` in `element`, as text; empty without it.
+std::string svg_value(const std::string& element, const std::string& name)
+{
+    const std::string opening = " " + name + "=\"";
+    const std::size_t at = element.find(opening);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + opening.size();
+    return element.substr(start, element.find('"', start) - start);
+}
+
 double svg_attribute(const std::string& element, const std::string& name)
 {
-    std::smatch found;
-    return std::regex_search(element, found, std::regex(" " + name + "=\"([-0-9.]+)\"")) ? std::stod(found[1]) : -1;
+    const std::string value = svg_value(element, name);
+    return value.empty() ? -1 : std::stod(value);
+}
+
+// The text between an element's opening tag and the next '<'.
+std::string svg_content(const std::string& element)
+{
+    const std::size_t start = element.find('>') + 1;
+    return element.substr(start, element.find('<', start) - start);
 }
 
 // The segments' rectangles, those with a title, in the order drawn.
@@ -759,9 +786,12 @@ struct drawn_rect {
 std::vector<drawn_rect> drawn_rects(const std::string& svg)
 {
     std::vector<drawn_rect> found;
-    const std::regex rect("<rect [^>]*fill=\"([^\"]+)\"[^>]*><title>([^<]*)</title>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it)
-        found.push_back({svg_attribute((*it)[0], "x"), svg_attribute((*it)[0], "width"), (*it)[1], (*it)[2]});
+    for (const std::string& line : svg_lines(svg)) {
+        const std::size_t title = line.find("><title>");
+        if (line.starts_with("<rect ") && title != std::string::npos)
+            found.push_back({svg_attribute(line, "x"), svg_attribute(line, "width"), svg_value(line, "fill"),
+                             svg_content(line.substr(title + 1))});
+    }
     return found;
 }
 
@@ -770,11 +800,10 @@ std::vector<drawn_rect> drawn_rects(const std::string& svg)
 std::vector<std::string> texts_at(const std::string& svg, const std::string& name, double y, bool above = false)
 {
     std::vector<std::string> found;
-    const std::regex text("<text [^>]*class=\"" + name + "\"[^>]*>([^<]*)</text>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
-        const double at = svg_attribute((*it)[0], "y");
-        if (above ? at < y : at == y)
-            found.push_back((*it)[1]);
+    for (const std::string& line : svg_lines(svg)) {
+        const double at = svg_attribute(line, "y");
+        if (line.starts_with("<text ") && svg_value(line, "class") == name && (above ? at < y : at == y))
+            found.push_back(svg_content(line));
     }
     return found;
 }
@@ -840,10 +869,10 @@ TEST(gantt_svg, a_boundary_without_its_time_keeps_its_mark)
     const double bottom = bar_top(0) + bar_height;
     EXPECT_EQ(texts_at(svg, "tick", bottom + 13), (std::vector<std::string>{"0", "8", "10", "100"})) << svg;
     std::vector<double> marks;
-    const std::regex mark("<line x1=\"([-0-9.]+)\" y1=\"" + std::to_string(static_cast<int>(bottom)) +
-                          "\" x2=\"[-0-9.]+\" y2=\"" + std::to_string(static_cast<int>(bottom) + 3) + "\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), mark); it != std::sregex_iterator(); ++it)
-        marks.push_back(std::stod((*it)[1]));
+    for (const std::string& line : svg_lines(svg))
+        if (line.starts_with("<line ") && svg_attribute(line, "y1") == bottom &&
+            svg_attribute(line, "y2") == bottom + 3)
+            marks.push_back(svg_attribute(line, "x1"));
     const std::vector<double> expected = {20, 20 + 8 * 9.6, 20 + 9 * 9.6, 20 + 10 * 9.6, 20 + 11 * 9.6, 980};
     ASSERT_EQ(marks.size(), expected.size()) << svg;
     for (std::size_t i = 0; i < marks.size(); ++i)
@@ -862,15 +891,18 @@ TEST(gantt_svg, every_slice_wide_enough_is_named)
     EXPECT_EQ(texts_at(svg, "label", y), (std::vector<std::string>{"P2", "P3"})) << svg;
 }
 
-// The swatches of the processes' colours and what each says, in order.
+// The swatches of the processes' colours and what each says, in order:
+// each swatch is followed by its text.
 std::vector<std::pair<std::string, std::string>> process_swatches(const std::string& svg)
 {
     std::vector<std::pair<std::string, std::string>> found;
-    const std::regex swatch(
-        "<rect [^>]*width=\"24\" height=\"12\" fill=\"(#[0-9a-f]{6})\"/>\n<text [^>]*>([^<]*)</text>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), swatch); it != std::sregex_iterator(); ++it)
-        if ((*it)[1] != "#37474f")
-            found.emplace_back((*it)[1], (*it)[2]);
+    const std::vector<std::string> lines = svg_lines(svg);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string fill = svg_value(lines[i], "fill");
+        if (lines[i].starts_with("<rect ") && lines[i].ends_with("/>") && svg_value(lines[i], "width") == "24" &&
+            fill.starts_with('#') && fill != "#37474f")
+            found.emplace_back(fill, svg_content(lines[i + 1]));
+    }
     return found;
 }
 
