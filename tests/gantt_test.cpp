@@ -851,9 +851,9 @@ TEST(gantt_svg, a_zero_burst_keeps_the_boundaries)
 // a few a pixel.
 TEST(gantt_svg, zero_bursts_between_narrow_slices_are_merged)
 {
-    std::vector<int> bursts;
-    for (int i = 0; i < 20000; ++i)
-        bursts.push_back(i % 2);
+    std::vector<int> bursts(20000);
+    for (std::size_t i = 0; i < bursts.size(); ++i)
+        bursts[i] = static_cast<int>(i % 2);
     const gantt::report r = gantt::read_report(back_to_back(bursts), "t");
     const std::string svg = gantt::svg_chart({&r, 1});
     EXPECT_LT(drawn_rects(svg).size(), 3000U);
