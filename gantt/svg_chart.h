@@ -47,8 +47,8 @@ std::string process_colour(std::int32_t id);
 std::string label_colour(const std::string& fill);
 
 // The chart is `chart_width` pixels wide, whatever the makespan. Runs
-// narrower than a pixel are merged, so the document has a few thousand elements at most, whatever
-// the number of processes.
+// narrower than a pixel are merged, so the document has a few thousand
+// elements at most, whatever the number of processes.
 std::string svg_chart(std::span<const report> reports, double chart_width = svg_layout::plot_width);
 
 } // namespace gantt
