@@ -171,9 +171,9 @@ std::optional<std::vector<bar_row>> rows_of(const labelled_bar& bar, double scal
                 used += whole;
                 break;
             }
-            // A segment that a row holds goes whole to the next row; one
-            // wider than a row is cut, filling the row.
-            if (whole + digits(c.s.end) > width) {
+            // A segment of half a row or less goes whole to the next row; a
+            // longer one is cut, filling the row.
+            if (2 * (whole + digits(c.s.end)) > width) {
                 if (const std::optional<std::int64_t> cut = cut_of(c, from, width - used, scale)) {
                     rows.back().pieces.push_back({&c, from, *cut, width_at(*cut - from, least, scale), carried_on});
                     rows.back().cut = true;
