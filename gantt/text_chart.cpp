@@ -36,9 +36,13 @@ std::size_t least_width_of(const std::string& label, std::size_t start)
     return std::max(label.size(), start) + 1;
 }
 
+// The characters of a time (0 or more) in decimal.
 std::size_t digits(std::int64_t time)
 {
-    return std::to_string(time).size();
+    std::size_t count = 1;
+    for (; time >= 10; time /= 10)
+        ++count;
+    return count;
 }
 
 // Nothing when the report has more segments than could fit in `most_rows`
