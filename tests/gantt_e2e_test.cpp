@@ -201,6 +201,15 @@ const std::vector<wrapped_case> wrapped = {
      "0   2  3       7                     18\n"
      ">P1                                   |\n"
      "18                                    37\n"},
+    // P3 takes more than half a row: cut to fill the first row, where a
+    // segment of half a row or less would go whole to the next (and the
+    // second row hold P3 and P4 whole).
+    {"a_long_burst_fills_its_row", FCFS_PATH, {}, "5\n0 1\n0 2\n0 2\n0 9\n0 6\n", "40",
+     "stdin\n"
+     "|P0 |P1    |P2    |P3                >\n"
+     "0   1      3      5                  10\n"
+     ">P3            |P4                   |\n"
+     "10             14                    20\n"},
     // A one-unit slice is never as wide as a longer one: 26 one-unit
     // slices, in rows, where one line would squeeze them.
     {"quanta_of_one", ROUNDROBIN_PATH, {"-q", "1"}, readme_batch, "40",
