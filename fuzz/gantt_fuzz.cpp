@@ -150,9 +150,10 @@ void check_text(const std::string& chart, int width, std::size_t reports, const 
         fault("a comparison for one report, or none for two", text);
 }
 
-// What holds of the rows of a labelled bar: each over its axis, whose times
-// never go back, from row to row of a chart as well; a row ending in '>'
-// is carried on by the next, which begins with '>'.
+// What holds of the rows of a labelled bar: each over its axis, each
+// boundary's time starting under it, the times never going back, from row
+// to row of a chart as well; a row ending in '>' is carried on by the next,
+// which begins with '>'.
 void check_rows(const std::string& chart, std::string_view text)
 {
     const std::vector<std::string_view> lines = lines_of(chart);
@@ -172,6 +173,11 @@ void check_rows(const std::string& chart, std::string_view text)
         if (i + 1 == lines.size() || lines[i + 1].empty() || lines[i + 1][0] < '0' || lines[i + 1][0] > '9')
             fault("a row without its axis:\n" + chart, text);
         const std::string_view axis = lines[++i];
+        // Each boundary's time starts under it.
+        for (std::size_t at = 0; at < line.size(); ++at)
+            if ((line[at] == '|' || line[at] == '>') &&
+                (at >= axis.size() || axis[at] < '0' || axis[at] > '9' || (at > 0 && axis[at - 1] != ' ')))
+                fault("a boundary without its time under it:\n" + chart, text);
         for (std::size_t at = 0; at < axis.size();) {
             if (axis[at] == ' ') {
                 ++at;
