@@ -3,11 +3,12 @@
 // others at the line the model names, and gives the model's figures and
 // runs; every report it accepts is drawn, alone and beside a copy, in text
 // (full and compact) at a width taken from the input and in SVG, and the
-// drawings keep their shape, a wrapped chart's rows too. The input's digits also make a batch, whose fcfs and sjf reports,
-// as written and with a few completion times moved, go through the same
-// checks: mutated text is seldom a valid report, and these are valid or
-// wrong in their times. The model's own slices section is held to the
-// rows' runs on the same reports.
+// drawings keep their shape, a wrapped chart's rows too. The input's
+// digits also make a batch, whose fcfs and sjf reports, as written and
+// with a few completion times moved, go through the same checks: mutated
+// text is seldom a valid report, and these are valid or wrong in their
+// times. The model's own slices section is held to the rows' runs on the
+// same reports.
 #include <algorithm>
 #include <array>
 #include <cmath>

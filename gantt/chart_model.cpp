@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -239,6 +240,15 @@ std::optional<std::vector<std::pair<std::int32_t, std::int64_t>>> batch_of(const
     return batch;
 }
 
+// The parts, one after the other.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string whole;
+    for (const std::string_view part : parts)
+        whole += part;
+    return whole;
+}
+
 // The first process whose arrival or burst differs, said; empty when none.
 std::string process_difference(const std::vector<std::pair<std::int32_t, std::int64_t>>& a, const std::string& in_a,
                                const std::vector<std::pair<std::int32_t, std::int64_t>>& b, const std::string& in_b)
@@ -246,11 +256,11 @@ std::string process_difference(const std::vector<std::pair<std::int32_t, std::in
     for (std::size_t id = 0; id < a.size() && id < b.size(); ++id) {
         const std::string name = process_name(static_cast<std::int32_t>(id));
         if (a[id].first != b[id].first)
-            return name + " arrives at " + std::to_string(a[id].first) + " in " + in_a + ", at " +
-                std::to_string(b[id].first) + " in " + in_b;
+            return joined({name, " arrives at ", std::to_string(a[id].first), " in ", in_a, ", at ",
+                           std::to_string(b[id].first), " in ", in_b});
         if (a[id].second != b[id].second)
-            return name + "'s burst is " + std::to_string(a[id].second) + " in " + in_a + ", " +
-                std::to_string(b[id].second) + " in " + in_b;
+            return joined({name, "'s burst is ", std::to_string(a[id].second), " in ", in_a, ", ",
+                           std::to_string(b[id].second), " in ", in_b});
     }
     return {};
 }
@@ -266,11 +276,11 @@ std::string batch_difference(std::span<const report> reports)
     for (const report& r : reports.subspan(1)) {
         const std::string name = message::printable(r.title);
         if (r.summary.processes != first.summary.processes)
-            return first_name + " has " + std::to_string(first.summary.processes) + " processes, " + name + " " +
-                std::to_string(r.summary.processes);
+            return joined({first_name, " has ", std::to_string(first.summary.processes), " processes, ", name, " ",
+                           std::to_string(r.summary.processes)});
         if (r.summary.busy != first.summary.busy)
-            return "the bursts add up to " + std::to_string(first.summary.busy) + " in " + first_name + ", " +
-                std::to_string(r.summary.busy) + " in " + name;
+            return joined({"the bursts add up to ", std::to_string(first.summary.busy), " in ", first_name, ", ",
+                           std::to_string(r.summary.busy), " in ", name});
     }
     // The processes one by one, where the runs show them: the first
     // report's batch against each other's in turn.

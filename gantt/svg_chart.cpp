@@ -550,8 +550,8 @@ void draw_comparison(std::string& out, const comparison_model& compared, progres
     };
     at.y += section_gap;
     const bool starred = compared.batches_differ.empty();
-    const std::string heading = starred ? "comparison (* marks the best of each column)"
-                                        : "comparison (no best is marked: the batches differ)";
+    const std::string heading =
+        starred ? "comparison (* marks the best of each column)" : "comparison (no best is marked: the batches differ)";
     add_line(out, text_at(plot_left, at.y, {}, heading));
     at.reach_to(plot_left + text_char_width * static_cast<double>(heading.size()));
     if (!starred) {

@@ -260,7 +260,10 @@ void draw_rows(std::string& out, const std::vector<bar_row>& rows)
             axis += start;
             axis.append(p.width - start.size(), ' ');
         }
-        out += labels + (row.cut ? ">\n" : "|\n") + axis + std::to_string(row.pieces.back().end) + "\n";
+        out += labels;
+        out += row.cut ? ">\n" : "|\n";
+        out += axis;
+        out += std::to_string(row.pieces.back().end) + "\n";
     }
 }
 

@@ -184,7 +184,11 @@ std::string fifteen_batch()
 const std::vector<wrapped_case> wrapped = {
     // Every slice whole, each row as full as the scale allows: a unit is
     // four columns, the one-unit slices of P1 and P3 included.
-    {"round_robin_of_fifteen", ROUNDROBIN_PATH, {"-q", "2"}, fifteen_batch(), "60",
+    {"round_robin_of_fifteen",
+     ROUNDROBIN_PATH,
+     {"-q", "2"},
+     fifteen_batch(),
+     "60",
      "stdin\n"
      "|P0  |idle|P1      |P2      |P1  |P3      |P2      |\n"
      "0    1    2        4        6    7        9        11\n"
@@ -195,7 +199,11 @@ const std::vector<wrapped_case> wrapped = {
      "|P9      |P14     |P7  |P11 |P12     |P14     |P12 |\n"
      "35       37       39   40   41       43       45   46\n"},
     // P1's 30 units are wider than a row: cut at 18, '>' at both sides.
-    {"a_burst_wider_than_a_row", SRTF_PATH, {}, "4\n0 2\n1 30\n2 1\n3 4\n", "40",
+    {"a_burst_wider_than_a_row",
+     SRTF_PATH,
+     {},
+     "4\n0 2\n1 30\n2 1\n3 4\n",
+     "40",
      "stdin\n"
      "|P0 |P2|P3     |P1                   >\n"
      "0   2  3       7                     18\n"
@@ -204,7 +212,11 @@ const std::vector<wrapped_case> wrapped = {
     // P3 takes more than half a row: cut to fill the first row, where a
     // segment of half a row or less would go whole to the next (and the
     // second row hold P3 and P4 whole).
-    {"a_long_burst_fills_its_row", FCFS_PATH, {}, "5\n0 1\n0 2\n0 2\n0 9\n0 6\n", "40",
+    {"a_long_burst_fills_its_row",
+     FCFS_PATH,
+     {},
+     "5\n0 1\n0 2\n0 2\n0 9\n0 6\n",
+     "40",
      "stdin\n"
      "|P0 |P1    |P2    |P3                >\n"
      "0   1      3      5                  10\n"
@@ -212,7 +224,11 @@ const std::vector<wrapped_case> wrapped = {
      "10             14                    20\n"},
     // A one-unit slice is never as wide as a longer one: 26 one-unit
     // slices, in rows, where one line would squeeze them.
-    {"quanta_of_one", ROUNDROBIN_PATH, {"-q", "1"}, readme_batch, "40",
+    {"quanta_of_one",
+     ROUNDROBIN_PATH,
+     {"-q", "1"},
+     readme_batch,
+     "40",
      "stdin\n"
      "|P0 |P1 |P0 |P2 |P1 |P3 |P0 |P2 |P1 |\n"
      "0   1   2   3   4   5   6   7   8   9\n"
@@ -299,12 +315,13 @@ TEST(gantt_e2e, compact_charts_and_one_table)
               "max RT     7 (P2)    6 (P1)*\n"
               "switches   2*        2*\n");
     EXPECT_EQ(both.status, 0) << both.err;
-    const auto one = testing_child::run(GANTT_PATH, "",
-                                        {.arguments = {"--compact", "--width", "200", "sjf.txt"}, .directory = dir.path});
+    const auto one = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--compact", "--width", "200", "sjf.txt"}, .directory = dir.path});
     EXPECT_EQ(one.out,
               "sjf.txt\n"
-              "|P0" + std::string(116, ' ') + "|P2" + std::string(17, ' ') + "|P1" + std::string(56, ' ') + "|\n" +
-                  "0" + std::string(118, ' ') + "6" + std::string(19, ' ') + "7" + std::string(58, ' ') + "10\n" +
+              "|P0" +
+                  std::string(116, ' ') + "|P2" + std::string(17, ' ') + "|P1" + std::string(56, ' ') + "|\n" + "0" +
+                  std::string(118, ' ') + "6" + std::string(19, ' ') + "7" + std::string(58, ' ') + "10\n" +
                   "\nfigures\n"
                   "report   processes  makespan  busy  idle  util  thruput  avg TAT  avg WT   max WT  avg RT   "
                   "max RT  switches\n"
@@ -323,8 +340,8 @@ TEST(gantt_e2e, labels_name_the_charts)
     const auto run = [&](std::vector<std::string> arguments, const std::string& input = "") {
         return testing_child::run(GANTT_PATH, input, {.arguments = std::move(arguments), .directory = dir.path});
     };
-    const auto text = run({"-c", "-w", "200", "--label", "first come", "-l", "a\x1b[7m", "fcfs.txt", "sjf.txt",
-                           "fcfs.txt"});
+    const auto text =
+        run({"-c", "-w", "200", "--label", "first come", "-l", "a\x1b[7m", "fcfs.txt", "sjf.txt", "fcfs.txt"});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_TRUE(text.out.starts_with("first come\n|P0")) << text.out;
     EXPECT_NE(text.out.find("\na\\x1b[7m\n|P0"), std::string::npos) << text.out;
@@ -365,8 +382,8 @@ TEST(gantt_e2e, different_batches_have_no_best)
         const scratch dir;
         dir.file("a.txt", report(FCFS_PATH, readme_batch));
         dir.file("b.txt", report(FCFS_PATH, c.other));
-        const auto text = testing_child::run(GANTT_PATH, "",
-                                             {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+        const auto text = testing_child::run(
+            GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
         const std::string comparison = text.out.substr(text.out.find("\ncomparison") + 1);
         EXPECT_TRUE(comparison.starts_with("comparison (no best is marked: the batches differ)\n" + c.said +
                                            "\nreport  processes  makespan"))
@@ -386,8 +403,7 @@ TEST(gantt_e2e, different_batches_have_no_best)
     dir.file("b.txt", report(ROUNDROBIN_PATH, readme_batch));
     const auto same =
         testing_child::run(GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
-    EXPECT_NE(same.out.find("\ncomparison (* marks the best of each column)\nreport  "), std::string::npos)
-        << same.out;
+    EXPECT_NE(same.out.find("\ncomparison (* marks the best of each column)\nreport  "), std::string::npos) << same.out;
 }
 
 TEST(gantt_e2e, refusals_leave_stdout_empty)
