@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -220,7 +221,79 @@ std::optional<double> best_of(const figure_format& format, std::span<const repor
 
 } // namespace
 
-table comparison(std::span<const report> reports)
+namespace {
+
+// Each process's arrival and burst, in id order, as the runs give them;
+// nothing for a report whose runs are busy stretches.
+std::optional<std::vector<std::pair<std::int32_t, std::int64_t>>> batch_of(const report& r)
+{
+    if (!r.each_process_shown)
+        return std::nullopt;
+    std::vector<std::pair<std::int32_t, std::int64_t>> batch(static_cast<std::size_t>(r.summary.processes));
+    for (const run& p : r.runs) {
+        auto& [arrival, burst] = batch[static_cast<std::size_t>(p.id)];
+        arrival = p.arrival;
+        burst += p.end - p.start;
+    }
+    return batch;
+}
+
+// The parts, one after the other.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string whole;
+    for (const std::string_view part : parts)
+        whole += part;
+    return whole;
+}
+
+// The first process whose arrival or burst differs, said; empty when none.
+std::string process_difference(const std::vector<std::pair<std::int32_t, std::int64_t>>& a, const std::string& in_a,
+                               const std::vector<std::pair<std::int32_t, std::int64_t>>& b, const std::string& in_b)
+{
+    for (std::size_t id = 0; id < a.size() && id < b.size(); ++id) {
+        const std::string name = process_name(static_cast<std::int32_t>(id));
+        if (a[id].first != b[id].first)
+            return joined({name, " arrives at ", std::to_string(a[id].first), " in ", in_a, ", at ",
+                           std::to_string(b[id].first), " in ", in_b});
+        if (a[id].second != b[id].second)
+            return joined({name, "'s burst is ", std::to_string(a[id].second), " in ", in_a, ", ",
+                           std::to_string(b[id].second), " in ", in_b});
+    }
+    return {};
+}
+
+} // namespace
+
+std::string batch_difference(std::span<const report> reports)
+{
+    if (reports.empty())
+        return {};
+    const report& first = reports.front();
+    const std::string first_name = message::printable(first.title);
+    for (const report& r : reports.subspan(1)) {
+        const std::string name = message::printable(r.title);
+        if (r.summary.processes != first.summary.processes)
+            return joined({first_name, " has ", std::to_string(first.summary.processes), " processes, ", name, " ",
+                           std::to_string(r.summary.processes)});
+        if (r.summary.busy != first.summary.busy)
+            return joined({"the bursts add up to ", std::to_string(first.summary.busy), " in ", first_name, ", ",
+                           std::to_string(r.summary.busy), " in ", name});
+    }
+    // The processes one by one, where the runs show them: the first
+    // report's batch against each other's in turn.
+    const auto first_batch = batch_of(first);
+    if (!first_batch)
+        return {};
+    for (const report& r : reports.subspan(1))
+        if (const auto batch = batch_of(r))
+            if (std::string said = process_difference(*first_batch, first_name, *batch, message::printable(r.title));
+                !said.empty())
+                return said;
+    return {};
+}
+
+table comparison(std::span<const report> reports, bool starred)
 {
     table t;
     t.headings.emplace_back("report");
@@ -233,7 +306,7 @@ table comparison(std::span<const report> reports)
         t.rows.push_back(std::move(row));
     }
     // Column 0 names the reports: figure `i` is in column `i + 1`.
-    for (std::size_t i = 0; i < formats.size(); ++i) {
+    for (std::size_t i = 0; starred && i < formats.size(); ++i) {
         const std::optional<double> best = best_of(formats[i], reports);
         for (std::size_t row = 0; row < reports.size(); ++row)
             if (best && formats[i].value(reports[row].summary) == best)
@@ -255,22 +328,28 @@ std::vector<std::size_t> column_widths(const table& t)
     return widths;
 }
 
+comparison_model compared_of(std::span<const report> reports)
+{
+    comparison_model compared;
+    compared.batches_differ = batch_difference(reports);
+    compared.cells = comparison(reports, reports.size() > 1 && compared.batches_differ.empty());
+    compared.widths = column_widths(compared.cells);
+    std::size_t start = 0;
+    for (const std::size_t width : compared.widths) {
+        compared.starts.push_back(start);
+        start += width + 2;
+    }
+    return compared;
+}
+
 chart_model model_of(std::span<const report> reports)
 {
     chart_model model;
     model.end = shared_end(reports);
     for (const report& r : reports)
         model.charted.push_back({&r, summary_lines(r.summary)});
-    if (reports.size() > 1) {
-        comparison_model& compared = model.compared.emplace();
-        compared.cells = comparison(reports);
-        compared.widths = column_widths(compared.cells);
-        std::size_t start = 0;
-        for (const std::size_t width : compared.widths) {
-            compared.starts.push_back(start);
-            start += width + 2;
-        }
-    }
+    if (reports.size() > 1)
+        model.compared = compared_of(reports);
     return model;
 }
 

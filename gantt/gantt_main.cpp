@@ -20,17 +20,21 @@ namespace {
 
 constexpr const char* program = "gantt";
 
-constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
+constexpr const char* usage = "Usage: gantt [--svg] [--width N] [--compact] [--label TEXT]... [FILE]...\n";
 constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
-                             "  --svg (-s)        write one SVG document instead of text\n"
-                             "  --width=N (-w N)  fit the text charts in N columns (20 to 1000); by default\n"
-                             "                    the terminal's width, or 80 when stdout is no terminal;\n"
-                             "                    with --svg, the chart's width in pixels (200 to 10000,\n"
-                             "                    by default 960)\n"
-                             "  --help            show this help and exit\n"
-                             "  --version         show the version and exit\n";
+                             "  --svg (-s)          write one SVG document instead of text\n"
+                             "  --width=N (-w N)    fit the text charts in N columns (20 to 1000); by\n"
+                             "                      default the terminal's width, or 80 when stdout is no\n"
+                             "                      terminal; with --svg, the chart's width in pixels (200\n"
+                             "                      to 10000, by default 960)\n"
+                             "  --compact (-c)      the text charts together, without their figures, and\n"
+                             "                      the figures in one table after them\n"
+                             "  --label=TEXT (-l)   name a chart TEXT in place of its file's name: once a\n"
+                             "                      report, in the order of the reports\n"
+                             "  --help              show this help and exit\n"
+                             "  --version           show the version and exit\n";
 
 const command_line::program gantt_program{.name = program, .usage = usage, .help = help};
 
@@ -38,6 +42,8 @@ struct options {
     bool svg = false;
     int width = 0; // 0: not given
     const char* width_text = nullptr; // as given, judged once --svg is known
+    bool compact = false;
+    std::vector<std::string> labels; // of the first reports, in order
     std::vector<std::string> files;
 };
 
@@ -62,13 +68,26 @@ bool parse(int argc, char** argv, options& o)
     const command_line::option table[] = {
         {"svg", 's', false, [&](const char*) { o.svg = true; }},
         {"width", 'w', true, [&](const char* value) { o.width_text = value; }},
+        {"compact", 'c', false, [&](const char*) { o.compact = true; }},
+        {"label", 'l', true,
+         [&](const char* value) {
+             if (*value == '\0')
+                 throw command_line::usage_fault("--label: a label cannot be empty");
+             o.labels.emplace_back(value);
+         }},
     };
     return command_line::parse(argc, argv, gantt_program, table, [&](command_line::operands files) {
         if (o.width_text != nullptr)
             o.width = parse_width(o.width_text, o.svg);
+        if (o.compact && o.svg)
+            throw command_line::usage_fault("--compact is a form of the text charts, not of --svg");
         o.files.assign(files.begin(), files.end());
         if (o.files.empty())
             o.files.emplace_back("-");
+        if (o.labels.size() > o.files.size())
+            throw command_line::usage_fault(std::to_string(o.labels.size()) + " labels (--label) for " +
+                                            std::to_string(o.files.size()) +
+                                            (o.files.size() == 1 ? " report" : " reports"));
     });
 }
 
@@ -101,9 +120,14 @@ int main(int argc, char** argv)
         std::vector<report_reader::report> reports;
         for (const std::string& name : o.files)
             reports.push_back(read_file(name));
+        // Read under their files' names, for the messages; charted under
+        // their labels.
+        for (std::size_t i = 0; i < o.labels.size(); ++i)
+            reports[i].title = o.labels[i];
         if (o.svg)
             out.write(o.width ? gantt::svg_chart(reports, o.width) : gantt::svg_chart(reports));
         else
-            out.write(gantt::text_chart(reports, o.width ? o.width : terminal_width()));
+            out.write(gantt::text_chart(reports, o.width ? o.width : terminal_width(),
+                                        o.compact ? gantt::text_form::compact : gantt::text_form::full));
     });
 }

@@ -684,9 +684,16 @@ void draw_comparison(std::string& out, const comparison_model& compared, progres
                              xml_escaped(cells[c])));
     };
     at.y += section_gap;
-    const std::string heading = "comparison (* marks the best of each column)";
+    const bool starred = compared.batches_differ.empty();
+    const std::string heading =
+        starred ? "comparison (* marks the best of each column)" : "comparison (no best is marked: the batches differ)";
     add_line(out, text_at(plot_left, at.y, {}, heading));
     at.reach_to(plot_left + text_char_width * static_cast<double>(heading.size()));
+    if (!starred) {
+        at.y += table_line;
+        add_line(out, text_at(plot_left, at.y, {}, xml_escaped(compared.batches_differ)));
+        at.reach_to(plot_left + text_char_width * static_cast<double>(compared.batches_differ.size()));
+    }
     draw_row(compared.cells.headings, at.y + table_line);
     for (std::size_t r = 0; r < compared.cells.rows.size(); ++r)
         draw_row(compared.cells.rows[r], at.y + table_line * static_cast<double>(r + 2));

@@ -171,6 +171,252 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
+// Charts too long for one line, wrapped in rows: each row its own stretch
+// of time over its own axis, one scale for all of them, a segment wider
+// than a row cut with '>' at the cut. The charts alone, by --compact.
+struct wrapped_case {
+    const char* name;
+    const char* scheduler;
+    std::vector<std::string> arguments; // the scheduler's
+    std::string batch;
+    std::string width;
+    std::string chart; // up to the figures
+};
+
+// Fifteen processes two units apart, bursts of 1 to 5.
+std::string fifteen_batch()
+{
+    std::string batch = "15\n";
+    for (int i = 0; i < 15; ++i)
+        batch += std::to_string(2 * i) + " " + std::to_string(i * 7 % 5 + 1) + "\n";
+    return batch;
+}
+
+const std::vector<wrapped_case> wrapped = {
+    // Every slice whole, each row as full as the scale allows: a unit is
+    // four columns, the one-unit slices of P1 and P3 included.
+    {"round_robin_of_fifteen",
+     ROUNDROBIN_PATH,
+     {"-q", "2"},
+     fifteen_batch(),
+     "60",
+     "stdin\n"
+     "|P0  |idle|P1      |P2      |P1  |P3      |P2      |\n"
+     "0    1    2        4        6    7        9        11\n"
+     "|P4      |P5  |P2  |P6      |P4      |P7      |P8      |\n"
+     "11       13   14   15       17       19       21       23\n"
+     "|P6  |P9      |P10 |P7      |P11     |P12     |P13     |\n"
+     "23   24       26   27       29       31       33       35\n"
+     "|P9      |P14     |P7  |P11 |P12     |P14     |P12 |\n"
+     "35       37       39   40   41       43       45   46\n"},
+    // P1's 30 units are wider than a row: cut at 18, '>' at both sides.
+    {"a_burst_wider_than_a_row",
+     SRTF_PATH,
+     {},
+     "4\n0 2\n1 30\n2 1\n3 4\n",
+     "40",
+     "stdin\n"
+     "|P0 |P2|P3     |P1                   >\n"
+     "0   2  3       7                     18\n"
+     ">P1                                   |\n"
+     "18                                    37\n"},
+    // P3 takes more than half a row: cut to fill the first row, where a
+    // segment of half a row or less would go whole to the next (and the
+    // second row hold P3 and P4 whole).
+    {"a_long_burst_fills_its_row",
+     FCFS_PATH,
+     {},
+     "5\n0 1\n0 2\n0 2\n0 9\n0 6\n",
+     "40",
+     "stdin\n"
+     "|P0 |P1    |P2    |P3                >\n"
+     "0   1      3      5                  10\n"
+     ">P3            |P4                   |\n"
+     "10             14                    20\n"},
+    // A one-unit slice is never as wide as a longer one: 26 one-unit
+    // slices, in rows, where one line would squeeze them.
+    {"quanta_of_one",
+     ROUNDROBIN_PATH,
+     {"-q", "1"},
+     readme_batch,
+     "40",
+     "stdin\n"
+     "|P0 |P1 |P0 |P2 |P1 |P3 |P0 |P2 |P1 |\n"
+     "0   1   2   3   4   5   6   7   8   9\n"
+     "|P3 |P0 |P2 |P1 |P3 |P0 |P2 |P3 |P0 |\n"
+     "9   10  11  12  13  14  15  16  17  18\n"
+     "|P2 |P3 |P0 |P2 |P0 |P2          |\n"
+     "18  19  20  21  22  23           26\n"},
+};
+
+TEST(gantt_e2e, long_charts_wrap_in_rows)
+{
+    for (const wrapped_case& c : wrapped) {
+        const auto scheduled = testing_child::run(c.scheduler, c.batch, {.arguments = c.arguments});
+        ASSERT_EQ(scheduled.status, 0) << c.name << ": " << scheduled.err;
+        const auto full = gantt(scheduled.out, {"--width", c.width});
+        EXPECT_EQ(full.out.substr(0, full.out.find("  processes")), c.chart) << c.name;
+        const auto compact = gantt(scheduled.out, {"--compact", "--width", c.width});
+        EXPECT_EQ(compact.out.substr(0, compact.out.find("\nfigures\n")), c.chart) << c.name;
+        EXPECT_EQ(compact.out.find("  processes"), std::string::npos) << c.name;
+    }
+}
+
+// Class sizes stay charts: 200 processes under round robin at 40 and 80
+// columns, in at most 200 rows (two lines each) that name every process;
+// two thousand, beyond them, an overview whose marks a line explains.
+TEST(gantt_e2e, a_class_stays_a_chart_and_a_crowd_an_overview)
+{
+    std::string batch = "200\n";
+    for (int i = 0; i < 200; ++i)
+        batch += std::to_string(i * 11 / 2) + " " + std::to_string(1 + i * 37 % 10) + "\n";
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    ASSERT_EQ(rr.status, 0) << rr.err;
+    for (const char* width : {"40", "80"}) {
+        const auto got = gantt(rr.out, {"--width", width, "--compact"});
+        EXPECT_EQ(got.status, 0) << got.err;
+        const std::string chart = got.out.substr(0, got.out.find("\nfigures\n"));
+        EXPECT_EQ(chart.find("overview"), std::string::npos) << width;
+        EXPECT_NE(chart.find("|P199 "), std::string::npos) << width;
+        const auto lines = std::count(chart.begin(), chart.end(), '\n');
+        EXPECT_LE(lines, 1 + 2 * 200) << width;
+        EXPECT_GT(lines, 20) << width;
+    }
+    std::string crowd = "2000\n";
+    for (int i = 0; i < 2000; ++i)
+        crowd += std::to_string(i * 11 / 2) + " " + std::to_string(1 + i * 37 % 10) + "\n";
+    const auto got = gantt(report(SJF_PATH, crowd), {"--width", "80"});
+    EXPECT_NE(got.out.find("overview of 2000 processes, a column to every 200 time units\n"), std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("10000\n(# busy, . idle, 1-9 tenths busy, 0 under a tenth)\n  processes           2000\n"),
+              std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("\nstdin (the tallest column "), std::string::npos) << got.out;
+}
+
+// --compact: the charts together, the figures in the comparison's one
+// table; a lone report's table is headed "figures" and marks no best.
+TEST(gantt_e2e, compact_charts_and_one_table)
+{
+    const scratch dir;
+    const std::string batch = "3\n0 6\n1 3\n2 1\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto both = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"-c", "-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(both.out,
+              "fcfs.txt\n"
+              "|P0                          |P1           |P2  |\n"
+              "0                            6             9    10\n"
+              "sjf.txt\n"
+              "|P0                          |P2  |P1           |\n"
+              "0                            6    7             10\n"
+              "\ncomparison (* marks the best of each row)\n"
+              "figure     fcfs.txt  sjf.txt\n"
+              "processes  3         3\n"
+              "makespan   10*       10*\n"
+              "busy       10        10\n"
+              "idle       0*        0*\n"
+              "util       100%*     100%*\n"
+              "thruput    0.3*      0.3*\n"
+              "avg TAT    7.33333   6.66667*\n"
+              "avg WT     4         3.33333*\n"
+              "max WT     7 (P2)    6 (P1)*\n"
+              "avg RT     4         3.33333*\n"
+              "max RT     7 (P2)    6 (P1)*\n"
+              "switches   2*        2*\n");
+    EXPECT_EQ(both.status, 0) << both.err;
+    const auto one = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--compact", "--width", "200", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(one.out,
+              "sjf.txt\n"
+              "|P0" +
+                  std::string(116, ' ') + "|P2" + std::string(17, ' ') + "|P1" + std::string(56, ' ') + "|\n" + "0" +
+                  std::string(118, ' ') + "6" + std::string(19, ' ') + "7" + std::string(58, ' ') + "10\n" +
+                  "\nfigures\n"
+                  "report   processes  makespan  busy  idle  util  thruput  avg TAT  avg WT   max WT  avg RT   "
+                  "max RT  switches\n"
+                  "sjf.txt  3          10        10    0     100%  0.3      6.66667  3.33333  6 (P1)  3.33333  "
+                  "6 (P1)  2\n");
+}
+
+// --label names the charts, in order, in the text, the comparison and the
+// SVG; a report past the last label keeps its file's name, and messages
+// name the file.
+TEST(gantt_e2e, labels_name_the_charts)
+{
+    const scratch dir;
+    dir.file("fcfs.txt", report(FCFS_PATH, readme_batch));
+    dir.file("sjf.txt", report(SJF_PATH, readme_batch));
+    const auto run = [&](std::vector<std::string> arguments, const std::string& input = "") {
+        return testing_child::run(GANTT_PATH, input, {.arguments = std::move(arguments), .directory = dir.path});
+    };
+    const auto text =
+        run({"-c", "-w", "200", "--label", "first come", "-l", "a\x1b[7m", "fcfs.txt", "sjf.txt", "fcfs.txt"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(text.out.starts_with("first come\n|P0")) << text.out;
+    EXPECT_NE(text.out.find("\na\\x1b[7m\n|P0"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nfcfs.txt\n|P0"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nfirst come  4          26*"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\na\\x1b[7m    4          26*"), std::string::npos) << text.out;
+    const auto piped = run({"-l", "SJF", "-w", "64"}, report(SJF_PATH, readme_batch));
+    EXPECT_TRUE(piped.out.starts_with("SJF\n|P0 ")) << piped.out;
+    const auto svg = run({"--svg", "-l", "F&F", "-l", "S<J", "fcfs.txt", "sjf.txt"});
+    EXPECT_NE(svg.out.find(">F&amp;F</text>"), std::string::npos) << svg.out;
+    EXPECT_NE(svg.out.find(">S&lt;J</text>"), std::string::npos) << svg.out;
+    EXPECT_EQ(svg.out.find("fcfs.txt"), std::string::npos);
+    dir.file("bad.txt", "x\n");
+    const auto refused = run({"-l", "fine", "bad.txt"});
+    EXPECT_EQ(refused.err, "gantt: bad.txt:1: \"x\" is not the header line\n");
+    EXPECT_EQ(refused.status, 1);
+}
+
+// Reports of different batches are compared with no best marked, the
+// first difference said under the heading, in the text and the SVG.
+struct batches_case {
+    const char* name;
+    std::string other; // a batch beside readme_batch's, under fcfs
+    std::string said;
+};
+
+const std::vector<batches_case> different_batches = {
+    {"count", "3\n0 8\n1 4\n2 9\n", "a.txt has 4 processes, b.txt 3"},
+    {"bursts", "4\n0 8\n1 4\n2 9\n3 6\n", "the bursts add up to 26 in a.txt, 27 in b.txt"},
+    {"an_arrival", "4\n0 8\n1 4\n6 9\n3 5\n", "P2 arrives at 2 in a.txt, at 6 in b.txt"},
+    // The same sum of bursts, two of them swapped.
+    {"a_burst", "4\n0 8\n1 9\n2 4\n3 5\n", "P1's burst is 4 in a.txt, 9 in b.txt"},
+};
+
+TEST(gantt_e2e, different_batches_have_no_best)
+{
+    for (const batches_case& c : different_batches) {
+        const scratch dir;
+        dir.file("a.txt", report(FCFS_PATH, readme_batch));
+        dir.file("b.txt", report(FCFS_PATH, c.other));
+        const auto text = testing_child::run(
+            GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+        const std::string comparison = text.out.substr(text.out.find("\ncomparison") + 1);
+        EXPECT_TRUE(comparison.starts_with("comparison (no best is marked: the batches differ)\n" + c.said +
+                                           "\nreport  processes  makespan"))
+            << c.name << "\n"
+            << comparison;
+        EXPECT_EQ(comparison.find('*'), std::string::npos) << c.name << "\n" << comparison;
+        const auto svg =
+            testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "a.txt", "b.txt"}, .directory = dir.path});
+        EXPECT_NE(svg.out.find(">comparison (no best is marked: the batches differ)</text>"), std::string::npos)
+            << c.name;
+        EXPECT_NE(svg.out.find(">" + c.said + "</text>"), std::string::npos) << c.name;
+        EXPECT_EQ(svg.out.find("*<"), std::string::npos) << c.name;
+    }
+    // The same batch under another policy, with slices: a best.
+    const scratch dir;
+    dir.file("a.txt", report(FCFS_PATH, readme_batch));
+    dir.file("b.txt", report(ROUNDROBIN_PATH, readme_batch));
+    const auto same =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+    EXPECT_NE(same.out.find("\ncomparison (* marks the best of each column)\nreport  "), std::string::npos) << same.out;
+}
+
 TEST(gantt_e2e, refusals_leave_stdout_empty)
 {
     const scratch dir;
@@ -182,7 +428,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg] [--width N] [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage = "Usage: gantt [--svg] [--width N] [--compact] [--label TEXT]... [FILE]...\nTry 'gantt "
+                              "--help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -207,6 +454,10 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--svg", "-sx"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--svg=yes"}, "", 2, "gantt: option \"--svg\" takes no value\n" + usage},
+        {{"--label", "", good}, "", 2, "gantt: --label: a label cannot be empty\n" + usage},
+        {{"-l", "a", "-l", "b", good}, "", 2, "gantt: 2 labels (--label) for 1 report\n" + usage},
+        {{"-l", "a", "-l", "b", "-l", "c", good, good}, "", 2, "gantt: 3 labels (--label) for 2 reports\n" + usage},
+        {{"--compact", "--svg", good}, "", 2, "gantt: --compact is a form of the text charts, not of --svg\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -219,7 +470,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
 TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg] [--width N] [FILE]...\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg] [--width N] [--compact] [--label TEXT]... [FILE]...\n"))
+        << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
     EXPECT_TRUE(version.out.starts_with("gantt (schedsim) ")) << version.out;

@@ -256,12 +256,13 @@ TEST(gantt_text, every_line_fits_the_least_width)
     const report_reader::report r =
         report_reader::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
     const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
+    // The instants in rows, the last of them at the end.
+    EXPECT_NE(chart.find("\n|P27|P28|P29|\n0   0   0   0\n"), std::string::npos) << chart;
     std::istringstream lines(chart);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(gantt::least_width)) << line;
         EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
     }
-    EXPECT_NE(chart.find("time 0"), std::string::npos) << chart;
 }
 
 // Many processes, so that the chart is an overview at 60 columns.
@@ -273,34 +274,35 @@ std::string many_rows(int count)
     return rows;
 }
 
-// A report whose makespan is 0, too many processes to label, says so in
-// an overview beside another as it does alone.
+// A report whose makespan is 0, too many processes to label in 200 rows,
+// says so in an overview beside another as it does alone.
 TEST(gantt_text, a_zero_makespan_beside_an_overview)
 {
     std::string instants;
-    for (int id = 0; id < 100; ++id)
+    for (int id = 0; id < 3000; ++id)
         instants += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
     const std::vector<report_reader::report> reports = {
         report_reader::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
-        report_reader::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
+        report_reader::read_report(header + many_rows(3000) + "avg:\t\t\t\t1\t0\n", "many"),
     };
-    const std::string said = "instants\n(all 100 processes ran for no time, at time 0)\n  processes";
+    const std::string said = "instants\n(all 3000 processes ran for no time, at time 0)\n  processes";
     EXPECT_TRUE(gantt::text_chart({&reports[0], 1}, 60).starts_with(said)) << gantt::text_chart({&reports[0], 1}, 60);
     EXPECT_TRUE(gantt::text_chart(reports, 60).starts_with(said)) << gantt::text_chart(reports, 60);
 }
 
-// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%.
+// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%:
+// one process of 99996 units, started at 4 or at once.
 TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
 {
     const std::vector<report_reader::report> reports = {
-        report_reader::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
-        report_reader::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
+        report_reader::read_report(header + "0\t0\t99996\t100000\t100000\t4\navg:\t\t\t\t100000\t4\n", "idled"),
+        report_reader::read_report(header + "0\t0\t99996\t99996\t99996\t0\navg:\t\t\t\t99996\t0\n", "full"),
     };
     // Wide enough for the whole table, whose rows are looked for.
     const std::string chart = gantt::text_chart(reports, 200);
     EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
-    EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
-    EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("idled   1          100000    99996  4     99.996%  "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("full    1          99996*    99996  0*    100%*    "), std::string::npos) << chart;
 }
 
 // A process narrower than a pixel merged with idle time keeps its colour,
@@ -481,6 +483,11 @@ TEST_P(gantt_leniency, reads_as_the_exact_report)
 const std::string idle_report =
     prompts + header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t9\t2\t1\n2\t8\t0\t9\t1\t1\navg:\t\t\t\t1.66667\t0.666667\n";
 
+// The batch of `idle_report` scheduled otherwise: P1 before P2, whose
+// burst is 0.
+const std::string idle_report_otherwise =
+    header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t8\t1\t0\n2\t8\t0\t8\t0\t0\navg:\t\t\t\t1\t0\n";
+
 const std::vector<lenient_case> lenient_cases = {
     {"crlf", idle_report, with_crlf},
     {"terminal_spaces", idle_report, as_on_a_terminal},
@@ -618,7 +625,7 @@ const std::string long_name = "/home/student/operating-systems/week-03/first-com
 
 const std::vector<chart_case> chart_cases = {
     {"one", {{"t", idle_report}}},
-    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", fcfs_report(5)}}},
+    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", idle_report_otherwise}}},
     {"big_batches", {{"fcfs.txt", fcfs_report(3000)}, {long_name, fcfs_report(2500)}}},
     {"round_robin_slices", {{"rr.txt", rr_table + rr_slices}, {"fcfs.txt", fcfs_report(3)}}},
 };
@@ -645,9 +652,16 @@ TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
         EXPECT_LE(columns_of(line), static_cast<std::size_t>(width)) << "\"" << line << "\"\n" << chart;
         EXPECT_FALSE(line.ends_with(' ')) << "\"" << line << "\"\n" << chart;
     }
-    // The comparison keeps its mark of the best in whatever form it takes.
-    if (reports.size() > 1) {
+    // The comparison keeps its mark of the best in whatever form it takes,
+    // or, for different batches, says so and marks nothing.
+    if (reports.size() > 1 && gantt::batch_difference(reports).empty()) {
         EXPECT_NE(chart.find('*'), std::string::npos) << chart;
+    } else if (reports.size() > 1) {
+        std::string joined = chart; // the lines broken at the width joined again
+        for (std::size_t at = joined.find("\n    "); at != std::string::npos; at = joined.find("\n    ", at))
+            joined.replace(at, 5, " ");
+        EXPECT_NE(joined.find("comparison (no best is marked: the batches differ)\n"), std::string::npos) << chart;
+        EXPECT_EQ(chart.find('*'), std::string::npos) << chart;
     }
 }
 
@@ -1021,7 +1035,7 @@ TEST_P(gantt_comparison_form, fits_the_width)
     reports.reserve(static_cast<std::size_t>(c.reports));
     for (int i = 0; i < c.reports; ++i)
         reports.push_back(
-            report_reader::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
+            report_reader::read_report(i % 2 == 0 ? idle_report : idle_report_otherwise, c.title + std::to_string(i)));
     const std::string chart = gantt::text_chart(reports, c.width);
     const std::string comparison = chart.substr(chart.find("\ncomparison") + 1);
     EXPECT_EQ(comparison.substr(0, c.first_lines.size()), c.first_lines) << comparison;
@@ -1031,14 +1045,15 @@ TEST_P(gantt_comparison_form, fits_the_width)
 const std::vector<form_case> forms = {
     {"whole", 2, "r", 200,
      "comparison (* marks the best of each column)\n"
-     "report  processes  makespan  busy  idle  util     thruput    avg TAT   avg WT    max WT   avg RT    max RT   "
+     "report  processes  makespan  busy  idle  util    thruput   avg TAT  avg WT    max WT   avg RT    max RT   "
      "switches\n"},
     {"turned", 2, "r", 40,
-     "comparison (* marks the best of each\n    row)\nfigure     r0         r1\nprocesses  3          3\n"},
+     "comparison (* marks the best of each\n    row)\nfigure     r0        r1\nprocesses  3         3\n"},
     {"groups", 6, "report", 60,
      "comparison (* marks the best of each column)\n"
-     "report   processes  makespan  busy  idle  util     thruput\n"
-     "report0  3          9*        3     6*    33.33%   0.333333*\n"},
+     "report   processes  makespan  busy  idle  util    thruput\n"
+     "report0  3          9         3     6     33.33%  0.333333\n"
+     "report1  3          8*        3     5*    37.5%*  0.375*\n"},
     {"list", 2, std::string(30, 'x'), 20,
      "comparison (* marks\n    the best of each\n    column)\nxxxxxxxxxxxxxxxxxxxx\n    xxxxxxxxxx0\n"
      "  processes 3\n"},
