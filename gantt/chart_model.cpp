@@ -223,18 +223,13 @@ std::optional<double> best_of(const figure_format& format, std::span<const repor
 
 namespace {
 
-// Each process's arrival and burst, in id order, as the runs give them;
-// nothing for a report whose runs are busy stretches.
-std::optional<std::vector<std::pair<std::int32_t, std::int64_t>>> batch_of(const report& r)
+// Each process's arrival and burst, in id order, from its record.
+std::vector<std::pair<std::int32_t, std::int64_t>> batch_of(const report& r)
 {
-    if (!r.each_process_shown)
-        return std::nullopt;
-    std::vector<std::pair<std::int32_t, std::int64_t>> batch(static_cast<std::size_t>(r.summary.processes));
-    for (const run& p : r.runs) {
-        auto& [arrival, burst] = batch[static_cast<std::size_t>(p.id)];
-        arrival = p.arrival;
-        burst += p.end - p.start;
-    }
+    std::vector<std::pair<std::int32_t, std::int64_t>> batch;
+    batch.reserve(r.processes.size());
+    for (const report_reader::process& p : r.processes)
+        batch.emplace_back(p.at, p.bt);
     return batch;
 }
 
@@ -280,16 +275,13 @@ std::string batch_difference(std::span<const report> reports)
             return joined({"the bursts add up to ", std::to_string(first.summary.busy), " in ", first_name, ", ",
                            std::to_string(r.summary.busy), " in ", name});
     }
-    // The processes one by one, where the runs show them: the first
-    // report's batch against each other's in turn.
+    // The processes one by one: the first report's batch against each
+    // other's in turn.
     const auto first_batch = batch_of(first);
-    if (!first_batch)
-        return {};
     for (const report& r : reports.subspan(1))
-        if (const auto batch = batch_of(r))
-            if (std::string said = process_difference(*first_batch, first_name, *batch, message::printable(r.title));
-                !said.empty())
-                return said;
+        if (std::string said = process_difference(first_batch, first_name, batch_of(r), message::printable(r.title));
+            !said.empty())
+            return said;
     return {};
 }
 

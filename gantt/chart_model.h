@@ -110,8 +110,7 @@ std::string longest_wait(const figures& f);
 
 // How the reports' batches differ, the first difference that the reports
 // show, in a line: the number of processes, the sum of the bursts, or a
-// process's arrival or burst (not shown by a report whose runs are busy
-// stretches); empty when none is seen, for the same batch.
+// process's arrival or burst; empty when none is seen, for the same batch.
 std::string batch_difference(std::span<const report> reports);
 
 // The comparison of several reports: a row a report, named by its

@@ -417,6 +417,29 @@ TEST(gantt_e2e, different_batches_have_no_best)
     EXPECT_NE(same.out.find("\ncomparison (* marks the best of each column)\nreport  "), std::string::npos) << same.out;
 }
 
+// Reports of more slices than a chart labels are read as busy stretches,
+// which do not show each process: the records do, so two such batches that
+// differ in one arrival alone still differ.
+TEST(gantt_e2e, different_batches_read_as_busy_stretches_have_no_best)
+{
+    std::string same_start = "5000\n";
+    std::string later_start = same_start;
+    for (int id = 0; id < 5000; ++id) {
+        same_start += "0 3\n";
+        later_start += id == 4999 ? "1 3\n" : "0 3\n";
+    }
+    const scratch dir;
+    dir.file("a.txt", report(ROUNDROBIN_PATH, same_start));
+    dir.file("b.txt", report(ROUNDROBIN_PATH, later_start));
+    const auto text =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+    EXPECT_NE(
+        text.out.find("\ncomparison (no best is marked: the batches differ)\nP4999 arrives at 0 in a.txt, at 1 in "
+                      "b.txt\n"),
+        std::string::npos)
+        << text.out;
+}
+
 TEST(gantt_e2e, refusals_leave_stdout_empty)
 {
     const scratch dir;
