@@ -425,8 +425,8 @@ TEST(gantt_e2e, different_batches_read_as_busy_stretches_have_no_best)
     std::string same_start = "5000\n";
     std::string later_start = same_start;
     for (int id = 0; id < 5000; ++id) {
-        same_start += "0 3\n";
-        later_start += id == 4999 ? "1 3\n" : "0 3\n";
+        same_start += "0 9\n";
+        later_start += id == 4999 ? "1 9\n" : "0 9\n";
     }
     const scratch dir;
     dir.file("a.txt", report(ROUNDROBIN_PATH, same_start));
