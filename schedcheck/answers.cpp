@@ -161,11 +161,12 @@ bool parse_decimal(std::string_view text, decimal& into)
     if (i != rest.size())
         return false;
     double value = 0;
-    // from_chars reads no sign but '-'; a value out of range is left out of
-    // range as infinity or zero, which no average agrees with.
+    // from_chars reads no sign but '-'. A value out of range is left out of
+    // range: infinity, which agrees with no average, or the least double
+    // above 0, which is not the 0 that an average of 0 agrees with.
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (error == std::errc::result_out_of_range)
-        value = exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        value = exponent > 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::denorm_min();
     else if (error != std::errc{} || end != rest.data() + rest.size())
         return false;
     const long unit = std::clamp(exponent - static_cast<long>(fraction), -100000L, 100000L);
@@ -192,12 +193,14 @@ answers read_answers(std::string_view text, const std::string& title)
         seen_content = true;
         if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices:"))
             message::fail({where, report_hint});
-        if (first && all_letters(words)) {
+        // "avg nan nan" is letters too, but the averages of an empty batch.
+        const bool averages_line = is_averages_word(words[0]) || words.size() == 2;
+        if (first && !averages_line && all_letters(words)) {
             if (!is_header(words))
                 message::fail({where, message::quoted(joined(words)) + " is not the header line " + header_hint});
             continue;
         }
-        if (is_averages_word(words[0]) || words.size() == 2) {
+        if (averages_line) {
             answer_averages averages{number, {}};
             for (std::size_t i = is_averages_word(words[0]) ? 1 : 0; i < words.size(); ++i) {
                 decimal value;

@@ -481,6 +481,9 @@ bool agrees(const decimal& given, double exact)
 {
     if (std::isnan(given.value) || std::isnan(exact))
         return std::isnan(given.value) && std::isnan(exact);
+    // Past the range of a double: its tolerance would be infinite too.
+    if (!std::isfinite(given.value))
+        return false;
     // The sixth significant digit of the exact value, as "%.5e" places it.
     double printed_half = 0;
     if (exact != 0) {

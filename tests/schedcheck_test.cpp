@@ -150,6 +150,9 @@ const std::vector<marking_case> marking_cases = {
      "wrong\n"
      "2 of 26 cells wrong\n"},
     {"an_empty_batch", &empty_report, "avg -nan nan\n", "all 2 cells right\n"},
+    // Letters alone on the first line, but no header.
+    {"an_empty_batch_as_the_first_line", &empty_report, "avg nan nan\n", "all 2 cells right\n"},
+    {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
      "a.txt:2: avg TAT is undefined for an empty batch (printed -nan), not 0\n"
@@ -237,25 +240,24 @@ TEST_P(averages, agree_to_the_digits_given)
         << GetParam().typed << " for " << GetParam().exact;
 }
 
-INSTANTIATE_TEST_SUITE_P(schedcheck, averages,
-                         testing::Values(average_case{"8.66667", 26.0 / 3, true}, average_case{"8.67", 26.0 / 3, true},
-                                         average_case{"8.7", 26.0 / 3, true}, average_case{"9", 26.0 / 3, true},
-                                         average_case{"8.6", 26.0 / 3, false}, average_case{"8.666", 26.0 / 3, false},
-                                         average_case{"8", 26.0 / 3, false},
-                                         average_case{"8.666666666", 26.0 / 3, true},
-                                         average_case{"8.66668", 26.0 / 3, false},
-                                         // Halfway, either way.
-                                         average_case{"14.2", 14.25, true}, average_case{"14.3", 14.25, true},
-                                         average_case{"14.1", 14.25, false},
-                                         // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
-                                         average_case{"15.4", 15, false}, average_case{"15.0001", 15, false},
-                                         average_case{"15.00001", 15, true},
-                                         // What %lg prints of a large average, and its unit.
-                                         average_case{"1.23457e+06", 1234567.5, true},
-                                         average_case{"1234570", 1234567.5, true},
-                                         average_case{"1234560", 1234567.5, false}, average_case{"0", 0, true},
-                                         average_case{"0.1", 0, false}, average_case{"-nan", std::nan(""), true},
-                                         average_case{"0", std::nan(""), false}, average_case{"nan", 1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    schedcheck, averages,
+    testing::Values(
+        average_case{"8.66667", 26.0 / 3, true}, average_case{"8.67", 26.0 / 3, true},
+        average_case{"8.7", 26.0 / 3, true}, average_case{"9", 26.0 / 3, true}, average_case{"8.6", 26.0 / 3, false},
+        average_case{"8.666", 26.0 / 3, false}, average_case{"8", 26.0 / 3, false},
+        average_case{"8.666666666", 26.0 / 3, true}, average_case{"8.66668", 26.0 / 3, false},
+        // Halfway, either way.
+        average_case{"14.2", 14.25, true}, average_case{"14.3", 14.25, true}, average_case{"14.1", 14.25, false},
+        // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
+        average_case{"15.4", 15, false}, average_case{"15.0001", 15, false}, average_case{"15.00001", 15, true},
+        // What %lg prints of a large average, and its unit.
+        average_case{"1.23457e+06", 1234567.5, true}, average_case{"1234570", 1234567.5, true},
+        average_case{"1234560", 1234567.5, false}, average_case{"0", 0, true}, average_case{"0.1", 0, false},
+        average_case{"-nan", std::nan(""), true}, average_case{"0", std::nan(""), false}, average_case{"nan", 1, false},
+        // Past the range of a double, above or below.
+        average_case{"1e309", 26.0 / 3, false}, average_case{"-1e309", 10.0 / 3, false},
+        average_case{"9e999999", 26.0 / 3, false}, average_case{"1e-400", 0, false}, average_case{"0e-400", 0, true}));
 
 TEST(schedcheck_answers, reads_what_a_hand_types)
 {
