@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace schedcheck {
 
@@ -300,67 +301,88 @@ struct marker {
         return c;
     }
 
+    // A line of the marking for process `p`, at its row.
+    void add_for(const process& p, const given_row& g, const std::string& text)
+    {
+        add(g.line, name_of(p.id) + ": " + text);
+    }
+
+    // AT, BT or PR: right, or copied wrong from the batch.
+    cell_state copied(const process& p, const given_row& g, const char* column, std::int32_t right, std::int32_t typed)
+    {
+        if (right == typed)
+            return {};
+        add_for(p, g, std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
+        return {true, false, {}};
+    }
+
+    cell_state et_cell(const process& p, const given_row& g)
+    {
+        if (g.et == p.et)
+            return {};
+        cell_state et{true, false, et_follows(p, g)};
+        et.follows = et.from.any();
+        if (!et.follows)
+            add_for(p, g, "ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, p, g.et));
+        return et;
+    }
+
+    // TAT = ET - AT or WT = TAT - BT, when it is wrong: following from the
+    // wrong operands when the student's own operands give it.
+    static cell_state worked_out(bool own_operands_give_it, causes from, const causes& also)
+    {
+        if (!own_operands_give_it)
+            return {true, false, {}};
+        from |= also;
+        return {true, true, from};
+    }
+
+    // One note for the cells of the row that follow, naming their causes.
+    void note_following(const process& p, const given_row& g, const cell_state& et, const cell_state& tat,
+                        const cell_state& wt)
+    {
+        std::vector<std::string> values;
+        causes from;
+        for (const auto& [state, column, right, typed] :
+             {std::tuple{&et, "ET", p.et, g.et}, std::tuple{&tat, "TAT", p.tat, g.tat},
+              std::tuple{&wt, "WT", p.wt, g.wt}}) {
+            if (!state->wrong || !state->follows)
+                continue;
+            values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
+            from |= state->from;
+            ++result.following;
+        }
+        if (!values.empty())
+            add_for(p, g,
+                    listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
+                        causes_text(from));
+    }
+
     void mark_row(const process& p, const given_row& g)
     {
-        const std::string who = name_of(p.id) + ": ";
-        const auto own = [&](const std::string& text) { add(g.line, who + text); };
-        const auto copied = [&](const char* column, std::int32_t right, std::int32_t typed) {
-            const bool wrong = right != typed;
-            if (wrong)
-                own(std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
-            return cell_state{wrong, false, {}};
-        };
-        const cell_state at = copied("AT", p.at, g.at);
-        const cell_state bt = copied("BT", p.bt, g.bt);
-        const cell_state pr = report.priorities && p.pr ? copied("PR", *p.pr, g.pr) : cell_state{};
-
-        cell_state et;
-        if (g.et != p.et) {
-            et.wrong = true;
-            et.from = et_follows(p, g);
-            et.follows = et.from.any();
-            if (!et.follows)
-                own("ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, p, g.et));
-        }
+        const cell_state at = copied(p, g, "AT", p.at, g.at);
+        const cell_state bt = copied(p, g, "BT", p.bt, g.bt);
+        const cell_state pr = report.priorities && p.pr ? copied(p, g, "PR", *p.pr, g.pr) : cell_state{};
+        const cell_state et = et_cell(p, g);
         cell_state tat;
         if (g.tat != p.tat) {
-            tat.wrong = true;
-            if (std::int64_t{g.et} - g.at == g.tat) {
-                tat.follows = true;
-                tat.from = et.as_cause(only(&causes::et));
-                tat.from |= at.as_cause(only(&causes::at));
-            } else {
-                own("TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat) + ", not " + str(g.tat));
-            }
+            tat = worked_out(std::int64_t{g.et} - g.at == g.tat, et.as_cause(only(&causes::et)),
+                             at.as_cause(only(&causes::at)));
+            if (!tat.follows)
+                add_for(p, g,
+                        "TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat) + ", not " +
+                            str(g.tat));
         }
         cell_state wt;
         if (g.wt != p.wt) {
-            wt.wrong = true;
-            if (std::int64_t{g.tat} - g.bt == g.wt) {
-                wt.follows = true;
-                wt.from = tat.as_cause(only(&causes::tat));
-                wt.from |= bt.as_cause(only(&causes::bt));
-            } else {
-                own("WT is TAT - BT = " + str(p.tat) + " - " + str(p.bt) + " = " + str(p.wt) + ", not " + str(g.wt));
-            }
+            wt = worked_out(std::int64_t{g.tat} - g.bt == g.wt, tat.as_cause(only(&causes::tat)),
+                            bt.as_cause(only(&causes::bt)));
+            if (!wt.follows)
+                add_for(p, g,
+                        "WT is TAT - BT = " + str(p.tat) + " - " + str(p.bt) + " = " + str(p.wt) + ", not " +
+                            str(g.wt));
         }
-
-        // One note for the cells that follow.
-        std::vector<std::string> values;
-        causes from;
-        const auto note = [&](const cell_state& state, const char* column, std::int32_t right, std::int32_t typed) {
-            if (!state.wrong || !state.follows)
-                return;
-            values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
-            from |= state.from;
-            ++result.following;
-        };
-        note(et, "ET", p.et, g.et);
-        note(tat, "TAT", p.tat, g.tat);
-        note(wt, "WT", p.wt, g.wt);
-        if (!values.empty())
-            own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
-                causes_text(from));
+        note_following(p, g, et, tat, wt);
         for (const cell_state* state : std::array<const cell_state*, 6>{&at, &bt, &pr, &et, &tat, &wt})
             result.wrong += state->wrong ? 1 : 0;
     }
@@ -385,6 +407,53 @@ struct marker {
         return static_cast<double>(sum) / static_cast<double>(rows.size());
     }
 
+    // Which average, and the report's figures for it.
+    struct average {
+        bool turnaround = true;
+        const char* column = "TAT";
+        std::int64_t sum = 0;
+        const std::string& printed;
+    };
+
+    average average_of(bool turnaround) const
+    {
+        std::int64_t sum = 0;
+        for (const process& p : report.processes)
+            sum += turnaround ? p.tat : p.wt;
+        return {turnaround, turnaround ? "TAT" : "WT", sum,
+                turnaround ? report.average_turnaround : report.average_waiting};
+    }
+
+    // One average typed: right, wrong with its reason, or wrong as the
+    // average of the student's own wrong column, which is kept for one note
+    // with the other average.
+    void mark_average(const average& a, const decimal& typed, std::int64_t line, std::vector<std::string>& following,
+                      std::vector<std::pair<std::string, std::vector<std::int32_t>>>& causes)
+    {
+        const auto count = static_cast<std::int64_t>(report.processes.size());
+        const double exact = count == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                        : static_cast<double>(a.sum) / static_cast<double>(count);
+        if (agrees(typed, exact))
+            return;
+        ++result.wrong;
+        std::vector<std::int32_t> wrong_ids;
+        const std::optional<double> own_average = given_average(a.turnaround, wrong_ids);
+        const std::string value = "avg " + std::string(a.column) + " is " + a.printed + ", not " + typed.text;
+        if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
+            following.push_back(value);
+            causes.emplace_back(a.column, wrong_ids);
+            ++result.following;
+        } else if (count == 0) {
+            add(line,
+                "avg " + std::string(a.column) + " is undefined for an empty batch (printed " + a.printed + "), not " +
+                    typed.text);
+        } else {
+            add(line,
+                "avg " + std::string(a.column) + " is sum / count = " + str(a.sum) + " / " + str(count) + " = " +
+                    a.printed + ", not " + typed.text + rounding_hint(typed, exact));
+        }
+    }
+
     void mark_averages()
     {
         if (table.averages.empty())
@@ -406,38 +475,8 @@ struct marker {
         }
         std::vector<std::string> following;
         std::vector<std::pair<std::string, std::vector<std::int32_t>>> causes; // column, processes
-        for (const bool turnaround : {true, false}) {
-            const decimal& typed = line.values[turnaround ? 0 : 1];
-            const char* const column = turnaround ? "TAT" : "WT";
-            const std::string& printed = turnaround ? report.average_turnaround : report.average_waiting;
-            std::int64_t sum = 0;
-            for (const process& p : report.processes)
-                sum += turnaround ? p.tat : p.wt;
-            const double exact = report.processes.empty()
-                ? std::numeric_limits<double>::quiet_NaN()
-                : static_cast<double>(sum) / static_cast<double>(report.processes.size());
-            if (agrees(typed, exact))
-                continue;
-            ++result.wrong;
-            std::vector<std::int32_t> wrong_ids;
-            const std::optional<double> own_average = given_average(turnaround, wrong_ids);
-            const std::string value = "avg " + std::string(column) + " is " + printed + ", not " + typed.text;
-            if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
-                following.push_back(value);
-                causes.emplace_back(column, wrong_ids);
-                ++result.following;
-                continue;
-            }
-            if (report.processes.empty()) {
-                add(line.line,
-                    "avg " + std::string(column) + " is undefined for an empty batch (printed " + printed + "), not " +
-                        typed.text);
-                continue;
-            }
-            const std::string text = "avg " + std::string(column) + " is sum / count = " + str(sum) + " / " +
-                str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " + typed.text;
-            add(line.line, text + rounding_hint(typed, exact));
-        }
+        mark_average(average_of(true), line.values[0], line.line, following, causes);
+        mark_average(average_of(false), line.values[1], line.line, following, causes);
         if (following.empty())
             return;
         // "the wrong TAT and WT of P2", or "the wrong TAT of P2 and the
