@@ -149,6 +149,7 @@ std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
         e.report = oracle::unit_run(jobs, r).out;
     } else {
         std::vector<oracle::arrival> batch;
+        batch.reserve(jobs.size());
         for (const oracle::job& j : jobs)
             batch.push_back({j.at, j.bt});
         const oracle::outcome run = name.starts_with("sjf") ? oracle::sjf_run(batch) : oracle::fcfs_run(batch);

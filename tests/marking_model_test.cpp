@@ -195,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"a_bt_copied_wrong", fcfs_readme, "0 0 8 8 8 0\n1 1 5 13 12 7\n2 2 9 22 20 11\n3 3 5 27 24 19\n"},
         model_case{"an_at_copied_wrong", fcfs_readme, "0 0 8 8 8 0\n1 2 4 12 10 6\n2 2 9 21 19 10\n3 3 5 26 23 18\n"},
         model_case{"after_an_idle_stretch", fcfs_idle, "0 0 2 2 2 0\n1 5 3 5 0 -3\n2 6 1 6 0 -1\n"},
+        // P1's AT one late moves its start after the idle processor, and
+        // the ET of P2 after it.
+        model_case{"an_at_that_moves_the_start", fcfs_idle, "0 0 2 2 2 0\n1 6 3 9 3 0\n2 6 1 10 4 3\n"},
         model_case{"the_wrong_policy", sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n"},
         model_case{
             "rows_missing_and_too_many", sjf_readme,
@@ -242,9 +245,11 @@ protected:
     {
         const int count = below(6);
         std::vector<oracle::job> jobs;
+        jobs.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             jobs.push_back({below(4) == 0 ? 0 : below(12), below(5) == 0 ? 0 : 1 + below(7), below(4)});
         std::vector<oracle::arrival> pairs;
+        pairs.reserve(jobs.size());
         for (const oracle::job& j : jobs)
             pairs.push_back({j.at, j.bt});
         switch (below(6)) {
@@ -283,7 +288,7 @@ protected:
             const int by = below(2) == 0 ? -1 - below(2) : 1 + below(2);
             switch (below(6)) {
             case 0: // a cell of its own
-                row[static_cast<std::size_t>(1 + below(6))] += by;
+                row[1 + static_cast<std::size_t>(below(6))] += by;
                 break;
             case 1: // an ET, and the TAT and WT from it
                 row[4] += by;
