@@ -170,6 +170,12 @@ exercise empty_batch()
 {
     return fcfs({});
 }
+// A schedule that no policy makes, which gantt accepts: the processor idle
+// from 2 to 4 while P1 waits.
+exercise idle_while_waiting()
+{
+    return exercise_of("ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t1\t2\t6\t5\t3\navg:\t\t\t\t3.5\t1.5\n", false);
+}
 exercise srtf()
 {
     return under({policy::srtf}, {{0, 5}, {1, 2}, {2, 5}});
@@ -198,6 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         // P1's AT one late moves its start after the idle processor, and
         // the ET of P2 after it.
         model_case{"an_at_that_moves_the_start", fcfs_idle, "0 0 2 2 2 0\n1 6 3 9 3 0\n2 6 1 10 4 3\n"},
+        // P1's AT is wrong, but its run would start at 2 with either: the
+        // ET of 4 is a slip of its own.
+        model_case{"an_at_that_does_not_move_the_start", idle_while_waiting, "0 0 2 2 2 0\n1 0 2 4 4 2\n"},
         model_case{"the_wrong_policy", sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n"},
         model_case{
             "rows_missing_and_too_many", sjf_readme,

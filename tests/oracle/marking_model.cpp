@@ -418,23 +418,27 @@ struct marker {
         cells += count * static_cast<std::int64_t>(length);
     }
 
-    // The student's own start plus BT, in a report without slices.
-    bool et_follows(std::size_t id, const student_row& g, bool at_wrong, bool bt_wrong) const
+    // The student's own start plus BT, in a report without slices. A wrong
+    // AT, or a wrong ET of the run before, counts when the start would be
+    // another without it.
+    bool et_follows(std::size_t id, const student_row& g, bool bt_wrong) const
     {
         if (report.sliced)
             return false;
-        std::int64_t start = g.at;
-        bool before_wrong = false;
-        for (std::size_t i = 1; i < report.runs.size(); ++i) {
-            if (report.runs[i].id != static_cast<std::int32_t>(id))
-                continue;
-            const auto before = static_cast<std::size_t>(report.runs[i - 1].id);
-            const std::int64_t real = report.rows[before].et;
-            const std::int64_t given = rows[before] ? rows[before]->et : real;
-            before_wrong = given != real;
-            start = std::max(start, given);
-        }
-        return g.et == start + g.bt && (at_wrong || bt_wrong || before_wrong);
+        const std::int64_t at = report.rows[id].at;
+        std::optional<std::int64_t> real;
+        std::optional<std::int64_t> given;
+        for (std::size_t i = 1; i < report.runs.size(); ++i)
+            if (report.runs[i].id == static_cast<std::int32_t>(id)) {
+                const auto before = static_cast<std::size_t>(report.runs[i - 1].id);
+                real = report.rows[before].et;
+                given = rows[before] ? rows[before]->et : *real;
+            }
+        const auto start = [](std::int64_t arrival, std::optional<std::int64_t> end) {
+            return end ? std::max(arrival, *end) : arrival;
+        };
+        const std::int64_t own = start(g.at, given);
+        return g.et == own + g.bt && (bt_wrong || own != start(at, given) || own != start(g.at, real));
     }
 
     void mark_row(std::size_t id, const student_row& g)
@@ -454,7 +458,7 @@ struct marker {
         note(column::at, at_wrong, false);
         note(column::bt, bt_wrong, false);
         note(column::pr, report.priorities && g.pr != p.pr, false);
-        note(column::et, et_wrong, et_wrong && et_follows(id, g, at_wrong, bt_wrong));
+        note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong));
         note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong));
         note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong));
     }

@@ -39,7 +39,12 @@
 //    in a report without slices, a wrong ET when it is the student's start
 //    (the later of the student's AT and the student's ET of the run before
 //    in time order, the report's when that process has no row of the
-//    table's length) plus the student's BT, and one of the three is wrong.
+//    table's length) plus the student's BT, and the BT is wrong or the
+//    start is another than with the report's AT or with the report's ET of
+//    the run before. (The page says "when one of those is wrong"; a wrong
+//    AT that does not move the start, as when the processor was left idle
+//    while the process waited, is not taken for the cause, as schedcheck
+//    takes it.)
 //  - An average is right when it is within half a unit of its last digit,
 //    or of the sixth significant digit of the exact average rounded to six,
 //    of the exact average (worked out exactly, not in floating point); for
