@@ -99,10 +99,10 @@ TEST(marking_model, says_what_the_page_says)
     EXPECT_EQ(wrong.summary, "5 of 26 cells wrong, 3 of them following from an earlier wrong cell");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.quiet, 5);
-    const std::map<model::cell, model::wrong_cell> named = {{{3, model::column::et}, {false, 3}},
-                                                            {{3, model::column::tat}, {true, 3}},
-                                                            {{3, model::column::wt}, {true, 3}},
-                                                            {{2, model::column::wt}, {false, 4}},
+    const std::map<model::cell, model::wrong_cell> named = {{{3, model::column::et}, {false, 3, 17, 18}},
+                                                            {{3, model::column::tat}, {true, 3, 14, 15}},
+                                                            {{3, model::column::wt}, {true, 3, 9, 10}},
+                                                            {{2, model::column::wt}, {false, 4, 15, 14}},
                                                             {{-1, model::column::avg_tat}, {true, 5}}};
     EXPECT_EQ(wrong.wrong, named);
 

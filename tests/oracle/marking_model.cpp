@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 
 namespace model {
@@ -451,16 +452,16 @@ struct marker {
         const bool et_wrong = g.et != p.et;
         const bool tat_wrong = g.tat != tat;
         const bool wt_wrong = g.wt != wt;
-        const auto note = [&](column c, bool wrong, bool follows) {
+        const auto note = [&](column c, bool wrong, bool follows, std::int64_t right, std::int64_t typed) {
             if (wrong)
-                result.wrong[{static_cast<std::int32_t>(id), c}] = {follows, g.line};
+                result.wrong[{static_cast<std::int32_t>(id), c}] = {follows, g.line, right, typed};
         };
-        note(column::at, at_wrong, false);
-        note(column::bt, bt_wrong, false);
-        note(column::pr, report.priorities && g.pr != p.pr, false);
-        note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong));
-        note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong));
-        note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong));
+        note(column::at, at_wrong, false, p.at, g.at);
+        note(column::bt, bt_wrong, false, p.bt, g.bt);
+        note(column::pr, report.priorities && g.pr != p.pr, false, p.pr, g.pr);
+        note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong), p.et, g.et);
+        note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong), tat, g.tat);
+        note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong), wt, g.wt);
     }
 
     void mark_average(const typed_decimal& typed, bool turnaround, std::int64_t line)
@@ -573,6 +574,37 @@ const std::array<std::pair<std::string_view, column>, 6> column_names{{{"AT", co
                                                                        {"TAT", column::tat},
                                                                        {"WT", column::wt}}};
 
+// A whole number that ends a word of a mark, "21," or "22:".
+std::optional<std::int64_t> number_in(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ',' || word.back() == ':'))
+        word.remove_suffix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+// The values of the cell named at `words[i]`: the report's just before
+// "not" ("ET is 21, not 22", "TAT is ET - AT = 26 - 2 = 24, not 23"), or
+// else just after "is" ("BT is 4 in the batch, not 5"); the student's after
+// "not".
+void values_named(const std::vector<std::string_view>& words, std::size_t i, wrong_cell& into)
+{
+    std::size_t at = i + 2;
+    while (at < words.size() && words[at] != "not")
+        ++at;
+    if (at + 1 >= words.size())
+        return;
+    const std::optional<std::int64_t> typed = number_in(words[at + 1]);
+    std::optional<std::int64_t> right = number_in(words[at - 1]);
+    if (!right)
+        right = number_in(words[i + 2]);
+    into.right = right.value_or(-1);
+    into.typed = typed.value_or(-1);
+}
+
 // The cells that a mark names, "ET is 21, not 22, TAT is ...", before the
 // reason; the reason says whether they follow.
 void named_cells(std::string_view text, std::int32_t id, std::int64_t line, marking& m)
@@ -597,8 +629,11 @@ void named_cells(std::string_view text, std::int32_t id, std::int64_t line, mark
                     c = named;
         if (!c)
             continue;
-        const cell key{*c == column::avg_tat || *c == column::avg_wt ? -1 : id, *c};
-        if (!m.wrong.emplace(key, wrong_cell{follows, line}).second)
+        const bool average = *c == column::avg_tat || *c == column::avg_wt;
+        wrong_cell named{follows, line};
+        if (!average)
+            values_named(words, i, named);
+        if (!m.wrong.emplace(cell{average ? -1 : id, *c}, named).second)
             m.strange.push_back("named twice: " + std::string(text));
     }
 }
@@ -647,6 +682,12 @@ void read_mark(std::string_view text, std::int64_t line, bool priorities, markin
     named_cells(rest, *id, line, m);
     if (m.wrong.size() + m.strange.size() == before)
         m.strange.push_back(std::string(text));
+}
+
+std::string said(const wrong_cell& w)
+{
+    return std::to_string(w.right) + ", not " + std::to_string(w.typed) + (w.follows ? ", following" : "") +
+        " at line " + std::to_string(w.line);
 }
 
 std::string cell_name(const cell& c)
@@ -772,9 +813,7 @@ std::string difference(const marking& want, const marking& got)
         if (found == got.wrong.end())
             text += cell_name(c) + " is wrong, but not named\n";
         else if (found->second != w)
-            text += cell_name(c) + (w.follows ? " follows" : " is wrong of its own") + " at line " +
-                std::to_string(w.line) + ", but is named" + (found->second.follows ? " to follow" : " of its own") +
-                " at line " + std::to_string(found->second.line) + "\n";
+            text += cell_name(c) + " is " + said(w) + ", but named " + said(found->second) + "\n";
     }
     for (const auto& [c, w] : got.wrong)
         if (!want.wrong.contains(c))

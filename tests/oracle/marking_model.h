@@ -105,6 +105,10 @@ using cell = std::pair<std::int32_t, column>;
 struct wrong_cell {
     bool follows = false; // from an earlier wrong cell
     std::int64_t line = 0; // where the marking names it
+    // The report's value and the student's, for a cell of a row of the
+    // table's length: "ET is 17, not 18"; 0 for the others.
+    std::int64_t right = 0;
+    std::int64_t typed = 0;
     bool operator==(const wrong_cell&) const = default;
 };
 
