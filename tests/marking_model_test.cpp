@@ -80,6 +80,7 @@ std::string disagreement(const std::string& answers, const exercise& e)
     return different.empty() ? different : different + "--- marked ---\n" + printed;
 }
 
+const std::string sjf_right = "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n";
 const std::vector<oracle::arrival> readme_batch = {{0, 8}, {1, 4}, {2, 9}, {3, 5}};
 const std::vector<oracle::arrival> thirds_batch = {{0, 5}, {1, 3}, {2, 8}};
 
@@ -121,6 +122,11 @@ TEST(marking_model, rounds_the_averages_as_the_page_does)
     // Out of a double's range, and nonzero below it.
     for (const char* wrong : {"8.6", "8.666", "8.66668", "1e309", "-1e309", "9e999999", "1e-400", "nan"})
         EXPECT_EQ(model::mark(rows + "avg " + wrong + " 3.33333\n", thirds.model).status, 1) << wrong;
+    // Half a unit in the sixth digit of 14.25 is 0.00005: exactly that is
+    // right, a hair more is wrong.
+    const exercise readme = sjf(readme_batch);
+    EXPECT_EQ(model::mark(sjf_right + "avg 14.24995 7.750005\n", readme.model).status, 0);
+    EXPECT_EQ(model::mark(sjf_right + "avg 14.25005000000001 7.75\n", readme.model).status, 1);
     // An empty batch: nan alone, however the line is written.
     const exercise empty = fcfs({});
     for (const char* line : {"avg nan nan", "average NaN -nan", "nan nan", "avg: nan nan"})
@@ -189,7 +195,6 @@ exercise priority()
     return under({policy::priority}, {{0, 3, 2}, {1, 2, 0}, {1, 1, 1}});
 }
 
-const std::string sjf_right = "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n";
 const std::string thirds_right = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"the_exponent_loophole_the_page_allows", fcfs_thirds, thirds_right + "avg 1e1 0e1\n"},
         model_case{"averages_rounded_and_cut", fcfs_thirds, thirds_right + "avg 8.6 3.3\n"},
         model_case{"averages_halfway", sjf_readme, sjf_right + "avg 14.2 7.8\n"},
+        model_case{"averages_just_halfway", sjf_readme, sjf_right + "avg 14.24995 7.750005\n"},
         model_case{"an_average_of_the_students_column", sjf_readme,
                    "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.5 8\n"},
         model_case{"nan_for_an_empty_batch", empty_batch, "avg nan nan\n"},

@@ -13,9 +13,9 @@
 //  2. A line that starts with "Number of processes", or whose only word is
 //     "slices:", is a scheduler's report: the table is refused there.
 //  3. The first line with words, when all of its words are letters and it
-//     is not an averages line (rule 4), is the header: "ID AT BT ET TAT WT"
-//     or "ID AT BT PR ET TAT WT" in any case, whatever the report's columns;
-//     other words are refused.
+//     is not an averages line (rule 4; "avg nan nan" is one), is the
+//     header: "ID AT BT ET TAT WT" or "ID AT BT PR ET TAT WT" in any case,
+//     whatever the report's columns; other words are refused.
 //  4. A line whose first word is "avg", "average" or "averages" in any case,
 //     with any ':' or '.' after it, or a line of two words, is an averages
 //     line; each of its other words must be a decimal: a sign, digits with
@@ -47,10 +47,14 @@
 //    takes it.)
 //  - An average is right when it is within half a unit of its last digit,
 //    or of the sixth significant digit of the exact average rounded to six,
-//    of the exact average (worked out exactly, not in floating point); for
-//    an empty batch only "nan" is right. A wrong average follows when every
-//    process has a row of the table's length, a cell of its column is
-//    wrong and it agrees so with the average of the student's column.
+//    of the exact average; for an empty batch only "nan" is right. Both are
+//    worked out exactly, not in doubles: "1e309" and "9e999999" are wrong
+//    for every average, "1e-400" is not the 0 of an average of 0, and a
+//    value half a unit and a hair from the average is wrong. ("0e1" is
+//    right for 3.33, a 0 in the tens.) How the marks quote the student's
+//    average is not modelled. A wrong average follows when every process
+//    has a row of the table's length, a cell of its column is wrong and it
+//    agrees so with the average of the student's column.
 //  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
 //    2 when the table is refused.
 #pragma once
