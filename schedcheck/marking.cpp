@@ -10,6 +10,8 @@
 #include <optional>
 #include <tuple>
 
+#include "io/ascii.h"
+
 namespace schedcheck {
 
 namespace {
@@ -387,9 +389,9 @@ struct marker {
             result.wrong += state->wrong ? 1 : 0;
     }
 
-    // The average of the student's own TAT or WT column, when every process
-    // has a row, and the processes whose cell in it is wrong.
-    std::optional<double> given_average(bool turnaround, std::vector<std::int32_t>& wrong_ids) const
+    // The sum of the student's own TAT or WT column, when every process has
+    // a row, and the processes whose cell in it is wrong.
+    std::optional<std::int64_t> given_sum(bool turnaround, std::vector<std::int32_t>& wrong_ids) const
     {
         if (report.processes.empty())
             return std::nullopt;
@@ -404,7 +406,7 @@ struct marker {
                 wrong_ids.push_back(static_cast<std::int32_t>(id));
             sum += value;
         }
-        return static_cast<double>(sum) / static_cast<double>(rows.size());
+        return sum;
     }
 
     // Which average, and the report's figures for it.
@@ -431,15 +433,13 @@ struct marker {
                       std::vector<std::pair<std::string, std::vector<std::int32_t>>>& causes)
     {
         const auto count = static_cast<std::int64_t>(report.processes.size());
-        const double exact = count == 0 ? std::numeric_limits<double>::quiet_NaN()
-                                        : static_cast<double>(a.sum) / static_cast<double>(count);
-        if (agrees(typed, exact))
+        if (agrees(typed, a.sum, count))
             return;
         ++result.wrong;
         std::vector<std::int32_t> wrong_ids;
-        const std::optional<double> own_average = given_average(a.turnaround, wrong_ids);
+        const std::optional<std::int64_t> own_sum = given_sum(a.turnaround, wrong_ids);
         const std::string value = "avg " + std::string(a.column) + " is " + a.printed + ", not " + typed.text;
-        if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
+        if (own_sum && !wrong_ids.empty() && agrees(typed, *own_sum, count)) {
             following.push_back(value);
             causes.emplace_back(a.column, wrong_ids);
             ++result.following;
@@ -450,7 +450,8 @@ struct marker {
         } else {
             add(line,
                 "avg " + std::string(a.column) + " is sum / count = " + str(a.sum) + " / " + str(count) + " = " +
-                    a.printed + ", not " + typed.text + rounding_hint(typed, exact));
+                    a.printed + ", not " + typed.text +
+                    rounding_hint(typed, static_cast<double>(a.sum) / static_cast<double>(count)));
         }
     }
 
@@ -516,26 +517,111 @@ struct marker {
 
 } // namespace
 
-bool agrees(const decimal& given, double exact)
+namespace {
+
+// Whole numbers as decimal digits, the most significant first, for the
+// exact test of an average near the edge of its tolerance.
+std::string without_leading_zeros(std::string digits)
 {
-    if (std::isnan(given.value) || std::isnan(exact))
-        return std::isnan(given.value) && std::isnan(exact);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    return digits;
+}
+
+std::string times(std::string_view digits, std::uint64_t factor)
+{
+    std::string product(digits.size() + 20, '0');
+    std::uint64_t carry = 0;
+    std::size_t at = product.size();
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        carry += static_cast<std::uint64_t>(*digit - '0') * factor;
+        product[--at] = static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    for (; carry > 0; carry /= 10)
+        product[--at] = static_cast<char>('0' + carry % 10);
+    return without_leading_zeros(product);
+}
+
+// Digits without leading zeros compared by value.
+int compare(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// a + b, or |a - b|.
+std::string combined(const std::string& a, const std::string& b, bool sum)
+{
+    const bool swap = !sum && compare(a, b) < 0;
+    const std::string& big = swap ? b : a;
+    const std::string& small = swap ? a : b;
+    std::string result(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (std::size_t i = 0; i + 1 < result.size(); ++i) {
+        const int x = i < big.size() ? big[big.size() - 1 - i] - '0' : 0;
+        const int y = i < small.size() ? small[small.size() - 1 - i] - '0' : 0;
+        int digit = sum ? x + y + carry : x - y - carry;
+        carry = sum ? digit / 10 : (digit < 0 ? 1 : 0);
+        digit = sum ? digit % 10 : digit + 10 * carry;
+        result[result.size() - 1 - i] = static_cast<char>('0' + digit);
+    }
+    result[0] = static_cast<char>('0' + carry * (sum ? 1 : 0));
+    return without_leading_zeros(result);
+}
+
+// digits * factor * 10^zeros
+std::string scaled(std::string_view digits, std::uint64_t factor, long zeros)
+{
+    const std::string product = times(digits, factor);
+    return product == "0" ? product : product + std::string(static_cast<std::size_t>(zeros), '0');
+}
+
+// Whether |typed - sum / count| <= 5 * 10^(place - 1), on the digits: both
+// sides times count, then times a power of ten that makes them whole.
+bool within(const decimal& typed, std::int64_t sum, std::int64_t count, long place)
+{
+    std::string mantissa;
+    for (const char c : std::string_view(typed.text).substr(0, typed.text.find_first_of("eE")))
+        if (io::is_digit(c))
+            mantissa += c;
+    const long lowest = std::min({static_cast<long>(typed.unit), place - 1, 0L});
+    const auto n = static_cast<std::uint64_t>(count);
+    const std::uint64_t magnitude = sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum);
+    const bool same_sign = typed.text.starts_with('-') == (sum < 0);
+    const std::string distance =
+        combined(scaled(mantissa, n, typed.unit - lowest), scaled(std::to_string(magnitude), 1, -lowest), !same_sign);
+    return compare(distance, scaled("5", n, place - 1 - lowest)) <= 0;
+}
+
+} // namespace
+
+bool agrees(const decimal& given, std::int64_t sum, std::int64_t count)
+{
+    if (std::isnan(given.value) || count == 0)
+        return std::isnan(given.value) && count == 0;
     // Past the range of a double: its tolerance would be infinite too.
     if (!std::isfinite(given.value))
         return false;
-    // The sixth significant digit of the exact value, as "%.5e" places it.
-    double printed_half = 0;
-    if (exact != 0) {
+    const double exact = static_cast<double>(sum) / static_cast<double>(count);
+    // The place of the sixth significant digit of the exact value, as
+    // "%.5e" rounds it, or of the last digit given, whichever is higher.
+    long place = given.unit;
+    if (sum != 0) {
         std::array<char, 64> text{};
         std::snprintf(text.data(), text.size(), "%.5e", exact);
-        const char* e = std::strchr(text.data(), 'e');
-        printed_half = 0.5 * std::pow(10.0, std::atoi(e + 1) - 5);
+        place = std::max(place, std::atol(std::strchr(text.data(), 'e') + 1) - 5);
     }
-    const double given_half = 0.5 * std::pow(10.0, given.unit);
-    // A little more, for the rounding of the decimal typed and of the
-    // exact quotient to binary.
-    const double tolerance = std::max(given_half, printed_half) * (1 + 1e-9);
-    return std::fabs(given.value - exact) <= tolerance;
+    // In doubles when far from the edge, which the roundings of the typed
+    // decimal and of the quotient to binary do not reach; on the digits
+    // when near it.
+    const double tolerance = 0.5 * std::pow(10.0, static_cast<double>(place));
+    const double distance = std::fabs(given.value - exact);
+    if (distance < tolerance * (1 - 1e-6))
+        return true;
+    if (distance > tolerance * (1 + 1e-6))
+        return false;
+    return within(given, sum, count, place);
 }
 
 verdict mark_answers(const answers& table, const schedule& report)

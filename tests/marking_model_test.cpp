@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"averages_rounded_and_cut", fcfs_thirds, thirds_right + "avg 8.6 3.3\n"},
         model_case{"averages_halfway", sjf_readme, sjf_right + "avg 14.2 7.8\n"},
         model_case{"averages_just_halfway", sjf_readme, sjf_right + "avg 14.24995 7.750005\n"},
+        model_case{"averages_a_hair_past_halfway", sjf_readme, sjf_right + "avg 14.25005000000001 7.75\n"},
         model_case{"an_average_of_the_students_column", sjf_readme,
                    "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.5 8\n"},
         model_case{"nan_for_an_empty_batch", empty_batch, "avg nan nan\n"},
