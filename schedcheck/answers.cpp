@@ -5,36 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "io/ascii.h"
 #include "message/message.h"
 
 namespace schedcheck {
 
 namespace {
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string lowered(std::string_view text)
 {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lower);
+    std::transform(result.begin(), result.end(), result.begin(), io::to_lower);
     return result;
 }
 
@@ -43,10 +24,10 @@ std::vector<std::string_view> words_of(std::string_view line)
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_space(line[i]))
+        while (i < line.size() && io::is_space(line[i]))
             ++i;
         const std::size_t start = i;
-        while (i < line.size() && !is_space(line[i]))
+        while (i < line.size() && !io::is_space(line[i]))
             ++i;
         if (i > start)
             words.push_back(line.substr(start, i - start));
@@ -80,7 +61,7 @@ void parse_whole(std::string_view word, bool is_id, std::int32_t& value, const s
     const bool negative = !digits.empty() && digits[0] == '-';
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
         digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), io::is_digit))
         message::fail({where, message::quoted(word) + " is not a whole number " + row_hint});
     std::int64_t magnitude = 0;
     for (const char c : digits) {
@@ -113,7 +94,7 @@ bool is_header(const std::vector<std::string_view>& words)
 bool all_letters(const std::vector<std::string_view>& words)
 {
     return std::all_of(words.begin(), words.end(),
-                       [](std::string_view word) { return std::all_of(word.begin(), word.end(), is_letter); });
+                       [](std::string_view word) { return std::all_of(word.begin(), word.end(), io::is_letter); });
 }
 
 } // namespace
@@ -132,12 +113,12 @@ bool parse_decimal(std::string_view text, decimal& into)
     // point.
     std::size_t i = 0;
     std::size_t whole = 0;
-    while (i < rest.size() && is_digit(rest[i]))
+    while (i < rest.size() && io::is_digit(rest[i]))
         ++i, ++whole;
     std::size_t fraction = 0;
     if (i < rest.size() && rest[i] == '.') {
         ++i;
-        while (i < rest.size() && is_digit(rest[i]))
+        while (i < rest.size() && io::is_digit(rest[i]))
             ++i, ++fraction;
     }
     if (whole + fraction == 0)
@@ -149,7 +130,7 @@ bool parse_decimal(std::string_view text, decimal& into)
         if (i < rest.size() && (rest[i] == '-' || rest[i] == '+'))
             ++i;
         const std::size_t first = i;
-        while (i < rest.size() && is_digit(rest[i])) {
+        while (i < rest.size() && io::is_digit(rest[i])) {
             exponent = std::min(exponent * 10 + (rest[i] - '0'), 100000L);
             ++i;
         }
@@ -161,11 +142,12 @@ bool parse_decimal(std::string_view text, decimal& into)
     if (i != rest.size())
         return false;
     double value = 0;
-    // from_chars reads no sign but '-'; a value out of range is left out of
-    // range as infinity or zero, which no average agrees with.
+    // from_chars reads no sign but '-'. A value out of range is left out of
+    // range: infinity, which agrees with no average, or the least double
+    // above 0, which is not the 0 that an average of 0 agrees with.
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (error == std::errc::result_out_of_range)
-        value = exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        value = exponent > 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::denorm_min();
     else if (error != std::errc{} || end != rest.data() + rest.size())
         return false;
     const long unit = std::clamp(exponent - static_cast<long>(fraction), -100000L, 100000L);
@@ -192,12 +174,14 @@ answers read_answers(std::string_view text, const std::string& title)
         seen_content = true;
         if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices:"))
             message::fail({where, report_hint});
-        if (first && all_letters(words)) {
+        // "avg nan nan" is letters too, but the averages of an empty batch.
+        const bool averages_line = is_averages_word(words[0]) || words.size() == 2;
+        if (first && !averages_line && all_letters(words)) {
             if (!is_header(words))
                 message::fail({where, message::quoted(joined(words)) + " is not the header line " + header_hint});
             continue;
         }
-        if (is_averages_word(words[0]) || words.size() == 2) {
+        if (averages_line) {
             answer_averages averages{number, {}};
             for (std::size_t i = is_averages_word(words[0]) ? 1 : 0; i < words.size(); ++i) {
                 decimal value;

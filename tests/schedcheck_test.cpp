@@ -149,6 +149,9 @@ const std::vector<marking_case> marking_cases = {
      "wrong\n"
      "2 of 26 cells wrong\n"},
     {"an_empty_batch", &empty_report, "avg -nan nan\n", "all 2 cells right\n"},
+    // Letters alone on the first line, but no header.
+    {"an_empty_batch_as_the_first_line", &empty_report, "avg nan nan\n", "all 2 cells right\n"},
+    {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
      "a.txt:2: avg TAT is undefined for an empty batch (printed -nan), not 0\n"
@@ -218,13 +221,14 @@ TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 // given, or in the sixth significant digit, whichever is more.
 struct average_case {
     const char* typed;
-    double exact;
+    std::int64_t sum;
+    std::int64_t count; // 0 for an empty batch
     bool right;
 };
 
 void PrintTo(const average_case& c, std::ostream* os)
 {
-    *os << c.typed;
+    *os << c.typed << " for " << c.sum << " / " << c.count;
 }
 
 class averages : public testing::TestWithParam<average_case> {};
@@ -233,29 +237,32 @@ TEST_P(averages, agree_to_the_digits_given)
 {
     schedcheck::decimal typed;
     ASSERT_TRUE(schedcheck::parse_decimal(GetParam().typed, typed));
-    EXPECT_EQ(schedcheck::agrees(typed, GetParam().exact), GetParam().right)
-        << GetParam().typed << " for " << GetParam().exact;
+    EXPECT_EQ(schedcheck::agrees(typed, GetParam().sum, GetParam().count), GetParam().right);
 }
 
-INSTANTIATE_TEST_SUITE_P(schedcheck, averages,
-                         testing::Values(average_case{"8.66667", 26.0 / 3, true}, average_case{"8.67", 26.0 / 3, true},
-                                         average_case{"8.7", 26.0 / 3, true}, average_case{"9", 26.0 / 3, true},
-                                         average_case{"8.6", 26.0 / 3, false}, average_case{"8.666", 26.0 / 3, false},
-                                         average_case{"8", 26.0 / 3, false},
-                                         average_case{"8.666666666", 26.0 / 3, true},
-                                         average_case{"8.66668", 26.0 / 3, false},
-                                         // Halfway, either way.
-                                         average_case{"14.2", 14.25, true}, average_case{"14.3", 14.25, true},
-                                         average_case{"14.1", 14.25, false},
-                                         // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
-                                         average_case{"15.4", 15, false}, average_case{"15.0001", 15, false},
-                                         average_case{"15.00001", 15, true},
-                                         // What %lg prints of a large average, and its unit.
-                                         average_case{"1.23457e+06", 1234567.5, true},
-                                         average_case{"1234570", 1234567.5, true},
-                                         average_case{"1234560", 1234567.5, false}, average_case{"0", 0, true},
-                                         average_case{"0.1", 0, false}, average_case{"-nan", std::nan(""), true},
-                                         average_case{"0", std::nan(""), false}, average_case{"nan", 1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    schedcheck, averages,
+    testing::Values(average_case{"8.66667", 26, 3, true}, average_case{"8.67", 26, 3, true},
+                    average_case{"8.7", 26, 3, true}, average_case{"9", 26, 3, true}, average_case{"8.6", 26, 3, false},
+                    average_case{"8.666", 26, 3, false}, average_case{"8", 26, 3, false},
+                    average_case{"8.666666666", 26, 3, true}, average_case{"8.66668", 26, 3, false},
+                    // Halfway, either way, and not a hair past it.
+                    average_case{"14.2", 57, 4, true}, average_case{"14.3", 57, 4, true},
+                    average_case{"14.1", 57, 4, false}, average_case{"14.24995", 57, 4, true},
+                    average_case{"14.25005000000001", 57, 4, false}, average_case{"-0.5000005", -1, 2, true},
+                    average_case{"-0.50000050000001", -1, 2, false},
+                    // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
+                    average_case{"15.4", 15, 1, false}, average_case{"15.0001", 15, 1, false},
+                    average_case{"15.00001", 15, 1, true},
+                    // What %lg prints of a large average, and its unit.
+                    average_case{"1.23457e+06", 2469135, 2, true}, average_case{"1234570", 2469135, 2, true},
+                    average_case{"1234560", 2469135, 2, false}, average_case{"0", 0, 1, true},
+                    average_case{"0.1", 0, 1, false}, average_case{"-nan", 0, 0, true}, average_case{"0", 0, 0, false},
+                    average_case{"nan", 1, 1, false},
+                    // Past the range of a double, above or below.
+                    average_case{"1e309", 26, 3, false}, average_case{"-1e309", 10, 3, false},
+                    average_case{"9e999999", 26, 3, false}, average_case{"1e-400", 0, 1, false},
+                    average_case{"0e-400", 0, 1, true}));
 
 TEST(schedcheck_answers, reads_what_a_hand_types)
 {
