@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "gantt/html_chart.h"
 #include "gantt/report.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
@@ -20,15 +21,16 @@ namespace {
 
 constexpr const char* program = "gantt";
 
-constexpr const char* usage = "Usage: gantt [--svg] [--width N] [FILE]...\n";
+constexpr const char* usage = "Usage: gantt [--svg | --html] [--width N] [FILE]...\n";
 constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
                              "  -s, --svg        write one SVG document instead of text\n"
+                             "      --html       write one HTML page that steps through the schedules\n"
                              "  -w, --width=N    fit the text charts in N columns (20 to 1000); by default\n"
                              "                   the terminal's width, or 80 when stdout is no terminal;\n"
-                             "                   with --svg, the chart's width in pixels (200 to 10000,\n"
-                             "                   by default 960)\n"
+                             "                   with --svg or --html, the chart's width in pixels\n"
+                             "                   (200 to 10000, by default 960)\n"
                              "      --help       show this help and exit\n"
                              "      --version    show the version and exit\n";
 
@@ -36,14 +38,17 @@ const command_line::program gantt_program{.name = program, .usage = usage, .help
 
 struct options {
     bool svg = false;
+    bool html = false;
     int width = 0; // 0: not given
     const char* width_text = nullptr; // as given, judged once --svg is known
     std::vector<std::string> files;
 };
 
-// Columns of text, or with --svg pixels of the chart, each in its range.
-int parse_width(const char* text, bool svg)
+// Columns of text, or pixels of the chart with the option `pixels` names
+// (nullptr for text), each in its range.
+int parse_width(const char* text, const char* pixels)
 {
+    const bool svg = pixels != nullptr;
     const int least = svg ? gantt::svg_layout::least_plot_width : gantt::least_width;
     const int most = svg ? gantt::svg_layout::most_plot_width : gantt::most_width;
     char* end = nullptr;
@@ -52,7 +57,7 @@ int parse_width(const char* text, bool svg)
     if (*text == '\0' || *end != '\0' || errno != 0 || value < least || value > most)
         throw command_line::usage_fault("--width: " + message::quoted(text) + " is not a number from " +
                                         std::to_string(least) + " to " + std::to_string(most) +
-                                        (svg ? " (pixels, with --svg)" : ""));
+                                        (svg ? std::string(" (pixels, with ") + pixels + ")" : ""));
     return static_cast<int>(value);
 }
 
@@ -61,11 +66,14 @@ bool parse(int argc, char** argv, options& o)
 {
     const command_line::option table[] = {
         {"svg", 's', false, [&](const char*) { o.svg = true; }},
+        {"html", 0, false, [&](const char*) { o.html = true; }},
         {"width", 'w', true, [&](const char* value) { o.width_text = value; }},
     };
     return command_line::parse(argc, argv, gantt_program, table, [&](command_line::operands files) {
+        if (o.svg && o.html)
+            throw command_line::usage_fault("--svg and --html: choose one");
         if (o.width_text != nullptr)
-            o.width = parse_width(o.width_text, o.svg);
+            o.width = parse_width(o.width_text, o.svg ? "--svg" : o.html ? "--html" : nullptr);
         o.files.assign(files.begin(), files.end());
         if (o.files.empty())
             o.files.emplace_back("-");
@@ -80,12 +88,12 @@ int terminal_width()
     return 80;
 }
 
-gantt::report read_file(const std::string& name)
+gantt::report read_file(const std::string& name, gantt::keep what)
 {
     const command_line::input_file f(name);
     // The reader makes the title printable itself.
     gantt::line_source lines(f.fd());
-    return gantt::read_report(lines, name == "-" ? "stdin" : name);
+    return gantt::read_report(lines, name == "-" ? "stdin" : name, what);
 }
 
 } // namespace
@@ -100,8 +108,10 @@ int main(int argc, char** argv)
     return io::run_on_standard_output(program, [&](io::output& out) {
         std::vector<gantt::report> reports;
         for (const std::string& name : o.files)
-            reports.push_back(read_file(name));
-        if (o.svg)
+            reports.push_back(read_file(name, o.html ? gantt::keep::table : gantt::keep::runs));
+        if (o.html)
+            out.write(gantt::html_page(reports, o.width ? o.width : gantt::svg_layout::plot_width));
+        else if (o.svg)
             out.write(o.width ? gantt::svg_chart(reports, o.width) : gantt::svg_chart(reports));
         else
             out.write(gantt::text_chart(reports, o.width ? o.width : terminal_width()));
