@@ -188,7 +188,11 @@ std::string figures_list(const charted_report& charted)
 }
 
 // The report's rows, with a column for each process's state at the clock
-// that the script fills in.
+// that the script fills in. The rows come in bodies of `rows_a_body`, each
+// laid out apart from the others (see the style), so that a step redraws
+// a few rows, not ten thousand.
+constexpr std::size_t rows_a_body = 100;
+
 std::string process_table(const report& r, std::size_t index)
 {
     std::string out = "<div class=\"rows\" tabindex=\"0\" data-report=\"" + std::to_string(index) +
@@ -197,8 +201,11 @@ std::string process_table(const report& r, std::size_t index)
     if (r.priorities)
         out += "<th scope=\"col\">PR</th>";
     out += "<th scope=\"col\">ET</th><th scope=\"col\">TAT</th><th scope=\"col\">WT</th>"
-           "<th scope=\"col\" class=\"js-only\">state</th></tr></thead>\n<tbody>\n";
-    for (const table_row& row : r.table) {
+           "<th scope=\"col\" class=\"js-only\">state</th></tr></thead>\n";
+    for (std::size_t i = 0; i < r.table.size(); ++i) {
+        const table_row& row = r.table[i];
+        if (i % rows_a_body == 0)
+            out += i == 0 ? "<tbody>\n" : "</tbody>\n<tbody>\n";
         out += "<tr><td>" + std::to_string(row.id) + "</td><td>" + std::to_string(row.at) + "</td><td>" +
             std::to_string(row.bt) + "</td><td>";
         if (r.priorities)
@@ -322,8 +329,16 @@ button[aria-pressed="true"]{background:#1a1a1a;color:#fff}
 .rows{max-height:24em;overflow:auto;display:inline-block;border:1px solid #999}
 table{border-collapse:collapse}
 th,td{padding:.1em .7em;text-align:right;border-bottom:1px solid #ddd}
-thead th{position:sticky;top:0;background:#fff;border-bottom:2px solid #555}
 .comparison th[scope="row"]{text-align:left}
+.comparison thead th{border-bottom:2px solid #555}
+/* A report's table as a grid of rows, its bodies of rows laid out each on
+   its own and not at all off screen: a step changes a few cells, and the
+   browser lays out their body alone. */
+.rows table,.rows thead,.rows tbody{display:block}
+.rows thead{position:sticky;top:0;background:#fff;border-bottom:2px solid #555;z-index:1}
+.rows tbody{content-visibility:auto;contain-intrinsic-block-size:auto 175em}
+.rows tr{display:grid;grid-auto-flow:column;grid-auto-columns:6em;line-height:1.5}
+.rows th:last-child,.rows td:last-child{width:6em}
 tr.s0{color:#555}
 tr.s1{background:#fff4ce}
 tr.s2{background:#d4edda;font-weight:bold}
@@ -337,7 +352,8 @@ tr.pointed{background:#cfe3ff;outline:2px solid #000;outline-offset:-2px}
 @media print{
 .controls,.help,.states,.js-only,.clock,.hl{display:none!important}
 .rows{max-height:none;overflow:visible;border:0}
-thead th{position:static}
+.rows thead{position:static}
+.rows tbody{content-visibility:visible}
 tr{break-inside:avoid}
 .chart{overflow:visible}
 }
@@ -376,7 +392,7 @@ function prepare(r, index) {
     r, index, n, count, id, first, own,
     start: column("start", 0), end: column("end", 0), lane: column("lane", 0), kind: column("kind", "run"),
     state: new Int8Array(n).fill(-1),
-    rows: table ? table.tBodies[0].rows : [],
+    rows: table ? table.querySelectorAll("tbody tr") : [],
     running: panel("running"), queue: panel("queue"), readyCount: panel("ready-count"),
     waiting: panel("waiting"), waitingCount: panel("waiting-count"),
     done: panel("done"), doneCount: panel("done-count"), events: panel("events"),
@@ -481,7 +497,7 @@ function show(t) {
   for (const R of reports) showReport(R, now);
   clock.style.transform = "translateX(" + (now * data.scale) + "px)";
   label.textContent = now;
-  const step = instants.indexOf(now);
+  const i = instantIndex(now), step = instants[i] === now ? i : -1;
   output.textContent = "time " + now + (step >= 0 ? " (instant " + (step + 1) + " of " + instants.length + ")" : "");
   window.ganttLastStepMs = performance.now() - began;
 }
@@ -491,6 +507,11 @@ function nextInstant(t) {
   let lo = 0, hi = instants.length;
   while (lo < hi) { const mid = (lo + hi) >> 1; if (instants[mid] <= t) lo = mid + 1; else hi = mid; }
   return lo < instants.length ? instants[lo] : data.end;
+}
+function instantIndex(t) {
+  let lo = 0, hi = instants.length;
+  while (lo < hi) { const mid = (lo + hi) >> 1; if (instants[mid] < t) lo = mid + 1; else hi = mid; }
+  return lo;
 }
 function previousInstant(t) {
   let lo = 0, hi = instants.length;
@@ -569,16 +590,17 @@ svg.addEventListener("click", event => {
 });
 for (const box of document.querySelectorAll(".rows")) {
   const R = reports[Number(box.dataset.report)];
-  const body = box.querySelector("tbody");
+  const body = box.querySelector("table");
+  const rowIndex = row => Number(row.cells[0].textContent); // the process's id
   body.addEventListener("mouseover", event => {
-    const row = event.target.closest("tr");
-    if (row && row !== pointedRow) point(R, row.sectionRowIndex);
+    const row = event.target.closest("tbody tr");
+    if (row && row !== pointedRow) point(R, rowIndex(row));
   });
   body.addEventListener("mouseleave", () => point(null, -1));
   box.addEventListener("keydown", event => {
     if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
     event.preventDefault();
-    const at = pointedRow && pointedRow.parentNode === body ? pointedRow.sectionRowIndex : -1;
+    const at = pointedRow && body.contains(pointedRow) ? rowIndex(pointedRow) : -1;
     const p = Math.min(Math.max(at + (event.key === "ArrowDown" ? 1 : -1), 0), R.n - 1);
     point(R, p);
     if (pointedRow) pointedRow.scrollIntoView({block: "nearest"});
