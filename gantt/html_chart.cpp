@@ -314,19 +314,21 @@ button:hover{background:#e0e0e0}
 button[aria-pressed="true"]{background:#1a1a1a;color:#fff}
 #clock-time{font-weight:bold;margin-left:.6em}
 :focus-visible{outline:3px solid #1b4dd8;outline-offset:2px}
-.stage{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}
-.chart{overflow-x:auto;max-width:100%}
+.stage{display:flex;gap:1em;align-items:flex-start}
+.chart{flex:0 1 auto;min-width:0;overflow-x:auto}
 .chart svg{display:block}
-.states{flex:1 1 18em;min-width:16em}
+.states{flex:0 0 20em}
+@media (max-width:60em){.stage{flex-wrap:wrap}.states{flex:1 1 100%}}
 .state{border:1px solid #999;border-radius:4px;padding:.2em .8em;margin-bottom:.6em}
 .state h2{font-size:1em}
-.state dt{font-weight:bold;margin-top:.3em}
-.state dd{margin:0 0 0 1em;overflow-wrap:anywhere}
+.state dl{display:grid;grid-template-columns:auto 1fr;gap:.2em .7em;margin:.4em 0}
+.state dt{font-weight:bold}
+.state dd{margin:0;overflow-wrap:anywhere}
 .queue{margin:0;padding-left:1.6em}
 .figure-list{display:flex;flex-wrap:wrap;gap:.2em 1.6em;margin:.3em 0}
 .figure-list dt{display:inline;font-weight:bold}
 .figure-list dd{display:inline;margin:0 0 0 .4em}
-.rows{max-height:24em;overflow:auto;display:inline-block;border:1px solid #999}
+.rows{max-height:24em;overflow:auto;scrollbar-gutter:stable;display:inline-block;border:1px solid #999}
 table{border-collapse:collapse}
 th,td{padding:.1em .7em;text-align:right;border-bottom:1px solid #ddd}
 .comparison th[scope="row"]{text-align:left}
@@ -337,8 +339,7 @@ th,td{padding:.1em .7em;text-align:right;border-bottom:1px solid #ddd}
 .rows table,.rows thead,.rows tbody{display:block}
 .rows thead{position:sticky;top:0;background:#fff;border-bottom:2px solid #555;z-index:1}
 .rows tbody{content-visibility:auto;contain-intrinsic-block-size:auto 175em}
-.rows tr{display:grid;grid-auto-flow:column;grid-auto-columns:6em;line-height:1.5}
-.rows th:last-child,.rows td:last-child{width:6em}
+.rows tr{display:grid;grid-auto-flow:column;grid-auto-columns:7em;line-height:1.5}
 tr.s0{color:#555}
 tr.s1{background:#fff4ce}
 tr.s2{background:#d4edda;font-weight:bold}

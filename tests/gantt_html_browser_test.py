@@ -120,16 +120,18 @@ def close(driver):
     shutil.rmtree(driver.profile_dir, ignore_errors=True)
 
 
-def write_page(name, reports, *arguments):
-    paths = []
-    for i, text in enumerate(reports):
-        path = os.path.join(OUTPUT, "%s-%d.txt" % (name, i))
-        with open(path, "w") as f:
+def write_page(name, reports):
+    """The page of `reports`, {file name: report}, whose names are their
+    titles."""
+    folder = os.path.join(OUTPUT, name)
+    os.makedirs(folder, exist_ok=True)
+    for file_name, text in reports.items():
+        with open(os.path.join(folder, file_name), "w") as f:
             f.write(text)
-        paths.append(path)
     page = os.path.join(OUTPUT, name + ".html")
-    with open(page, "w") as f:
-        f.write(run("gantt", "", "--html", *arguments, *paths))
+    done = subprocess.run([PROGRAMS["gantt"], "--html", *reports], cwd=folder, capture_output=True, check=True)
+    with open(page, "wb") as f:
+        f.write(done.stdout)
     return "file://" + os.path.abspath(page)
 
 
@@ -142,7 +144,7 @@ class Stepping(unittest.TestCase):
     def setUpClass(cls):
         cls.fcfs = run("fcfs", BATCH)
         cls.rr = run("roundrobin", BATCH, "-q", "2")
-        cls.url = write_page("stepping", [cls.fcfs, cls.rr])
+        cls.url = write_page("stepping", {"fcfs.txt": cls.fcfs, "roundrobin-q2.txt": cls.rr})
         cls.driver = browser()
         cls.driver.get(cls.url)
 
@@ -335,7 +337,7 @@ return worst;
 class BigReports(unittest.TestCase):
     def test_ten_thousand_processes_step_within_a_frame(self):
         batch = run("batchgen", "", "-n", "10000", "-s", "3")
-        url = write_page("ten-thousand", [run("roundrobin", batch, "-q", "3")])
+        url = write_page("ten-thousand", {"roundrobin-q3.txt": run("roundrobin", batch, "-q", "3")})
         driver = browser()
         try:
             driver.get(url)
@@ -366,13 +368,14 @@ class BigReports(unittest.TestCase):
             driver.find_element(By.ID, "to-end").click()
             self.assertEqual(driver.find_element(By.ID, "state-0-done-count").text, "10000")
             self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+            time.sleep(0.5)  # the clock line glides there
             driver.save_screenshot(os.path.join(OUTPUT, "ten-thousand.png"))
         finally:
             close(driver)
 
     def test_past_ten_thousand_the_page_says_it_shows_the_overview(self):
         batch = run("batchgen", "", "-n", "10001", "-s", "3")
-        url = write_page("overview", [run("fcfs", batch)])
+        url = write_page("overview", {"fcfs.txt": run("fcfs", batch)})
         driver = browser()
         try:
             driver.get(url)
@@ -388,7 +391,7 @@ class BigReports(unittest.TestCase):
 class ScriptsOff(unittest.TestCase):
     def test_the_chart_figures_and_tables_show_without_scripts(self):
         report = run("roundrobin", BATCH, "-q", "2")
-        url = write_page("no-script", [report])
+        url = write_page("no-script", {"roundrobin-q2.txt": report})
         driver = browser(scripts=False)
         try:
             driver.get(url)
