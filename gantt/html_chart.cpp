@@ -195,7 +195,7 @@ constexpr std::size_t rows_a_body = 100;
 
 std::string process_table(const report& r, std::size_t index)
 {
-    std::string out = "<div class=\"rows\" tabindex=\"0\" data-report=\"" + std::to_string(index) +
+    std::string out = "<div class=\"rows\" role=\"region\" tabindex=\"0\" data-report=\"" + std::to_string(index) +
         "\" aria-label=\"table of " + title_text(r) + "\">\n<table id=\"table-" + std::to_string(index) +
         "\">\n<thead><tr><th scope=\"col\">ID</th><th scope=\"col\">AT</th><th scope=\"col\">BT</th>";
     if (r.priorities)
@@ -368,7 +368,7 @@ document.documentElement.classList.add("js");
 const NS = "http://www.w3.org/2000/svg";
 const svg = document.querySelector("#chart svg");
 const STATES = ["not arrived", "ready", "running", "done"];
-const LISTED = 40; // names listed in a state's line before "and N more"
+const LISTED = 20; // names listed in a state's line before "and N more"
 const reduced = window.matchMedia("(prefers-reduced-motion: reduce)");
 const x = t => data.x0 + t * data.scale;
 
@@ -412,20 +412,24 @@ const instants = (() => {
   return Array.from(set).sort((a, b) => a - b);
 })();
 
-// Process p at time t: its state, the slice it runs, and since when it
-// has been ready. Just after t's changes: a slice from s to e runs over
-// s <= t < e, and a process is done from its completion on.
+// Process p at time t: its state, and with it the slice it runs or since
+// when it has been ready, left in `slice` and `since` (no array a process,
+// for the collector to reclaim at every step). Just after t's changes: a
+// slice from s to e runs over s <= t < e, and a process is done from its
+// completion on.
+let slice = -1, since = 0;
 function stateOf(R, p, t) {
-  if (t < R.r.at[p]) return [0, -1, 0];
-  if (t >= R.r.et[p]) return [3, -1, 0];
+  if (t < R.r.at[p]) return 0;
+  if (t >= R.r.et[p]) return 3;
   let lo = R.first[p], hi = R.first[p + 1];
   while (lo < hi) { // the first of p's slices that starts after t
     const mid = (lo + hi) >> 1;
     if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
   }
   const last = lo > R.first[p] ? R.own[lo - 1] : -1;
-  if (last >= 0 && t < R.end[last]) return [2, last, 0];
-  return [1, -1, last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p]];
+  if (last >= 0 && t < R.end[last]) { slice = last; return 2; }
+  since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
+  return 1;
 }
 
 function names(list, total) {
@@ -434,13 +438,21 @@ function names(list, total) {
   return total > list.length ? shown + " and " + (total - list.length) + " more" : shown;
 }
 
+// The ready queue in its order: by since, then by id, as one number each
+// (since * n + id, exact in a double) sorted as numbers.
+function readyQueue(R, keys, count) {
+  const order = keys.subarray(0, count).sort();
+  return Array.from(order.subarray(0, LISTED), key => [Math.floor(key / R.n), key % R.n]);
+}
+
 function showReport(R, t) {
-  const queue = [], running = [], waiting = [], done = [];
-  let waitingCount = 0, doneCount = 0;
+  const keys = R.keys || (R.keys = new Float64Array(R.n));
+  const running = [], waiting = [], done = [];
+  let readyCount = 0, waitingCount = 0, doneCount = 0;
   for (let p = 0; p < R.n; ++p) {
-    const [s, slice, since] = stateOf(R, p, t);
+    const s = stateOf(R, p, t);
     if (s === 0 && waitingCount++ < LISTED) waiting.push(p);
-    if (s === 1) queue.push([since, p]);
+    if (s === 1) keys[readyCount++] = since * R.n + p;
     if (s === 2) running.push(slice);
     if (s === 3 && doneCount++ < LISTED) done.push(p);
     if (s !== R.state[p]) {
@@ -449,21 +461,20 @@ function showReport(R, t) {
       if (row) { row.className = "s" + s + (row === pointedRow ? " pointed" : ""); row.lastElementChild.textContent = STATES[s]; }
     }
   }
-  queue.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
   R.running.textContent = R.r.lanes.map((name, lane) => {
     const i = running.find(k => R.lane[k] === lane);
     return name + ": " + (i === undefined ? (t >= data.end ? "done" : "idle") :
       "P" + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
   }).join("; ");
-  R.readyCount.textContent = queue.length;
-  const items = queue.slice(0, LISTED).map(([since, p]) => {
+  R.readyCount.textContent = readyCount;
+  const items = readyQueue(R, keys, readyCount).map(([from, p]) => {
     const li = document.createElement("li");
-    li.textContent = "P" + p + ", ready since " + since;
+    li.textContent = "P" + p + ", ready since " + from;
     return li;
   });
-  if (queue.length > LISTED) {
+  if (readyCount > LISTED) {
     const li = document.createElement("li");
-    li.textContent = "and " + (queue.length - LISTED) + " more";
+    li.textContent = "and " + (readyCount - LISTED) + " more";
     items.push(li);
   }
   R.queue.replaceChildren(...items);

@@ -364,7 +364,7 @@ class BigReports(unittest.TestCase):
             print("steps of 10000 processes, in ms: " + " ".join("%.1f" % t for t in times))
             times.sort()
             print("median %.2f ms, slowest %.2f ms" % (times[len(times) // 2], times[-1]))
-            self.assertLess(times[-1], 16)
+            self.assertLess(times[-1], 16, "the slowest steps: %s ms" % times[-5:])
             driver.find_element(By.ID, "to-end").click()
             self.assertEqual(driver.find_element(By.ID, "state-0-done-count").text, "10000")
             self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
