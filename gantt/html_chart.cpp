@@ -110,8 +110,8 @@ std::string page_data(std::span<const report> reports, std::int64_t end, double 
     using namespace svg_layout;
     const double axis_y = first_lane_top + static_cast<double>(reports.size()) * lane_height;
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
-        ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) + ",\"top\":" +
-        std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
+        ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
+        ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
         ",\"bar_height\":" + std::to_string(bar_height) + ",\"reports\":[";
     for (std::size_t i = 0; i < reports.size(); ++i) {
         if (i > 0)
@@ -210,8 +210,8 @@ std::string process_table(const report& r, std::size_t index)
             std::to_string(row.bt) + "</td><td>";
         if (r.priorities)
             out += std::to_string(row.pr) + "</td><td>";
-        out += std::to_string(row.et) + "</td><td>" + std::to_string(row.tat) + "</td><td>" +
-            std::to_string(row.wt) + "</td><td class=\"js-only\"></td></tr>\n";
+        out += std::to_string(row.et) + "</td><td>" + std::to_string(row.tat) + "</td><td>" + std::to_string(row.wt) +
+            "</td><td class=\"js-only\"></td></tr>\n";
     }
     return out + "</tbody>\n</table>\n</div>\n";
 }
@@ -258,6 +258,14 @@ std::string head()
         page_style + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
 }
 
+std::int64_t most_processes(std::span<const report> reports)
+{
+    std::int64_t most = 0;
+    for (const report& r : reports)
+        most = std::max(most, r.summary.processes);
+    return most;
+}
+
 // What the page says about the ready queue's order, or why it does not
 // step.
 std::string notes(std::span<const report> reports, bool steps)
@@ -266,10 +274,7 @@ std::string notes(std::span<const report> reports, bool steps)
         return "<p class=\"note\" id=\"overview-note\">This page shows the overview and the figures only: "
                "stepping through time and the tables are for reports of at most " +
             std::to_string(most_stepped_processes) + " processes, and a report here has more (" +
-            std::to_string(std::max_element(reports.begin(), reports.end(), [](const report& a, const report& b) {
-                               return a.summary.processes < b.summary.processes;
-                           })->summary.processes) +
-            ").</p>\n";
+            std::to_string(most_processes(reports)) + ").</p>\n";
     return "<p class=\"js-only note\" id=\"queue-note\">The ready queue is listed by the time each process "
            "last became ready (its arrival, or the end of its last slice), then by id. The report does not "
            "carry the order in which the policy kept its queue; a report with an event stream will, and "

@@ -173,7 +173,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage =
+        "Usage: gantt [--svg | --html] [--width N] [FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -462,9 +463,9 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
 // is kept.
 std::vector<std::string> html_errors(const std::string& path)
 {
-    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",     "g",
-                                                "rect",  "line",    "text",  "tspan",  "defs",    "pattern",
-                                                "title", "style",   "nav",   "header", "footer",  "figure"};
+    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",    "g",
+                                                "rect",  "line",    "text",  "tspan",  "defs",   "pattern",
+                                                "title", "style",   "nav",   "header", "footer", "figure"};
     const std::string errors = path + ".errors";
     std::vector<std::string> kept;
     if (std::system(("xmllint --html --noout " + path + " 2> " + errors).c_str()) != 0)
@@ -492,15 +493,15 @@ TEST(gantt_golden, a_small_page)
     const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
     ASSERT_EQ(rr.status, 0) << rr.err;
     dir.file("roundrobin.txt", rr.out);
-    const auto page =
-        testing_child::run(GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
+    const auto page = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
     EXPECT_EQ(page.status, 0) << page.err;
     expect_golden(page.out, "small-fcfs-roundrobin.html");
     const std::vector<std::string> errors = html_errors(dir.file("page.html", page.out));
     EXPECT_TRUE(errors.empty()) << errors.front();
 
-    const auto svg =
-        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
+    const auto svg = testing_child::run(GANTT_PATH, "",
+                                        {.arguments = {"--svg", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
     ASSERT_EQ(svg.status, 0) << svg.err;
     std::string chart = page.out.substr(page.out.find("<svg"));
     chart = chart.substr(0, chart.find("</svg>") + 6);
