@@ -5,7 +5,7 @@ at each instant checked against the report it was made from; the time a
 step takes; no fetch; pointing at rows and slices; and the page with scripts
 off. Screenshots are left in the output folder.
 
-Usage: gantt_html_browser_test.py OUTPUT_DIR program=PATH...
+Usage: gantt_html_browser_test.py OUTPUT_DIR program=PATH... [-- UNITTEST_ARGUMENTS]
 Exits 77, the skip status, when Chromium, chromedriver or Selenium is
 missing."""
 
@@ -19,8 +19,10 @@ import unittest
 
 SKIP = 77
 
-OUTPUT = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp()
-PROGRAMS = dict(arg.split("=", 1) for arg in sys.argv[2:])
+ARGUMENTS, UNITTEST = (sys.argv[1:], []) if "--" not in sys.argv else (
+    sys.argv[1:sys.argv.index("--")], sys.argv[sys.argv.index("--") + 1:])
+OUTPUT = ARGUMENTS[0] if ARGUMENTS else tempfile.mkdtemp()
+PROGRAMS = dict(arg.split("=", 1) for arg in ARGUMENTS[1:])
 STATES = ["not arrived", "ready", "running", "done"]
 
 
@@ -343,7 +345,7 @@ class BigReports(unittest.TestCase):
             driver.get(url)
             # One step first, so that the times are of the page, not of
             # compiling its script.
-            # Each step is taken three times (forward, back and forward
+            # Each step is taken five times (forward, then back and forward
             # again) and timed at its quickest, so that a pause of the
             # collector or of a loaded machine is not taken for the page's.
             times = driver.execute_script("""
@@ -357,7 +359,7 @@ class BigReports(unittest.TestCase):
                 step('ArrowRight');
                 for (let i = 0; i < 150; ++i) {
                   let best = step('ArrowRight');
-                  for (let again = 0; again < 2; ++again) { step('ArrowLeft'); best = Math.min(best, step('ArrowRight')); }
+                  for (let again = 0; again < 4; ++again) { step('ArrowLeft'); best = Math.min(best, step('ArrowRight')); }
                   times.push(best);
                 }
                 return times;""")
@@ -412,4 +414,4 @@ class ScriptsOff(unittest.TestCase):
 
 if __name__ == "__main__":
     os.makedirs(OUTPUT, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + UNITTEST, verbosity=2)
