@@ -482,7 +482,8 @@ std::vector<std::string> html_errors(const std::string& path)
     return kept;
 }
 
-// A small page, byte for byte: round robin beside FCFS, with idle time.
+// A small page, byte for byte: round robin beside FCFS, with idle time,
+// under a name that HTML must escape.
 // It parses as HTML, and its chart is the SVG chart of the same reports,
 // named for the page.
 TEST(gantt_golden, a_small_page)
@@ -492,16 +493,16 @@ TEST(gantt_golden, a_small_page)
     dir.file("fcfs.txt", report(FCFS_PATH, batch));
     const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
     ASSERT_EQ(rr.status, 0) << rr.err;
-    dir.file("roundrobin.txt", rr.out);
-    const auto page = testing_child::run(
-        GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
+    dir.file("rr&q2.txt", rr.out);
+    const auto page =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
     EXPECT_EQ(page.status, 0) << page.err;
     expect_golden(page.out, "small-fcfs-roundrobin.html");
     const std::vector<std::string> errors = html_errors(dir.file("page.html", page.out));
     EXPECT_TRUE(errors.empty()) << errors.front();
 
-    const auto svg = testing_child::run(GANTT_PATH, "",
-                                        {.arguments = {"--svg", "fcfs.txt", "roundrobin.txt"}, .directory = dir.path});
+    const auto svg =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
     ASSERT_EQ(svg.status, 0) << svg.err;
     std::string chart = page.out.substr(page.out.find("<svg"));
     chart = chart.substr(0, chart.find("</svg>") + 6);
