@@ -265,6 +265,7 @@ class Stepping(unittest.TestCase):
         pointed = self.driver.execute_script(
             "return Array.from(document.querySelectorAll('tr.pointed')).map(r => r.closest('table').id + ':' + r.cells[0].textContent)")
         self.assertEqual(pointed, ["table-1:3"])
+        self.driver.save_screenshot(os.path.join(OUTPUT, "pointing.png"))
 
     def test_the_keyboard_reaches_every_control_with_a_visible_focus(self):
         self.driver.get(self.url)  # the focus starts from the top
@@ -333,6 +334,58 @@ for (const e of document.querySelectorAll('body *')) {
   if (ratio < worst[0]) worst = [ratio, e.tagName + ' ' + e.textContent.slice(0, 30)];
 }
 return worst;
+"""
+
+
+class EveryScheduler(unittest.TestCase):
+    """Every scheduler's report, with slices or without, with priorities or
+    without, and an empty batch: each instant of the shared clock as the
+    report has it, on every chart at once."""
+
+    def check_every_instant(self, name, reports):
+        driver = browser()
+        try:
+            driver.get(write_page(name, reports))
+            parsed = [Report(text) for text in reports.values()]
+            instants = sorted(set().union(*(r.instants() for r in parsed)))
+            for t in instants:
+                for index, report in enumerate(parsed):
+                    running, queue, states = report.at_instant(t)
+                    where = "%s, report %d at %d" % (name, index, t)
+                    shown = driver.execute_script(SHOWN_SCRIPT, index)
+                    self.assertTrue(shown[0].startswith("time %d" % t), where + ": " + shown[0])
+                    expected = "CPU: P%d (" % running[0] if running else "CPU: "
+                    self.assertTrue(shown[1].startswith(expected), where + ": " + shown[1])
+                    self.assertEqual(shown[2], ["P%d" % p for p in queue], where)
+                    self.assertEqual(shown[3], states, where)
+                driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight'}))")
+            self.assertEqual(driver.get_log("browser"), [])  # no script error
+        finally:
+            close(driver)
+
+    def test_the_schedulers_of_pairs(self):
+        batch = "6\n0 7\n2 4\n2 1\n5 4\n6 0\n20 3\n"
+        self.check_every_instant("pairs", {
+            "fcfs.txt": run("fcfs", batch), "sjf.txt": run("sjf", batch), "srtf.txt": run("srtf", batch),
+            "roundrobin.txt": run("roundrobin", batch, "-q", "3"),
+            "roundrobin-preempted-first.txt": run("roundrobin", batch, "-q", "2", "--preempted-first")})
+
+    def test_the_schedulers_of_priorities(self):
+        batch = "5\n0 8 3\n1 4 1\n2 9 0\n3 5 1\n30 2 0\n"
+        self.check_every_instant("priorities", {
+            "priority.txt": run("priority", batch), "priority-p.txt": run("priority", batch, "-p")})
+
+    def test_an_empty_batch(self):
+        self.check_every_instant("empty", {"fcfs.txt": run("fcfs", "0\n")})
+
+
+# The clock's time, and what panel `arguments[0]` and its table show: who
+# runs, the queue, each process's state.
+SHOWN_SCRIPT = """
+const index = arguments[0], text = id => document.getElementById(id).textContent;
+return [text('clock-time'), text('state-' + index + '-running'),
+  Array.from(document.querySelectorAll('#state-' + index + '-queue li'), li => li.textContent.split(',')[0]),
+  Array.from(document.querySelectorAll('#table-' + index + ' tbody td:last-child'), td => td.textContent)];
 """
 
 
