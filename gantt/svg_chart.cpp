@@ -779,6 +779,11 @@ std::string label_colour(const std::string& fill)
     return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? "#000000" : "#ffffff";
 }
 
+double units_to_pixels(std::int64_t end, double chart_width)
+{
+    return scale_of(end, chart_width).units_to_pixels;
+}
+
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);

@@ -5,6 +5,7 @@
 // merge processes, and the comparison is drawn as text.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -45,6 +46,10 @@ std::string process_colour(std::int32_t id);
 // The colour of a label on `fill` ("#rrggbb"): black or white, whichever
 // stands out more, which is always at least 4.5:1 (WCAG AA).
 std::string label_colour(const std::string& fill);
+
+// Pixels a time unit on the lanes' time scale from 0 to `end`, in a chart
+// `chart_width` pixels wide: time t is drawn at plot_left + t times it.
+double units_to_pixels(std::int64_t end, double chart_width = svg_layout::plot_width);
 
 // The chart is `chart_width` pixels wide, whatever the makespan. Runs
 // narrower than a pixel are merged, so the document has a few thousand

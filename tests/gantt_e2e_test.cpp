@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -451,8 +453,7 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg] [--width N] [--compact] [--label TEXT]... [FILE]...\nTry 'gantt "
-                              "--help' for more information.\n";
+    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -481,6 +482,7 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"-l", "a", "-l", "b", good}, "", 2, "gantt: 2 labels (--label) for 1 report\n" + usage},
         {{"-l", "a", "-l", "b", "-l", "c", good, good}, "", 2, "gantt: 3 labels (--label) for 2 reports\n" + usage},
         {{"--compact", "--svg", good}, "", 2, "gantt: --compact is a form of the text charts, not of --svg\n" + usage},
+        {{"--compact", "--html", good}, "", 2, "gantt: --compact is a form of the text charts, not of --html\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -493,8 +495,7 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
 TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg] [--width N] [--compact] [--label TEXT]... [FILE]...\n"))
-        << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n")) << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
     EXPECT_TRUE(version.out.starts_with("gantt (schedsim) ")) << version.out;
@@ -626,6 +627,16 @@ TEST(gantt_e2e, a_million_processes_give_bounded_output)
         // Columns, a character each: the waits' blocks take three bytes.
         EXPECT_LE(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; }), 100) << line;
     }
+    // The page says it shows the overview and the figures only, and
+    // stays small: no table, no data, no script.
+    const auto page = gantt(big, {"--html"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_LE(page.out.size(), 2'000'000U);
+    EXPECT_NE(page.out.find("This page shows the overview and the figures only: stepping through time and the "
+                            "tables are for reports of at most 10000 processes, and a report here has more (1000000)."),
+              std::string::npos);
+    EXPECT_EQ(page.out.find("<script"), std::string::npos);
+    EXPECT_EQ(page.out.find("<table"), std::string::npos);
     const auto svg = gantt(big, {"--svg"});
     EXPECT_EQ(svg.status, 0) << svg.err;
     std::size_t elements = 0;
@@ -728,6 +739,85 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
         GANTT_PATH, "", {.arguments = {"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
     EXPECT_EQ(got.status, 0) << got.err;
     expect_golden(got.out, "big-fcfs-sjf-w300.svg");
+}
+
+// The errors of xmllint's HTML parser on `path`. The parser knows HTML 4
+// only, so an element of HTML5's or SVG's is "invalid" to it, and those
+// are left out; any other error, a tag closed out of turn or a bad entity,
+// is kept.
+std::vector<std::string> html_errors(const std::string& path)
+{
+    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",    "g",
+                                                "rect",  "line",    "text",  "tspan",  "defs",   "pattern",
+                                                "title", "style",   "nav",   "header", "footer", "figure"};
+    const std::string errors = path + ".errors";
+    std::vector<std::string> kept;
+    if (std::system(("xmllint --html --noout " + path + " 2> " + errors).c_str()) != 0)
+        kept.emplace_back("xmllint failed on " + path);
+    std::istringstream lines(read_file(errors));
+    const std::regex newer_tag("HTML parser error : Tag ([a-z]+) invalid");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error") == std::string::npos)
+            continue;
+        std::smatch tag;
+        if (!std::regex_search(line, tag, newer_tag) || newer.count(tag[1]) == 0)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// A small page, byte for byte: round robin beside FCFS, with idle time,
+// under a name that HTML must escape.
+// It parses as HTML, and its chart is the SVG chart of the same reports,
+// named for the page.
+TEST(gantt_golden, a_small_page)
+{
+    const scratch dir;
+    const std::string batch = "5\n0 5\n1 3\n2 1\n3 4\n16 2\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    ASSERT_EQ(rr.status, 0) << rr.err;
+    dir.file("rr&q2.txt", rr.out);
+    const auto page =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
+    EXPECT_EQ(page.status, 0) << page.err;
+    expect_golden(page.out, "small-fcfs-roundrobin.html");
+    const std::vector<std::string> errors = html_errors(dir.file("page.html", page.out));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    const auto svg =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    std::string chart = page.out.substr(page.out.find("<svg"));
+    chart = chart.substr(0, chart.find("</svg>") + 6);
+    const std::string named = " role=\"img\" aria-label=\"Gantt chart of the schedules\"";
+    ASSERT_NE(chart.find(named), std::string::npos);
+    chart.erase(chart.find(named), named.size());
+    EXPECT_EQ(svg.out.substr(svg.out.find("<svg")), chart + "\n");
+}
+
+// The check keeps what a browser would mend in silence, and only that.
+TEST(gantt_e2e, html_errors_are_caught)
+{
+    const scratch dir;
+    const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>"
+                             "<body><section><svg><rect/></svg><p>a &amp b</div></section></body></html>\n";
+    const std::vector<std::string> errors = html_errors(dir.file("page.html", page));
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_NE(errors[0].find("htmlParseEntityRef"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("Unexpected end tag : div"), std::string::npos) << errors[1];
+}
+
+// --html with --svg, or with a width out of its range, is a usage error.
+TEST(gantt_e2e, html_usage_errors)
+{
+    const auto both = gantt("", {"--svg", "--html"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.substr(0, both.err.find('\n')), "gantt: --svg and --html: choose one");
+    const auto narrow = gantt("", {"--html", "--width", "100"});
+    EXPECT_EQ(narrow.status, 2);
+    EXPECT_EQ(narrow.err.substr(0, narrow.err.find('\n')),
+              "gantt: --width: \"100\" is not a number from 200 to 10000 (pixels, with --html)");
 }
 
 } // namespace
