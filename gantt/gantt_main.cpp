@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     return io::run_on_standard_output(program, [&](io::output& out) {
         std::vector<report_reader::report> reports;
         for (const std::string& name : o.files)
-            reports.push_back(read_file(name, o.html ? report_reader::slices_kept::every
-                                                     : report_reader::slices_kept::for_a_chart));
+            reports.push_back(
+                read_file(name, o.html ? report_reader::slices_kept::every : report_reader::slices_kept::for_a_chart));
         // Read under their files' names, for the messages; charted under
         // their labels.
         for (std::size_t i = 0; i < o.labels.size(); ++i)

@@ -212,8 +212,8 @@ std::string process_table(const report& r, std::size_t index)
             std::to_string(row.bt) + "</td><td>";
         if (r.priorities)
             out += std::to_string(row.pr) + "</td><td>";
-        out += std::to_string(row.et) + "</td><td>" + std::to_string(row.tat()) + "</td><td>" + std::to_string(row.wt()) +
-            "</td><td class=\"js-only\"></td></tr>\n";
+        out += std::to_string(row.et) + "</td><td>" + std::to_string(row.tat()) + "</td><td>" +
+            std::to_string(row.wt()) + "</td><td class=\"js-only\"></td></tr>\n";
     }
     return out + "</tbody>\n</table>\n</div>\n";
 }

@@ -453,7 +453,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             "
+                              "[FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -482,7 +483,10 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"-l", "a", "-l", "b", good}, "", 2, "gantt: 2 labels (--label) for 1 report\n" + usage},
         {{"-l", "a", "-l", "b", "-l", "c", good, good}, "", 2, "gantt: 3 labels (--label) for 2 reports\n" + usage},
         {{"--compact", "--svg", good}, "", 2, "gantt: --compact is a form of the text charts, not of --svg\n" + usage},
-        {{"--compact", "--html", good}, "", 2, "gantt: --compact is a form of the text charts, not of --html\n" + usage},
+        {{"--compact", "--html", good},
+         "",
+         2,
+         "gantt: --compact is a form of the text charts, not of --html\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -495,7 +499,9 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
 TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n"))
+        << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
     EXPECT_TRUE(version.out.starts_with("gantt (schedsim) ")) << version.out;
