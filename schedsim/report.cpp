@@ -1,0 +1,174 @@
+#include "schedsim/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "report_format/report_format.h"
+#include "report_format/simulation_format.h"
+
+namespace schedsim {
+
+recorder::recorder(const engine::workload& w, bool jobs) : done(w.size()), w_(w), jobs_(jobs) {}
+
+void recorder::completed(const engine::completion& c)
+{
+    done[c.id] = {static_cast<std::int32_t>(c.et), static_cast<std::int32_t>(c.waited),
+                  static_cast<std::int32_t>(c.io_waited)};
+    makespan = std::max(makespan, c.et);
+    const std::int64_t tat = c.et - w_.arrival(c.id);
+    const std::int64_t wt = jobs_ ? c.waited : tat - w_.total_cpu(c.id);
+    tat_total_ += tat;
+    wt_total_ += wt;
+    iow_total_ += c.io_waited;
+    tat_ += static_cast<double>(tat);
+    wt_ += static_cast<double>(wt);
+    iow_ += static_cast<double>(c.io_waited);
+}
+
+double recorder::tat_sum() const
+{
+    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(tat_total_) : tat_;
+}
+double recorder::wt_sum() const
+{
+    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(wt_total_) : wt_;
+}
+double recorder::iow_sum() const
+{
+    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(iow_total_) : iow_;
+}
+
+namespace {
+
+void write_job_rows(io::output& out, const engine::workload& w, const recorder& r)
+{
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+        const recorder::process& p = r.done[id];
+        const std::int64_t tat = p.et - w.arrival(id);
+        write_line<simulation_format::job_fields>(out, {u(id), u(w.arrival(id)), u(w.total_cpu(id)),
+                                                        u(w.total_io(id)), u(w.priority(id)), u(p.et), u(tat),
+                                                        u(p.waited), u(p.io_waited)});
+    }
+}
+
+} // namespace
+
+void write_table(io::output& out, const engine::workload& w, const recorder& r, bool priorities, bool jobs)
+{
+    const auto count = static_cast<double>(w.size());
+    if (jobs) {
+        out.write(simulation_format::job_header);
+        write_job_rows(out, w, r);
+        std::array<char, 160> text{};
+        const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\t%lg\n", r.tat_sum() / count,
+                                       r.wt_sum() / count, r.iow_sum() / count);
+        out.write(simulation_format::job_averages_prefix);
+        out.write(std::string_view(text.data(), static_cast<std::size_t>(size)));
+        return;
+    }
+    out.write(priorities ? report_format::priority_header : report_format::header);
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const auto at = static_cast<std::uint32_t>(w.arrival(id));
+        const auto bt = static_cast<std::uint32_t>(w.burst(id, 0));
+        const auto et = static_cast<std::uint32_t>(r.done[id].et);
+        const auto i = static_cast<std::uint32_t>(id);
+        if (priorities)
+            write_line<report_format::priority_fields>(
+                out, {i, at, bt, static_cast<std::uint32_t>(w.priority(id)), et, et - at, et - at - bt});
+        else
+            write_line<report_format::fields>(out, {i, at, bt, et, et - at, et - at - bt});
+    }
+    out.write(report_format::averages_line(r.tat_sum() / count, r.wt_sum() / count,
+                                           priorities ? report_format::priority_averages_prefix
+                                                      : report_format::averages_prefix));
+}
+
+plain_slices::plain_slices(io::output& out) : out_(out)
+{
+    out_.write(report_format::slices_title);
+    out_.write(report_format::slices_header);
+}
+
+void plain_slices::sliced(const engine::slice& s)
+{
+    if (held_ && s.id == slice_.id && s.start == slice_.end && s.start < s.end) {
+        slice_.end = s.end;
+        return;
+    }
+    write_held();
+    held_ = true;
+    slice_ = s;
+}
+
+void plain_slices::finish()
+{
+    write_held();
+}
+
+void plain_slices::write_held()
+{
+    if (held_)
+        write_line<report_format::slice_fields>(out_, {slice_.id, static_cast<std::uint32_t>(slice_.start),
+                                                       static_cast<std::uint32_t>(slice_.end)});
+    held_ = false;
+}
+
+extended_slices::extended_slices(io::output& out, std::uint32_t cpus) : out_(out), busy_(cpus, {0, 0})
+{
+    out_.write(simulation_format::slices_title);
+    out_.write(simulation_format::slices_header);
+}
+
+void extended_slices::sliced(const engine::slice& s)
+{
+    if (!instant_.empty() && instant_.front().end != s.end)
+        write_instant();
+    instant_.push_back(s);
+    if (s.kind != engine::slice_kind::io)
+        busy_[s.cpu][s.kind == engine::slice_kind::run ? 0 : 1] += s.end - s.start;
+}
+
+void extended_slices::write_instant()
+{
+    // By start, the processors' by number before the I/O bursts by id.
+    const auto key = [](const engine::slice& s) {
+        const bool io = s.kind == engine::slice_kind::io;
+        return std::tuple<std::int64_t, bool, std::uint32_t>(s.start, io, io ? s.id : s.cpu);
+    };
+    std::sort(instant_.begin(), instant_.end(),
+              [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
+    for (const engine::slice& s : instant_) {
+        const bool io = s.kind == engine::slice_kind::io;
+        std::string line = std::to_string(s.id);
+        line += '\t';
+        line += std::to_string(s.start);
+        line += '\t';
+        line += std::to_string(s.end);
+        line += '\t';
+        line += io ? std::string(simulation_format::no_field) : std::to_string(s.cpu);
+        line += '\t';
+        line += io ? simulation_format::io_kind
+                   : s.kind == engine::slice_kind::run ? simulation_format::run_kind : simulation_format::switch_kind;
+        line += '\n';
+        out_.write(line);
+    }
+    instant_.clear();
+}
+
+void extended_slices::finish(std::int64_t makespan)
+{
+    write_instant();
+    out_.write(simulation_format::processors_title);
+    out_.write(simulation_format::processors_header);
+    for (std::size_t n = 0; n < busy_.size(); ++n) {
+        const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+        write_line<4>(out_, {u(static_cast<std::int64_t>(n)), u(busy_[n][0]), u(busy_[n][1]),
+                             u(makespan - busy_[n][0] - busy_[n][1])});
+    }
+}
+
+} // namespace schedsim

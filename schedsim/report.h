@@ -1,0 +1,101 @@
+// The sinks that write schedsim's report, a pass each: the recorder of the
+// completions for the table and its averages, and the writers of the
+// slices, in the schedulers' section or in the extended one with the
+// processors' figures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/workload.h"
+#include "io/output.h"
+#include "report_format/row_text.h"
+
+namespace schedsim {
+
+// Writes the line of `fields`, none negative.
+template <std::size_t count>
+void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
+{
+    constexpr std::size_t most = report_format::line_chars(count);
+    std::array<char, most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    char* const end = text.data() + text.size();
+    const char* const start = report_format::put_line_backwards(end, fields);
+    const auto size = static_cast<std::size_t>(end - start);
+    char* room = out.reserve<most>();
+    std::memcpy(room, start, size);
+    out.commit(room + size);
+}
+
+// Keeps each completion by id, and the sums of the turnaround and waiting
+// times as integers and as added up in order of completion.
+class recorder : public engine::null_sink {
+public:
+    recorder(const engine::workload& w, bool jobs);
+    void completed(const engine::completion& c);
+
+    struct process {
+        std::int32_t et;
+        std::int32_t waited;
+        std::int32_t io_waited;
+    };
+    std::vector<process> done; // by id
+    std::int64_t makespan = 0;
+
+    // The averages line's figures: the integer totals when they are exact,
+    // the sums in order of completion otherwise.
+    double tat_sum() const;
+    double wt_sum() const;
+    double iow_sum() const;
+
+private:
+    const engine::workload& w_;
+    bool jobs_;
+    std::int64_t tat_total_ = 0;
+    std::int64_t wt_total_ = 0;
+    std::int64_t iow_total_ = 0;
+    double tat_ = 0;
+    double wt_ = 0;
+    double iow_ = 0;
+};
+
+// The table and the averages: the scheduler's (with priorities, or not) for
+// a batch, the job list's columns for a job list.
+void write_table(io::output& out, const engine::workload& w, const recorder& r, bool priorities, bool jobs);
+
+// The schedulers' slices section: a run that goes on with the slice before
+// it (the same process, from the instant it ended) is merged into it.
+class plain_slices : public engine::null_sink {
+public:
+    explicit plain_slices(io::output& out);
+    void sliced(const engine::slice& s);
+    void finish();
+
+private:
+    void write_held();
+    io::output& out_;
+    bool held_ = false;
+    engine::slice slice_{};
+};
+
+// The extended slices section, and after it the processors'. The slices
+// come at their ends; those of an instant are sorted before they are
+// written.
+class extended_slices : public engine::null_sink {
+public:
+    extended_slices(io::output& out, std::uint32_t cpus);
+    void sliced(const engine::slice& s);
+    void finish(std::int64_t makespan);
+
+private:
+    void write_instant();
+    io::output& out_;
+    std::vector<engine::slice> instant_;
+    std::vector<std::array<std::int64_t, 2>> busy_; // running, switching, a processor
+};
+
+} // namespace schedsim
