@@ -87,6 +87,8 @@ public:
             dispatch();
             if (p_.preemptive())
                 preempt();
+            if (held_)
+                write_held();
         }
     }
 
@@ -109,6 +111,10 @@ private:
         std::int64_t until = 0; // its end
         std::int64_t quantum_start = 0;
         std::int64_t quantum_end = never; // never: not timed
+        // The slice of the process that left it at this instant, held so
+        // that it goes on when the process is given it again at once.
+        bool held = false;
+        std::int64_t held_start = 0;
     };
     struct io_end {
         std::int64_t time;
@@ -304,8 +310,11 @@ private:
     void leave(std::uint32_t n)
     {
         cpu& c = cpus_[n];
-        if (now_ > c.start)
-            sink_.sliced({c.id, c.start, now_, n, slice_kind::run});
+        if (now_ > c.start) {
+            c.held = true; // until the processor is given, which may be to it again
+            c.held_start = c.start;
+            held_ = true;
+        }
         if (c.quantum_end == never && p_.quantum() > 0)
             --untimed_;
         procs_[c.id].left = static_cast<std::int32_t>(c.until - now_);
@@ -335,11 +344,33 @@ private:
         }
     }
 
+    void write_held()
+    {
+        for (std::uint32_t n = 0; n < cpus_.size(); ++n)
+            write_held(n);
+        held_ = false;
+    }
+    void write_held(std::uint32_t n)
+    {
+        cpu& c = cpus_[n];
+        if (c.held)
+            sink_.sliced({c.id, c.held_start, now_, n, slice_kind::run});
+        c.held = false;
+    }
+
     // Processor `n`, free, takes process `id`, just taken from the queue.
     void give(std::uint32_t n, std::uint32_t id)
     {
         cpu& c = cpus_[n];
         proc& p = procs_[id];
+        if (c.held && c.id == id) {
+            // It goes on: one slice.
+            c.held = false;
+            begin_run(n, id);
+            c.start = c.held_start;
+            return;
+        }
+        write_held(n);
         if (p.left == 0) {
             p.waited += now_ - p.since;
             sink_.sliced({id, now_, now_, n, slice_kind::run});
@@ -409,6 +440,7 @@ private:
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;
     std::size_t untimed_ = 0; // running processes whose quantum is not timed
+    bool held_ = false; // a processor holds a slice
     // Unlimited devices: the I/O bursts under way, by their ends.
     std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
     // The shared device: its user, and the processes queued for it.

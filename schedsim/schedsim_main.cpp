@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     };
     const sched::command c{
         .program = "schedsim",
-        .usage = "Usage: schedsim -a POLICY [-q N] [-p] [-j] [-c N] [--switch=C] [OPTION]... [FILE]\n",
+        .usage = "Usage: schedsim -a POLICY [OPTION]... [FILE]\n",
         .help = help,
         .options = options,
         .take = take,
