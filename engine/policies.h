@@ -9,6 +9,8 @@
 //   std::uint32_t take();
 //   void first(n, visit) const;      visit(id, left) for the first n in its order
 //   const char* rule() const;        why the one taken was taken, for the story
+//   void prefetch(id) const;         fetch ahead what `rank` and `join` will read of `id`
+//   void upcoming(visit) const;      visit(id) for those likely to be taken a while from now
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once
@@ -51,12 +53,20 @@ public:
             visit(queue_[i].id, queue_[i].left);
     }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
+    static void prefetch(std::uint32_t) {}
+    template <class Visit>
+    void upcoming(Visit&& visit) const
+    {
+        if (queue_.size() > ahead)
+            visit(queue_[ahead].id);
+    }
 
 private:
     struct entry {
         std::uint32_t id;
         std::int32_t left;
     };
+    static constexpr std::size_t ahead = 16;
     std::deque<entry> queue_;
 };
 
@@ -78,6 +88,13 @@ public:
         std::pop_heap(heap_.begin(), heap_.end(), later);
         heap_.pop_back();
         return id;
+    }
+    // The next after the top are among its children.
+    template <class Visit>
+    void upcoming(Visit&& visit) const
+    {
+        for (std::size_t child = 1; child < 3 && child < heap_.size(); ++child)
+            visit(static_cast<std::uint32_t>(heap_[child].key));
     }
     // The first n in order, from a small heap of the heap's places whose
     // parents were visited: n log n, whatever the size.
@@ -138,6 +155,7 @@ public:
     static std::uint32_t rank(std::uint32_t, std::int32_t left) { return static_cast<std::uint32_t>(left); }
     void join(std::uint32_t id, std::int32_t left, bool) { push(rank(id, left), id, left); }
     const char* rule() const { return preemptive_ ? "the shortest time left" : "the shortest burst"; }
+    static void prefetch(std::uint32_t) {}
 
 private:
     bool preemptive_;
@@ -152,6 +170,7 @@ public:
     std::uint32_t rank(std::uint32_t id, std::int32_t) const { return static_cast<std::uint32_t>(w_.priority(id)); }
     void join(std::uint32_t id, std::int32_t left, bool) { push(rank(id, left), id, left); }
     static const char* rule() { return "the best priority"; }
+    void prefetch(std::uint32_t id) const { w_.prefetch_priority(id); }
 
 private:
     const workload& w_;

@@ -55,10 +55,19 @@ struct setup {
     bool expired_first = false; // a quantum's end ahead of the arrivals at that instant
 };
 
-// The arrivals in order, ties to the lower id: an LSD radix sort of the
-// ids by arrival, 16 bits a pass, a pass skipped where every time shares
-// its digit.
-std::vector<std::uint32_t> arrival_order(const workload& w);
+// A process's arrival time with its id.
+struct arrival {
+    std::int32_t at;
+    std::uint32_t id;
+};
+
+// The arrivals in order, ties to the lower id: an LSD radix sort by
+// arrival, 16 bits a pass, a pass skipped where every time shares its
+// digit.
+std::vector<arrival> arrival_order(const workload& w);
+
+// How many arrivals ahead the loop fetches the memory of a process.
+inline constexpr std::size_t fetch_ahead = 16;
 
 // Throws `message::failure`: process `id` would complete after 2147483647.
 [[noreturn]] void reject_late(std::uint32_t id);
@@ -126,7 +135,7 @@ private:
     {
         std::int64_t t = never;
         if (next_arrival_ < arrivals_.size())
-            t = w_.arrival(arrivals_[next_arrival_]);
+            t = arrivals_[next_arrival_].at;
         if (!io_.empty())
             t = std::min(t, io_.top().time);
         if (device_user_ != no_process)
@@ -280,8 +289,13 @@ private:
 
     void join_arrivals()
     {
-        for (; next_arrival_ < arrivals_.size() && w_.arrival(arrivals_[next_arrival_]) == now_; ++next_arrival_) {
-            const std::uint32_t id = arrivals_[next_arrival_];
+        for (; next_arrival_ < arrivals_.size() && arrivals_[next_arrival_].at == now_; ++next_arrival_) {
+            if (next_arrival_ + fetch_ahead < arrivals_.size()) {
+                const std::uint32_t later = arrivals_[next_arrival_ + fetch_ahead].id;
+                __builtin_prefetch(&procs_[later], 1);
+                p_.prefetch(later);
+            }
+            const std::uint32_t id = arrivals_[next_arrival_].id;
             tell(event_kind::arrive, id, no_cpu, procs_[id].left);
             join(id, false);
         }
@@ -327,6 +341,7 @@ private:
     {
         for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
             while (cpus_[n].st == state::idle && !p_.empty()) {
+                p_.upcoming([this](std::uint32_t id) { __builtin_prefetch(&procs_[id], 1); });
                 tell_decision(n);
                 give(n, p_.take());
             }
@@ -435,7 +450,7 @@ private:
     Sink& sink_;
     std::vector<proc> procs_;
     std::vector<cpu> cpus_;
-    std::vector<std::uint32_t> arrivals_;
+    std::vector<arrival> arrivals_;
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;

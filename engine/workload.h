@@ -43,6 +43,17 @@ public:
     std::size_t burst_count(std::size_t id) const { return first_.empty() ? 1 : first_[id + 1] - first_[id]; }
     std::int32_t burst(std::size_t id, std::size_t k) const { return bursts_[(first_.empty() ? id : first_[id]) + k]; }
     std::int32_t priority(std::size_t id) const { return get(priority_, id, 0); }
+    // Fetches ahead the arrival and the first burst of `id`.
+    void prefetch(std::size_t id) const
+    {
+        __builtin_prefetch(&arrival_[id]);
+        __builtin_prefetch(&bursts_[first_.empty() ? id : first_[id]]);
+    }
+    void prefetch_priority(std::size_t id) const
+    {
+        if (id < priority_.size())
+            __builtin_prefetch(&priority_[id]);
+    }
     std::int32_t tickets(std::size_t id) const { return get(tickets_, id, 1); }
     std::int32_t nice(std::size_t id) const { return get(nice_, id, 0); }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/simulation.h"
 #include "report_format/report_format.h"
 #include "report_format/simulation_format.h"
 
@@ -13,7 +14,21 @@ namespace schedsim {
 
 recorder::recorder(const engine::workload& w, bool jobs) : done(w.size()), w_(w), jobs_(jobs) {}
 
-void recorder::completed(const engine::completion& c)
+void recorder::take_held()
+{
+    constexpr std::size_t ahead = engine::fetch_ahead;
+    for (std::size_t i = 0; i < held_count_; ++i) {
+        if (i + ahead < held_count_) {
+            const std::uint32_t later = held_[i + ahead].id;
+            __builtin_prefetch(&done[later], 1);
+            w_.prefetch(later);
+        }
+        take(held_[i]);
+    }
+    held_count_ = 0;
+}
+
+void recorder::take(const engine::completion& c)
 {
     done[c.id] = {static_cast<std::int32_t>(c.et), static_cast<std::int32_t>(c.waited),
                   static_cast<std::int32_t>(c.io_waited)};

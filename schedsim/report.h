@@ -32,11 +32,22 @@ void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
 }
 
 // Keeps each completion by id, and the sums of the turnaround and waiting
-// times as integers and as added up in order of completion.
+// times as integers and as added up in order of completion. Buffered
+// scatter: the completions come to ids all over the table, and each would
+// wait for its line of memory; they are held a buffer at a time and taken
+// in order, each process's lines fetched a few completions ahead, so that
+// the misses overlap.
 class recorder : public engine::null_sink {
 public:
     recorder(const engine::workload& w, bool jobs);
-    void completed(const engine::completion& c);
+    void completed(const engine::completion& c)
+    {
+        held_[held_count_++] = c;
+        if (held_count_ == held_.size())
+            take_held();
+    }
+    // After the last completion.
+    void finish() { take_held(); }
 
     struct process {
         std::int32_t et;
@@ -53,8 +64,13 @@ public:
     double iow_sum() const;
 
 private:
+    void take_held();
+    void take(const engine::completion& c);
+
     const engine::workload& w_;
     bool jobs_;
+    std::vector<engine::completion> held_ = std::vector<engine::completion>(1024);
+    std::size_t held_count_ = 0;
     std::int64_t tat_total_ = 0;
     std::int64_t wt_total_ = 0;
     std::int64_t iow_total_ = 0;

@@ -135,6 +135,7 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         // The slices need none of it.
         recorder r(w, o.jobs);
         pass(o, w, r);
+        r.finish();
         write_table(out, w, r, priorities && !o.jobs, o.jobs);
         makespan = r.makespan;
     }
