@@ -45,7 +45,7 @@ enum class event_kind {
     io_queued, // `id` waits for the busy device, `value` processes ahead
     expire, // `id`'s quantum ends on `cpu`, `value` left, and it leaves
     keep, // `id`'s quantum ends on `cpu`, `value` left, and it goes on: none ready
-    preempt, // `other` preempts `id` on `cpu`, `value` left to `id`
+    preempt, // `other` (in `ready` with its burst left) preempts `id` on `cpu`, `value` left to `id`
     complete, // `id` completes on `cpu`
 };
 

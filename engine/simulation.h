@@ -427,7 +427,12 @@ private:
             if (victim == no_cpu || best_rank >= worst)
                 return;
             cpu& c = cpus_[victim];
-            tell(event_kind::preempt, c.id, victim, c.until - now_, best);
+            if constexpr (Sink::tells) {
+                event e{now_, event_kind::preempt, c.id, victim, c.until - now_, best};
+                e.ready.emplace_back(best, procs_[best].left);
+                e.rule = p_.rule();
+                sink_.told(e);
+            }
             p_.take();
             if (procs_[best].left == 0) {
                 // Done at once: the interrupted process goes on, in a slice

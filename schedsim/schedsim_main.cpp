@@ -43,6 +43,35 @@ std::string take_word(const char* option, const char* text, const char* first, c
     return {};
 }
 
+// Where a story or the events go: standard error for "", standard output
+// for "-", or the file named, made anew; nowhere for nullptr.
+struct output_file {
+    std::optional<io::output> own;
+    io::output* stream = nullptr;
+    int fd = -1;
+
+    output_file(const char* name, io::output& standard_output)
+    {
+        if (name == nullptr)
+            return;
+        if (std::string_view(name) == "-") {
+            stream = &standard_output;
+            return;
+        }
+        fd = *name == 0 ? STDERR_FILENO : ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            message::fail({message::printable(name), std::strerror(errno)});
+        stream = &own.emplace(fd);
+    }
+    output_file(const output_file&) = delete;
+    output_file& operator=(const output_file&) = delete;
+    ~output_file()
+    {
+        if (fd > STDERR_FILENO)
+            ::close(fd);
+    }
+};
+
 constexpr const char* help =
     "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr or\n"
     "priority; a batch of pairs (triples for priority) as the schedulers read it,\n"
@@ -63,7 +92,9 @@ constexpr const char* help =
     "      --io-return=WHERE  tail (the default) or head: where a process back\n"
     "                         from I/O joins the ready queue\n"
     "      --explain          tell the story of the run on standard error\n"
-    "      --events=FILE      write the run's events to FILE, one a line\n"
+    "      --story=FILE       tell it in FILE instead (- for standard output)\n"
+    "      --events=FILE      write the run's events to FILE, one a line, in\n"
+    "                         their machine-readable form (- for standard output)\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
 
@@ -74,11 +105,12 @@ int main(int argc, char** argv)
     schedsim::options o;
     bool explain = false;
     const char* events = nullptr;
+    const char* story_file = nullptr;
     const sched::program_option options[] = {
         {"policy", 'a', true},  {"quantum", 'q', true},    {"preempted-first", 0, false},
         {"preemptive", 'p', false}, {"jobs", 'j', false},  {"cpus", 'c', true},
         {"switch", 0, true},    {"io-device", 0, true},    {"io-return", 0, true},
-        {"explain", 0, false},  {"events", 0, true},
+        {"explain", 0, false},  {"events", 0, true},       {"story", 0, true},
     };
     const auto take = [&](std::size_t index, const char* value) -> std::string {
         std::int32_t number = 0;
@@ -118,8 +150,11 @@ int main(int argc, char** argv)
         case 9:
             explain = true;
             return {};
-        default:
+        case 10:
             events = value;
+            return {};
+        default:
+            story_file = value;
             return {};
         }
     };
@@ -133,20 +168,9 @@ int main(int argc, char** argv)
             [&](io::input& in, io::output& out) {
                 if (const std::string wrong = schedsim::check(o); !wrong.empty())
                     command_line::usage_error({"schedsim", c.usage}, wrong);
-                std::optional<io::output> story;
-                if (explain)
-                    story.emplace(STDERR_FILENO);
-                std::optional<io::output> event_file;
-                int fd = -1;
-                if (events != nullptr) {
-                    fd = ::open(events, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                    if (fd < 0)
-                        message::fail({message::printable(events), std::strerror(errno)});
-                    event_file.emplace(fd);
-                }
-                schedsim::run(o, in, out, {story ? &*story : nullptr, event_file ? &*event_file : nullptr});
-                if (fd >= 0)
-                    ::close(fd);
+                const output_file story(explain ? "" : story_file, out);
+                const output_file event_lines(events, out);
+                schedsim::run(o, in, out, {story.stream, event_lines.stream});
             },
     };
     return sched::run_command(argc, argv, c);

@@ -68,7 +68,11 @@ void story::told(const engine::event& e)
         line += p(e.id) + "'s quantum ends" + on + ", " + n(e.value) + " left: none ready, it goes on";
         break;
     case event_kind::preempt:
-        line += p(e.other) + " preempts " + p(e.id) + on + " (" + n(e.value) + " left)";
+        line += p(e.other);
+        line += " (burst " + n(e.ready.front().second);
+        line += ") preempts " + p(e.id) + on;
+        line += " (" + n(e.value) + " left): ";
+        line += e.rule;
         break;
     case event_kind::complete:
         line += p(e.id) + " completes" + on;
