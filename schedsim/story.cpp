@@ -10,7 +10,9 @@ namespace {
 
 std::string p(std::uint32_t id)
 {
-    return "P" + std::to_string(id);
+    std::string name = "P";
+    name += std::to_string(id);
+    return name;
 }
 
 std::string n(std::int64_t value)
