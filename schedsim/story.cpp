@@ -24,8 +24,12 @@ std::string n(std::int64_t value)
 std::string ready_list(const engine::event& e)
 {
     std::string text = "ready: ";
-    for (std::size_t i = 0; i < e.ready.size(); ++i)
-        text += (i > 0 ? ", " : "") + p(e.ready[i].first) + " (burst " + n(e.ready[i].second) + ")";
+    for (std::size_t i = 0; i < e.ready.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += p(e.ready[i].first);
+        text += " (burst " + n(e.ready[i].second) + ")";
+    }
     if (e.ready_count > e.ready.size())
         text += ", ... (" + n(static_cast<std::int64_t>(e.ready_count)) + " in all)";
     return text;
@@ -128,18 +132,27 @@ const char* event_name(engine::event_kind k)
 void event_lines::told(const engine::event& e)
 {
     const std::string none(simulation_format::no_field);
-    std::string line = n(e.time) + "\t" + event_name(e.kind) + "\t" + (e.cpu == engine::no_cpu ? none : n(e.cpu)) +
-                       "\t" + n(e.id) + "\t" + n(e.value) + "\t" + (e.other == engine::no_process ? none : n(e.other)) +
-                       "\t";
-    if (e.kind == engine::event_kind::dispatch) {
-        for (std::size_t i = 0; i < e.ready.size(); ++i)
-            line += (i > 0 ? "," : "") + n(e.ready[i].first);
-        if (e.ready_count > e.ready.size())
-            line += ",...";
-    } else {
-        line += none;
+    std::string line = n(e.time);
+    const auto field = [&](const std::string& text) {
+        line += '\t';
+        line += text;
+    };
+    field(event_name(e.kind));
+    field(e.cpu == engine::no_cpu ? none : n(e.cpu));
+    field(n(e.id));
+    field(n(e.value));
+    field(e.other == engine::no_process ? none : n(e.other));
+    std::string ready;
+    for (const auto& [id, left] : e.ready) {
+        if (!ready.empty())
+            ready += ',';
+        ready += n(id);
     }
-    out_.write(line + "\n");
+    if (e.ready_count > e.ready.size())
+        ready += ",...";
+    field(e.kind == engine::event_kind::dispatch ? ready : none);
+    line += '\n';
+    out_.write(line);
 }
 
 } // namespace schedsim
