@@ -23,13 +23,20 @@ struct slice {
     slice_kind kind;
 };
 
-// A process's figures when it completes: the time it spent ready (the
-// switch into it included) and the time it spent queued for the shared
-// I/O device.
+// A ready process as a policy holds it: its id, its CPU burst left, and
+// which of its bursts that is.
+struct ready {
+    std::uint32_t id;
+    std::int32_t left;
+    std::uint32_t burst;
+};
+
+// A process's figures when it completes: the time it spent queued for the
+// shared I/O device. The rest of its time it was running, in I/O, or
+// ready (the switches into it included).
 struct completion {
     std::uint32_t id;
     std::int64_t et;
-    std::int64_t waited;
     std::int64_t io_waited;
 };
 

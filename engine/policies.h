@@ -3,14 +3,13 @@
 //   std::int64_t quantum() const;    the most a process runs at a turn, 0 for no limit
 //   bool preemptive() const;         whether a better ready process takes a processor
 //   std::uint32_t rank(id, left) const;  for preemption, the lower the better
-//   void join(id, left, at_head);    a process becomes ready, `left` its burst to run
+//   void join(const ready&, at_head);  a process becomes ready (engine/events.h)
 //   bool empty() const; std::size_t size() const;
-//   std::uint32_t peek() const;      the one it would take next
-//   std::uint32_t take();
-//   void first(n, visit) const;      visit(id, left) for the first n in its order
+//   const ready& peek() const;       the one it would take next
+//   ready take();
+//   void first(n, visit) const;      visit(ready) for the first n in its order
 //   const char* rule() const;        why the one taken was taken, for the story
 //   void prefetch(id) const;         fetch ahead what `rank` and `join` will read of `id`
-//   void upcoming(visit) const;      visit(id) for those likely to be taken a while from now
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once
@@ -23,6 +22,7 @@
 #include <queue>
 #include <vector>
 
+#include "engine/events.h"
 #include "engine/workload.h"
 
 namespace engine {
@@ -30,71 +30,53 @@ namespace engine {
 // First in, first out, the queue of fcfs and round robin.
 class fifo_queue {
 public:
-    void join(std::uint32_t id, std::int32_t left, bool at_head)
+    void join(const ready& r, bool at_head)
     {
         if (at_head)
-            queue_.push_front({id, left});
+            queue_.push_front(r);
         else
-            queue_.push_back({id, left});
+            queue_.push_back(r);
     }
     bool empty() const { return queue_.empty(); }
     std::size_t size() const { return queue_.size(); }
-    std::uint32_t peek() const { return queue_.front().id; }
-    std::uint32_t take()
+    const ready& peek() const { return queue_.front(); }
+    ready take()
     {
-        const std::uint32_t id = queue_.front().id;
+        const ready r = queue_.front();
         queue_.pop_front();
-        return id;
+        return r;
     }
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
         for (std::size_t i = 0; i < n && i < queue_.size(); ++i)
-            visit(queue_[i].id, queue_[i].left);
+            visit(queue_[i]);
     }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
     static void prefetch(std::uint32_t) {}
-    template <class Visit>
-    void upcoming(Visit&& visit) const
-    {
-        if (queue_.size() > ahead)
-            visit(queue_[ahead].id);
-    }
 
 private:
-    struct entry {
-        std::uint32_t id;
-        std::int32_t left;
-    };
-    static constexpr std::size_t ahead = 16;
-    std::deque<entry> queue_;
+    std::deque<ready> queue_;
 };
 
 // The ready processes by a rank, ties to the lower id: a binary heap of
 // the rank and id as one number, the rank above.
 class ranked_queue {
 public:
-    void push(std::uint32_t rank, std::uint32_t id, std::int32_t left)
+    void push(std::uint32_t rank, const ready& r)
     {
-        heap_.push_back({std::uint64_t{rank} << 32 | id, left});
+        heap_.push_back({std::uint64_t{rank} << 32 | r.id, r.left, r.burst});
         std::push_heap(heap_.begin(), heap_.end(), later);
     }
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
-    std::uint32_t peek() const { return static_cast<std::uint32_t>(heap_.front().key); }
-    std::uint32_t take()
+    ready peek() const { return of(heap_.front()); }
+    ready take()
     {
-        const std::uint32_t id = peek();
+        const ready r = peek();
         std::pop_heap(heap_.begin(), heap_.end(), later);
         heap_.pop_back();
-        return id;
-    }
-    // The next after the top are among its children.
-    template <class Visit>
-    void upcoming(Visit&& visit) const
-    {
-        for (std::size_t child = 1; child < 3 && child < heap_.size(); ++child)
-            visit(static_cast<std::uint32_t>(heap_[child].key));
+        return r;
     }
     // The first n in order, from a small heap of the heap's places whose
     // parents were visited: n log n, whatever the size.
@@ -108,7 +90,7 @@ public:
         for (std::size_t i = 0; i < n && !frontier.empty(); ++i) {
             const std::size_t place = frontier.top();
             frontier.pop();
-            visit(static_cast<std::uint32_t>(heap_[place].key), heap_[place].left);
+            visit(of(heap_[place]));
             for (const std::size_t child : {2 * place + 1, 2 * place + 2})
                 if (child < heap_.size())
                     frontier.push(child);
@@ -119,7 +101,9 @@ private:
     struct entry {
         std::uint64_t key;
         std::int32_t left;
+        std::uint32_t burst;
     };
+    static ready of(const entry& e) { return {static_cast<std::uint32_t>(e.key), e.left, e.burst}; }
     static bool later(const entry& a, const entry& b) { return a.key > b.key; }
     std::vector<entry> heap_;
 };
@@ -153,7 +137,7 @@ public:
     static std::int64_t quantum() { return 0; }
     bool preemptive() const { return preemptive_; }
     static std::uint32_t rank(std::uint32_t, std::int32_t left) { return static_cast<std::uint32_t>(left); }
-    void join(std::uint32_t id, std::int32_t left, bool) { push(rank(id, left), id, left); }
+    void join(const ready& r, bool) { push(rank(r.id, r.left), r); }
     const char* rule() const { return preemptive_ ? "the shortest time left" : "the shortest burst"; }
     static void prefetch(std::uint32_t) {}
 
@@ -168,7 +152,7 @@ public:
     static std::int64_t quantum() { return 0; }
     bool preemptive() const { return preemptive_; }
     std::uint32_t rank(std::uint32_t id, std::int32_t) const { return static_cast<std::uint32_t>(w_.priority(id)); }
-    void join(std::uint32_t id, std::int32_t left, bool) { push(rank(id, left), id, left); }
+    void join(const ready& r, bool) { push(rank(r.id, r.left), r); }
     static const char* rule() { return "the best priority"; }
     void prefetch(std::uint32_t id) const { w_.prefetch_priority(id); }
 

@@ -76,10 +76,10 @@ template <class Policy, class Sink>
 class simulation {
 public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
-        : w_(w), s_(s), p_(p), sink_(sink), procs_(w.size()), cpus_(s.cpus), arrivals_(arrival_order(w))
+        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
     {
-        for (std::size_t id = 0; id < w.size(); ++id)
-            procs_[id].left = w.burst(id, 0);
+        if (w.has_io())
+            io_states_.resize(w.size());
     }
 
     void run()
@@ -105,16 +105,15 @@ private:
     static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
     enum class state : std::uint8_t { idle, switching, running };
 
-    struct proc {
-        std::int32_t left; // of the CPU burst, as of the start of its run
-        std::uint32_t burst = 0; // which burst
-        std::int64_t since = 0; // ready since, queued for the device since, or in I/O since
-        std::int64_t waited = 0;
+    // A process between CPU bursts: since when it is in I/O, or queued for
+    // the device, and how long it has waited for the device in all.
+    struct io_state {
+        std::int64_t since = 0;
         std::int64_t io_waited = 0;
     };
     struct cpu {
         state st = state::idle;
-        std::uint32_t id = no_process;
+        ready r{}; // its process, its burst left as of `start`
         std::uint32_t last = no_process;
         std::int64_t start = 0; // of the run or the switch
         std::int64_t until = 0; // its end
@@ -128,6 +127,7 @@ private:
     struct io_end {
         std::int64_t time;
         std::uint32_t id;
+        std::uint32_t burst; // the I/O burst's
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
 
@@ -138,7 +138,7 @@ private:
             t = arrivals_[next_arrival_].at;
         if (!io_.empty())
             t = std::min(t, io_.top().time);
-        if (device_user_ != no_process)
+        if (device_user_.id != no_process)
             t = std::min(t, device_free_);
         for (const cpu& c : cpus_)
             if (c.st != state::idle)
@@ -146,11 +146,10 @@ private:
         return t;
     }
 
-    void tell(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value,
-              std::uint32_t other = no_process)
+    void tell(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value)
     {
         if constexpr (Sink::tells)
-            sink_.told(event{now_, kind, id, c, value, other});
+            sink_.told(event{now_, kind, id, c, value});
     }
 
     // 1: bursts and switches that end.
@@ -159,85 +158,76 @@ private:
         for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
             cpu& c = cpus_[n];
             if (c.st == state::switching && c.until == now_) {
-                sink_.sliced({c.id, c.start, now_, n, slice_kind::switch_in});
-                tell(event_kind::run_start, c.id, n, procs_[c.id].left);
-                begin_run(n, c.id);
+                sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
+                tell(event_kind::run_start, c.r.id, n, c.r.left);
+                begin_run(n, c.r);
             } else if (c.st == state::running && c.until == now_) {
-                sink_.sliced({c.id, c.start, now_, n, slice_kind::run});
+                sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
                 c.st = state::idle;
-                end_burst(c.id, n);
+                if (c.quantum_end == never && p_.quantum() > 0)
+                    --untimed_;
+                end_burst(c.r, n);
             }
         }
     }
 
-    void begin_run(std::uint32_t n, std::uint32_t id)
+    void begin_run(std::uint32_t n, const ready& r)
     {
         cpu& c = cpus_[n];
-        proc& p = procs_[id];
-        p.waited += now_ - p.since;
         c.st = state::running;
-        c.id = id;
+        c.r = r;
         c.start = now_;
-        c.until = now_ + p.left;
+        c.until = now_ + r.left;
         c.quantum_start = now_;
         c.quantum_end = p_.quantum() > 0 && !p_.empty() ? now_ + p_.quantum() : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
     }
 
-    void end_burst(std::uint32_t id, std::uint32_t n)
+    void end_burst(const ready& r, std::uint32_t n)
     {
-        proc& p = procs_[id];
-        if (cpus_[n].quantum_end == never && p_.quantum() > 0)
-            --untimed_;
-        if (p.burst + 1 == w_.burst_count(id)) {
-            complete(id, n);
+        if (r.burst + 1 == w_.burst_count(r.id)) {
+            complete(r.id, n);
             return;
         }
-        const std::int32_t io = w_.burst(id, p.burst + 1);
-        tell(event_kind::burst_end, id, n, io);
-        p.burst += 2;
-        p.left = w_.burst(id, p.burst);
+        const std::int32_t io = w_.burst(r.id, r.burst + 1);
+        tell(event_kind::burst_end, r.id, n, io);
+        io_state& s = io_states_[r.id];
+        s.since = now_; // its I/O starts, or it queues for the device
         if (s_.devices == io_devices::unlimited) {
-            io_.push({now_ + io, id});
-            p.since = now_; // its I/O starts
-            return;
-        }
-        p.since = now_; // it queues for the device
-        if (device_user_ == no_process) {
-            start_device(id);
+            io_.push({now_ + io, r.id, r.burst + 1});
+        } else if (device_user_.id == no_process) {
+            start_device({r.id, io, r.burst + 1});
         } else {
-            tell(event_kind::io_queued, id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
-            device_queue_.push_back(id);
+            tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
+            device_queue_.push_back({r.id, io, r.burst + 1});
         }
     }
 
-    void start_device(std::uint32_t id)
+    // `r` is the I/O burst to do.
+    void start_device(const ready& r)
     {
-        proc& p = procs_[id];
-        p.io_waited += now_ - p.since;
-        p.since = now_; // its I/O starts
-        device_user_ = id;
-        device_free_ = now_ + w_.burst(id, p.burst - 1);
-        tell(event_kind::io_start, id, no_cpu, device_free_ - now_);
+        io_state& s = io_states_[r.id];
+        s.io_waited += now_ - s.since;
+        s.since = now_; // its I/O starts
+        device_user_ = r;
+        device_free_ = now_ + r.left;
+        tell(event_kind::io_start, r.id, no_cpu, r.left);
     }
 
     void complete(std::uint32_t id, std::uint32_t n)
     {
         if (now_ > std::numeric_limits<std::int32_t>::max()) [[unlikely]]
             reject_late(id);
-        const proc& p = procs_[id];
         tell(event_kind::complete, id, n, 0);
-        sink_.completed({id, now_, p.waited, p.io_waited});
+        sink_.completed({id, now_, io_states_.empty() ? 0 : io_states_[id].io_waited});
         ++completed_;
     }
 
     // A process becomes ready.
-    void join(std::uint32_t id, bool at_head)
+    void join(const ready& r, bool at_head)
     {
-        proc& p = procs_[id];
-        p.since = now_;
-        p_.join(id, p.left, at_head);
+        p_.join(r, at_head);
         if (untimed_ > 0)
             time_quanta();
     }
@@ -251,10 +241,18 @@ private:
             if (c.st != state::running || c.quantum_end != never)
                 continue;
             const std::int64_t since = now_ - c.quantum_start;
-            const std::int64_t quanta = s_.expired_first ? since / q + 1 : std::max<std::int64_t>(1, (since + q - 1) / q);
+            const std::int64_t quanta =
+                s_.expired_first ? since / q + 1 : std::max<std::int64_t>(1, (since + q - 1) / q);
             c.quantum_end = c.quantum_start + quanta * q;
             --untimed_;
         }
+    }
+
+    // The process that ends I/O burst `burst`, ready for the next.
+    ready back(std::uint32_t id, std::uint32_t burst)
+    {
+        sink_.sliced({id, io_states_[id].since, now_, no_cpu, slice_kind::io});
+        return {id, w_.burst(id, burst + 1), burst + 1};
     }
 
     // 3: the processes back from I/O.
@@ -262,29 +260,27 @@ private:
     {
         returning_.clear();
         while (!io_.empty() && io_.top().time == now_) {
-            const std::uint32_t id = io_.top().id;
+            const io_end e = io_.top();
             io_.pop();
-            sink_.sliced({id, procs_[id].since, now_, no_cpu, slice_kind::io});
-            returning_.push_back(id);
+            returning_.push_back(back(e.id, e.burst));
         }
-        if (device_user_ != no_process && device_free_ == now_) {
-            sink_.sliced({device_user_, procs_[device_user_].since, now_, no_cpu, slice_kind::io});
-            returning_.push_back(device_user_);
-            device_user_ = no_process;
+        if (device_user_.id != no_process && device_free_ == now_) {
+            returning_.push_back(back(device_user_.id, device_user_.burst));
+            device_user_.id = no_process;
             if (!device_queue_.empty()) {
-                const std::uint32_t next = device_queue_.front();
+                const ready next = device_queue_.front();
                 device_queue_.pop_front();
                 start_device(next);
             }
         }
-        for (const std::uint32_t id : returning_)
-            tell(event_kind::io_back, id, no_cpu, procs_[id].left);
+        for (const ready& r : returning_)
+            tell(event_kind::io_back, r.id, no_cpu, r.left);
         if (s_.io_back_first)
             for (std::size_t i = returning_.size(); i-- > 0;)
                 join(returning_[i], true);
         else
-            for (const std::uint32_t id : returning_)
-                join(id, false);
+            for (const ready& r : returning_)
+                join(r, false);
     }
 
     void join_arrivals()
@@ -292,12 +288,13 @@ private:
         for (; next_arrival_ < arrivals_.size() && arrivals_[next_arrival_].at == now_; ++next_arrival_) {
             if (next_arrival_ + fetch_ahead < arrivals_.size()) {
                 const std::uint32_t later = arrivals_[next_arrival_ + fetch_ahead].id;
-                __builtin_prefetch(&procs_[later], 1);
+                w_.prefetch(later);
                 p_.prefetch(later);
             }
             const std::uint32_t id = arrivals_[next_arrival_].id;
-            tell(event_kind::arrive, id, no_cpu, procs_[id].left);
-            join(id, false);
+            const ready r{id, w_.burst(id, 0), 0};
+            tell(event_kind::arrive, id, no_cpu, r.left);
+            join(r, false);
         }
     }
 
@@ -309,13 +306,13 @@ private:
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
             if (p_.empty()) {
-                tell(event_kind::keep, c.id, n, c.until - now_);
+                tell(event_kind::keep, c.r.id, n, c.until - now_);
                 c.quantum_start = now_;
                 c.quantum_end = never;
                 ++untimed_;
                 continue;
             }
-            tell(event_kind::expire, c.id, n, c.until - now_);
+            tell(event_kind::expire, c.r.id, n, c.until - now_);
             leave(n);
         }
     }
@@ -331,9 +328,9 @@ private:
         }
         if (c.quantum_end == never && p_.quantum() > 0)
             --untimed_;
-        procs_[c.id].left = static_cast<std::int32_t>(c.until - now_);
+        c.r.left = static_cast<std::int32_t>(c.until - now_);
         c.st = state::idle;
-        join(c.id, false);
+        join(c.r, false);
     }
 
     // 5: the free processors take ready processes.
@@ -341,7 +338,6 @@ private:
     {
         for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
             while (cpus_[n].st == state::idle && !p_.empty()) {
-                p_.upcoming([this](std::uint32_t id) { __builtin_prefetch(&procs_[id], 1); });
                 tell_decision(n);
                 give(n, p_.take());
             }
@@ -351,8 +347,9 @@ private:
     void tell_decision(std::uint32_t n)
     {
         if constexpr (Sink::tells) {
-            event e{now_, event_kind::dispatch, p_.peek(), n, procs_[p_.peek()].left};
-            p_.first(listed_ready, [&](std::uint32_t id, std::int32_t left) { e.ready.emplace_back(id, left); });
+            const ready& next = p_.peek();
+            event e{now_, event_kind::dispatch, next.id, n, next.left};
+            p_.first(listed_ready, [&](const ready& r) { e.ready.emplace_back(r.id, r.left); });
             e.ready_count = p_.size();
             e.rule = p_.rule();
             sink_.told(e);
@@ -369,79 +366,85 @@ private:
     {
         cpu& c = cpus_[n];
         if (c.held)
-            sink_.sliced({c.id, c.held_start, now_, n, slice_kind::run});
+            sink_.sliced({c.r.id, c.held_start, now_, n, slice_kind::run});
         c.held = false;
     }
 
-    // Processor `n`, free, takes process `id`, just taken from the queue.
-    void give(std::uint32_t n, std::uint32_t id)
+    // Processor `n`, free, takes `r`, just taken from the queue.
+    void give(std::uint32_t n, const ready& r)
     {
         cpu& c = cpus_[n];
-        proc& p = procs_[id];
-        if (c.held && c.id == id) {
+        if (c.held && c.r.id == r.id) {
             // It goes on: one slice.
             c.held = false;
-            begin_run(n, id);
+            begin_run(n, r);
             c.start = c.held_start;
             return;
         }
         write_held(n);
-        if (p.left == 0) {
-            p.waited += now_ - p.since;
-            sink_.sliced({id, now_, now_, n, slice_kind::run});
-            complete(id, n);
+        if (r.left == 0) {
+            sink_.sliced({r.id, now_, now_, n, slice_kind::run});
+            complete(r.id, n);
             return;
         }
-        const bool switches = s_.switch_cost > 0 && c.last != no_process && c.last != id;
-        c.last = id;
+        const bool switches = s_.switch_cost > 0 && c.last != no_process && c.last != r.id;
+        c.last = r.id;
         if (!switches) {
-            begin_run(n, id);
+            begin_run(n, r);
             return;
         }
         c.st = state::switching;
-        c.id = id;
+        c.r = r;
         c.start = now_;
         c.until = now_ + s_.switch_cost;
         c.quantum_end = never;
-        tell(event_kind::switch_start, id, n, c.until);
+        tell(event_kind::switch_start, r.id, n, c.until);
+    }
+
+    // The running processor of the worst rank, the lowest-numbered of
+    // equals, with that rank; no_cpu when none runs.
+    std::pair<std::uint32_t, std::uint32_t> worst_running() const
+    {
+        std::uint32_t victim = no_cpu;
+        std::uint32_t worst = 0;
+        for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
+            const cpu& c = cpus_[n];
+            if (c.st != state::running)
+                continue;
+            const std::uint32_t rank = p_.rank(c.r.id, static_cast<std::int32_t>(c.until - now_));
+            if (victim == no_cpu || rank > worst) {
+                victim = n;
+                worst = rank;
+            }
+        }
+        return {victim, worst};
     }
 
     // 6: preemption.
     void preempt()
     {
         while (!p_.empty()) {
-            const std::uint32_t best = p_.peek();
-            const std::uint32_t best_rank = p_.rank(best, procs_[best].left);
-            std::uint32_t victim = no_cpu;
-            std::uint32_t worst = 0;
-            for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
-                const cpu& c = cpus_[n];
-                if (c.st != state::running)
-                    continue;
-                const std::uint32_t r = p_.rank(c.id, static_cast<std::int32_t>(c.until - now_));
-                if (victim == no_cpu || r > worst) {
-                    victim = n;
-                    worst = r;
-                }
-            }
-            if (victim == no_cpu || best_rank >= worst)
+            const ready best = p_.peek();
+            const auto [victim, worst] = worst_running();
+            if (victim == no_cpu || p_.rank(best.id, best.left) >= worst)
                 return;
             cpu& c = cpus_[victim];
             if constexpr (Sink::tells) {
-                event e{now_, event_kind::preempt, c.id, victim, c.until - now_, best};
-                e.ready.emplace_back(best, procs_[best].left);
+                event e{now_, event_kind::preempt, c.r.id, victim, c.until - now_, best.id};
+                e.ready.emplace_back(best.id, best.left);
                 e.rule = p_.rule();
                 sink_.told(e);
             }
             p_.take();
-            if (procs_[best].left == 0) {
+            if (best.left == 0) {
                 // Done at once: the interrupted process goes on, in a slice
                 // of its own.
                 if (now_ > c.start)
-                    sink_.sliced({c.id, c.start, now_, victim, slice_kind::run});
-                procs_[c.id].left = static_cast<std::int32_t>(c.until - now_);
+                    sink_.sliced({c.r.id, c.start, now_, victim, slice_kind::run});
+                c.r.left = static_cast<std::int32_t>(c.until - now_);
                 c.start = now_;
-                give(victim, best);
+                sink_.sliced({best.id, now_, now_, victim, slice_kind::run});
+                complete(best.id, victim);
                 continue;
             }
             leave(victim);
@@ -453,9 +456,9 @@ private:
     const setup& s_;
     Policy& p_;
     Sink& sink_;
-    std::vector<proc> procs_;
     std::vector<cpu> cpus_;
     std::vector<arrival> arrivals_;
+    std::vector<io_state> io_states_; // by id, for a workload with I/O
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;
@@ -463,11 +466,12 @@ private:
     bool held_ = false; // a processor holds a slice
     // Unlimited devices: the I/O bursts under way, by their ends.
     std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
-    // The shared device: its user, and the processes queued for it.
-    std::uint32_t device_user_ = no_process;
+    // The shared device: its user, its I/O burst, and the processes queued
+    // for it with theirs.
+    ready device_user_{no_process, 0, 0};
     std::int64_t device_free_ = 0;
-    std::deque<std::uint32_t> device_queue_;
-    std::vector<std::uint32_t> returning_;
+    std::deque<ready> device_queue_;
+    std::vector<ready> returning_;
 };
 
 template <class Policy, class Sink>

@@ -38,6 +38,8 @@ public:
     void set_nice(std::int32_t n) { set(nice_, n, 0); }
 
     std::size_t size() const { return arrival_.size(); }
+    // Whether any process has an I/O burst.
+    bool has_io() const { return bursts_.size() > arrival_.size(); }
     std::int32_t arrival(std::size_t id) const { return arrival_[id]; }
     // Bursts 0, 2, 4 ... are on the CPU, 1, 3 ... in I/O.
     std::size_t burst_count(std::size_t id) const { return first_.empty() ? 1 : first_[id + 1] - first_[id]; }

@@ -30,11 +30,12 @@ void recorder::take_held()
 
 void recorder::take(const engine::completion& c)
 {
-    done[c.id] = {static_cast<std::int32_t>(c.et), static_cast<std::int32_t>(c.waited),
+    const std::int64_t tat = c.et - w_.arrival(c.id);
+    // The time it was neither running, nor in I/O, nor queued for it.
+    const std::int64_t wt = tat - w_.total_cpu(c.id) - (jobs_ ? w_.total_io(c.id) + c.io_waited : 0);
+    done[c.id] = {static_cast<std::int32_t>(c.et), static_cast<std::int32_t>(wt),
                   static_cast<std::int32_t>(c.io_waited)};
     makespan = std::max(makespan, c.et);
-    const std::int64_t tat = c.et - w_.arrival(c.id);
-    const std::int64_t wt = jobs_ ? c.waited : tat - w_.total_cpu(c.id);
     tat_total_ += tat;
     wt_total_ += wt;
     iow_total_ += c.io_waited;
