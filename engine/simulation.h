@@ -89,7 +89,8 @@ public:
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
-            join_returns();
+            if (!io_states_.empty())
+                join_returns();
             join_arrivals();
             if (!s_.expired_first)
                 end_quanta();

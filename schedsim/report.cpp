@@ -12,49 +12,66 @@
 
 namespace schedsim {
 
-recorder::recorder(const engine::workload& w, bool jobs) : done(w.size()), w_(w), jobs_(jobs) {}
+recorder::recorder(const engine::workload& w, bool jobs) : et(w.size()), io_waited(jobs ? w.size() : 0) {}
 
 void recorder::take_held()
 {
     constexpr std::size_t ahead = engine::fetch_ahead;
     for (std::size_t i = 0; i < held_count_; ++i) {
-        if (i + ahead < held_count_) {
-            const std::uint32_t later = held_[i + ahead].id;
-            __builtin_prefetch(&done[later], 1);
-            w_.prefetch(later);
-        }
-        take(held_[i]);
+        if (i + ahead < held_count_)
+            __builtin_prefetch(&et[held_[i + ahead].id], 1);
+        const engine::completion& c = held_[i];
+        et[c.id] = static_cast<std::int32_t>(c.et);
+        if (!io_waited.empty())
+            io_waited[c.id] = static_cast<std::int32_t>(c.io_waited);
+        makespan = std::max(makespan, c.et);
     }
     held_count_ = 0;
 }
 
-void recorder::take(const engine::completion& c)
+namespace {
+
+// A process's waiting time: the time it was neither running, nor in I/O,
+// nor queued for the device.
+std::int64_t waited(const engine::workload& w, std::size_t id, std::int64_t et, std::int64_t io_waited, bool jobs)
 {
-    const std::int64_t tat = c.et - w_.arrival(c.id);
-    // The time it was neither running, nor in I/O, nor queued for it.
-    const std::int64_t wt = tat - w_.total_cpu(c.id) - (jobs_ ? w_.total_io(c.id) + c.io_waited : 0);
-    done[c.id] = {static_cast<std::int32_t>(c.et), static_cast<std::int32_t>(wt),
-                  static_cast<std::int32_t>(c.io_waited)};
-    makespan = std::max(makespan, c.et);
-    tat_total_ += tat;
-    wt_total_ += wt;
-    iow_total_ += c.io_waited;
-    tat_ += static_cast<double>(tat);
-    wt_ += static_cast<double>(wt);
-    iow_ += static_cast<double>(c.io_waited);
+    return et - w.arrival(id) - w.total_cpu(id) - (jobs ? w.total_io(id) + io_waited : 0);
 }
 
-double recorder::tat_sum() const
+} // namespace
+
+sums::sums(const engine::workload& w, const recorder& r, bool jobs) : w_(w), jobs_(jobs)
 {
-    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(tat_total_) : tat_;
+    std::int64_t wt_total = 0;
+    std::int64_t iow_total = 0;
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const std::int64_t iow = jobs ? r.io_waited[id] : 0;
+        tat_total_ += r.et[id] - w.arrival(id);
+        wt_total += waited(w, id, r.et[id], iow, jobs);
+        iow_total += iow;
+    }
+    tat = static_cast<double>(tat_total_);
+    wt = static_cast<double>(wt_total);
+    iow = static_cast<double>(iow_total);
 }
-double recorder::wt_sum() const
+
+bool sums::inexact() const
 {
-    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(wt_total_) : wt_;
+    return !report_format::integer_totals_are_exact(tat_total_);
 }
-double recorder::iow_sum() const
+
+void sums::restart()
 {
-    return report_format::integer_totals_are_exact(tat_total_) ? static_cast<double>(iow_total_) : iow_;
+    tat = 0;
+    wt = 0;
+    iow = 0;
+}
+
+void sums::completed(const engine::completion& c)
+{
+    tat += static_cast<double>(c.et - w_.arrival(c.id));
+    wt += static_cast<double>(waited(w_, c.id, c.et, c.io_waited, jobs_));
+    iow += static_cast<double>(c.io_waited);
 }
 
 namespace {
@@ -63,25 +80,26 @@ void write_job_rows(io::output& out, const engine::workload& w, const recorder& 
 {
     for (std::size_t id = 0; id < w.size(); ++id) {
         const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
-        const recorder::process& p = r.done[id];
-        const std::int64_t tat = p.et - w.arrival(id);
+        const std::int64_t et = r.et[id];
+        const std::int64_t iow = r.io_waited[id];
         write_line<simulation_format::job_fields>(out, {u(id), u(w.arrival(id)), u(w.total_cpu(id)),
-                                                        u(w.total_io(id)), u(w.priority(id)), u(p.et), u(tat),
-                                                        u(p.waited), u(p.io_waited)});
+                                                        u(w.total_io(id)), u(w.priority(id)), u(et),
+                                                        u(et - w.arrival(id)), u(waited(w, id, et, iow, true)), u(iow)});
     }
 }
 
 } // namespace
 
-void write_table(io::output& out, const engine::workload& w, const recorder& r, bool priorities, bool jobs)
+void write_table(io::output& out, const engine::workload& w, const recorder& r, const sums& s, bool priorities,
+                 bool jobs)
 {
     const auto count = static_cast<double>(w.size());
     if (jobs) {
         out.write(simulation_format::job_header);
         write_job_rows(out, w, r);
         std::array<char, 160> text{};
-        const int size = std::snprintf(text.data(), text.size(), "%lg\t%lg\t%lg\n", r.tat_sum() / count,
-                                       r.wt_sum() / count, r.iow_sum() / count);
+        const int size =
+            std::snprintf(text.data(), text.size(), "%lg\t%lg\t%lg\n", s.tat / count, s.wt / count, s.iow / count);
         out.write(simulation_format::job_averages_prefix);
         out.write(std::string_view(text.data(), static_cast<std::size_t>(size)));
         return;
@@ -90,7 +108,7 @@ void write_table(io::output& out, const engine::workload& w, const recorder& r, 
     for (std::size_t id = 0; id < w.size(); ++id) {
         const auto at = static_cast<std::uint32_t>(w.arrival(id));
         const auto bt = static_cast<std::uint32_t>(w.burst(id, 0));
-        const auto et = static_cast<std::uint32_t>(r.done[id].et);
+        const auto et = static_cast<std::uint32_t>(r.et[id]);
         const auto i = static_cast<std::uint32_t>(id);
         if (priorities)
             write_line<report_format::priority_fields>(
@@ -98,7 +116,7 @@ void write_table(io::output& out, const engine::workload& w, const recorder& r, 
         else
             write_line<report_format::fields>(out, {i, at, bt, et, et - at, et - at - bt});
     }
-    out.write(report_format::averages_line(r.tat_sum() / count, r.wt_sum() / count,
+    out.write(report_format::averages_line(s.tat / count, s.wt / count,
                                            priorities ? report_format::priority_averages_prefix
                                                       : report_format::averages_prefix));
 }

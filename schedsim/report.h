@@ -17,26 +17,28 @@
 
 namespace schedsim {
 
-// Writes the line of `fields`, none negative.
+// Writes the line of `fields`, none negative. The line is built backwards
+// to end in the middle of a buffer twice its most, so that it is copied out
+// as a block of that most, a size the compiler copies in a few vector
+// moves, of which only the line's bytes are kept.
 template <std::size_t count>
 void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
 {
     constexpr std::size_t most = report_format::line_chars(count);
-    std::array<char, most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
-    char* const end = text.data() + text.size();
+    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    char* const end = text.data() + most;
     const char* const start = report_format::put_line_backwards(end, fields);
-    const auto size = static_cast<std::size_t>(end - start);
     char* room = out.reserve<most>();
-    std::memcpy(room, start, size);
-    out.commit(room + size);
+    std::memcpy(room, start, most);
+    out.commit(room + (end - start));
 }
 
-// Keeps each completion by id, and the sums of the turnaround and waiting
-// times as integers and as added up in order of completion. Buffered
-// scatter: the completions come to ids all over the table, and each would
-// wait for its line of memory; they are held a buffer at a time and taken
-// in order, each process's lines fetched a few completions ahead, so that
-// the misses overlap.
+// Keeps each completion time by id, and for a job list each time spent
+// queued for the device; the latest completion. Buffered scatter: the
+// completions come to ids all over the table, and each write would wait
+// for its line of memory; they are held a buffer at a time and written in
+// order, each line fetched a few completions ahead, so that the misses
+// overlap.
 class recorder : public engine::null_sink {
 public:
     recorder(const engine::workload& w, bool jobs);
@@ -49,39 +51,43 @@ public:
     // After the last completion.
     void finish() { take_held(); }
 
-    struct process {
-        std::int32_t et;
-        std::int32_t waited;
-        std::int32_t io_waited;
-    };
-    std::vector<process> done; // by id
+    std::vector<std::int32_t> et; // by id
+    std::vector<std::int32_t> io_waited; // by id, for a job list
     std::int64_t makespan = 0;
-
-    // The averages line's figures: the integer totals when they are exact,
-    // the sums in order of completion otherwise.
-    double tat_sum() const;
-    double wt_sum() const;
-    double iow_sum() const;
 
 private:
     void take_held();
-    void take(const engine::completion& c);
 
-    const engine::workload& w_;
-    bool jobs_;
     std::vector<engine::completion> held_ = std::vector<engine::completion>(1024);
     std::size_t held_count_ = 0;
+};
+
+// The averages' sums: the integer totals when they are exact, and when
+// they are not, as added up in order of completion, by a pass of this sink.
+class sums : public engine::null_sink {
+public:
+    // The totals of `r`'s table.
+    sums(const engine::workload& w, const recorder& r, bool jobs);
+    // Whether only the order of completion gives the sums.
+    bool inexact() const;
+    // Before the pass that adds them up in order of completion.
+    void restart();
+    void completed(const engine::completion& c);
+
+    double tat = 0;
+    double wt = 0;
+    double iow = 0;
+
+private:
+    const engine::workload& w_;
+    bool jobs_;
     std::int64_t tat_total_ = 0;
-    std::int64_t wt_total_ = 0;
-    std::int64_t iow_total_ = 0;
-    double tat_ = 0;
-    double wt_ = 0;
-    double iow_ = 0;
 };
 
 // The table and the averages: the scheduler's (with priorities, or not) for
 // a batch, the job list's columns for a job list.
-void write_table(io::output& out, const engine::workload& w, const recorder& r, bool priorities, bool jobs);
+void write_table(io::output& out, const engine::workload& w, const recorder& r, const sums& s, bool priorities,
+                 bool jobs);
 
 // The schedulers' slices section: a run that goes on with the slice before
 // it (the same process, from the instant it ended) is merged into it.

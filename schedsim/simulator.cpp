@@ -136,7 +136,12 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         recorder r(w, o.jobs);
         pass(o, w, r);
         r.finish();
-        write_table(out, w, r, priorities && !o.jobs, o.jobs);
+        sums s(w, r, o.jobs);
+        if (s.inexact()) {
+            s.restart();
+            pass(o, w, s);
+        }
+        write_table(out, w, r, s, priorities && !o.jobs, o.jobs);
         makespan = r.makespan;
     }
     if (extended) {
