@@ -1,5 +1,7 @@
 #include "engine/simulation.h"
 
+#include "sort/radix.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -9,22 +11,22 @@ namespace engine {
 std::vector<arrival> arrival_order(const workload& w)
 {
     const std::size_t size = w.size();
+    // Every digit counted in one pass over the times.
+    std::vector<radix::counts> counts(radix::passes);
+    for (std::size_t id = 0; id < size; ++id)
+        for (int pass = 0; pass < radix::passes; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][radix::digit(w.arrival(id), pass)];
     std::vector<arrival> items(size);
-    std::vector<arrival> spare(size);
     for (std::size_t id = 0; id < size; ++id)
         items[id] = {w.arrival(id), static_cast<std::uint32_t>(id)};
-    for (int shift = 0; shift < 32; shift += 16) {
-        std::vector<std::uint32_t> starts(std::size_t{1} << 16, 0);
-        const auto digit = [shift](const arrival& a) { return static_cast<std::uint32_t>(a.at) >> shift & 0xffff; };
-        for (const arrival& a : items)
-            ++starts[digit(a)];
-        if (size == 0 || starts[digit(items[0])] == size)
+    std::vector<arrival> spare(size);
+    for (int pass = 0; pass < radix::passes; ++pass) {
+        radix::counts& count = counts[static_cast<std::size_t>(pass)];
+        if (size == 0 || count[radix::digit(items[0].at, pass)] == size)
             continue; // every time shares the digit
-        std::uint32_t sum = 0;
-        for (std::uint32_t& s : starts)
-            sum += std::exchange(s, sum);
+        radix::to_starts(count);
         for (const arrival& a : items)
-            spare[starts[digit(a)]++] = a;
+            spare[count[radix::digit(a.at, pass)]++] = a;
         items.swap(spare);
     }
     return items;

@@ -27,36 +27,55 @@
 
 namespace engine {
 
-// First in, first out, the queue of fcfs and round robin.
+// First in, first out, the queue of fcfs and round robin: a ring of a
+// power of two slots, doubled when full, so that the queue allocates only
+// as it grows (a deque allocated and freed a block every few dozen turns).
 class fifo_queue {
 public:
     void join(const ready& r, bool at_head)
     {
-        if (at_head)
-            queue_.push_front(r);
-        else
-            queue_.push_back(r);
+        if (size_ == ring_.size())
+            grow();
+        if (at_head) {
+            head_ = (head_ + ring_.size() - 1) & (ring_.size() - 1);
+            ring_[head_] = r;
+        } else {
+            ring_[(head_ + size_) & (ring_.size() - 1)] = r;
+        }
+        ++size_;
     }
-    bool empty() const { return queue_.empty(); }
-    std::size_t size() const { return queue_.size(); }
-    const ready& peek() const { return queue_.front(); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const ready& peek() const { return ring_[head_]; }
     ready take()
     {
-        const ready r = queue_.front();
-        queue_.pop_front();
+        const ready r = ring_[head_];
+        head_ = (head_ + 1) & (ring_.size() - 1);
+        --size_;
         return r;
     }
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        for (std::size_t i = 0; i < n && i < queue_.size(); ++i)
-            visit(queue_[i]);
+        for (std::size_t i = 0; i < n && i < size_; ++i)
+            visit(ring_[(head_ + i) & (ring_.size() - 1)]);
     }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
     static void prefetch(std::uint32_t) {}
 
 private:
-    std::deque<ready> queue_;
+    void grow()
+    {
+        std::vector<ready> bigger(std::max<std::size_t>(16, 2 * ring_.size()));
+        for (std::size_t i = 0; i < size_; ++i)
+            bigger[i] = ring_[(head_ + i) & (ring_.size() - 1)];
+        ring_.swap(bigger);
+        head_ = 0;
+    }
+
+    std::vector<ready> ring_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
 };
 
 // The ready processes by a rank, ties to the lower id: a binary heap of

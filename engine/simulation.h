@@ -62,8 +62,8 @@ struct arrival {
 };
 
 // The arrivals in order, ties to the lower id: an LSD radix sort by
-// arrival, 16 bits a pass, a pass skipped where every time shares its
-// digit.
+// arrival on the schedulers' digits (sort/radix.h), a pass skipped where
+// every time shares its digit.
 std::vector<arrival> arrival_order(const workload& w);
 
 // How many arrivals ahead the loop fetches the memory of a process.
@@ -156,7 +156,7 @@ private:
     // 1: bursts and switches that end.
     void settle_processors()
     {
-        for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
             cpu& c = cpus_[n];
             if (c.st == state::switching && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
@@ -302,7 +302,9 @@ private:
     // 2 or 4: the quanta that end.
     void end_quanta()
     {
-        for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
+        if (p_.quantum() == 0)
+            return;
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
             cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
@@ -337,7 +339,7 @@ private:
     // 5: the free processors take ready processes.
     void dispatch()
     {
-        for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
             while (cpus_[n].st == state::idle && !p_.empty()) {
                 tell_decision(n);
                 give(n, p_.take());
@@ -359,7 +361,7 @@ private:
 
     void write_held()
     {
-        for (std::uint32_t n = 0; n < cpus_.size(); ++n)
+        for (std::uint32_t n = 0; n < cpu_count_; ++n)
             write_held(n);
         held_ = false;
     }
@@ -408,7 +410,7 @@ private:
     {
         std::uint32_t victim = no_cpu;
         std::uint32_t worst = 0;
-        for (std::uint32_t n = 0; n < cpus_.size(); ++n) {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
             const cpu& c = cpus_[n];
             if (c.st != state::running)
                 continue;
@@ -458,6 +460,7 @@ private:
     Policy& p_;
     Sink& sink_;
     std::vector<cpu> cpus_;
+    std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::vector<arrival> arrivals_;
     std::vector<io_state> io_states_; // by id, for a workload with I/O
     std::size_t next_arrival_ = 0;
