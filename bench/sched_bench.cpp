@@ -1,7 +1,7 @@
 // Times fcfs, sjf, srtf, roundrobin, priority and gantt against the stdio
-// baseline, and schedsim under each policy against its scheduler, on one batch (priority on the same batch with a priority drawn
-// for each process) and prints each figure beside its target; exits with
-// status 1 when a target is missed.
+// baseline, and schedsim under each policy against its scheduler, on one batch (priority on the same batch with a
+// priority drawn for each process) and prints each figure beside its target; exits with status 1 when a target is
+// missed.
 //
 //   sched_bench [--size N] [--runs R]
 //
@@ -225,9 +225,10 @@ int main(int argc, char** argv)
            programs[gantt_priority_p].peak_mib / programs[priority_p].peak_mib, "", 2);
     // schedsim against each policy's scheduler, and its memory: 64 bytes a
     // process and 16 a burst, a batch's process having one.
-    const std::pair<std::size_t, std::size_t> pairs[] = {{schedsim_fcfs, fcfs},     {schedsim_sjf, sjf},
-                                                         {schedsim_srtf, srtf},     {schedsim_roundrobin, roundrobin},
-                                                         {schedsim_priority, priority}, {schedsim_priority_p, priority_p}};
+    const std::pair<std::size_t, std::size_t> pairs[] = {
+        {schedsim_fcfs, fcfs},         {schedsim_sjf, sjf},
+        {schedsim_srtf, srtf},         {schedsim_roundrobin, roundrobin},
+        {schedsim_priority, priority}, {schedsim_priority_p, priority_p}};
     for (const auto& [simulator, scheduler] : pairs) {
         const std::string name = std::string(programs[simulator].name) + " / " + programs[scheduler].name;
         v.line(name.c_str(), seconds(simulator) / seconds(scheduler), "", 1.5);

@@ -37,7 +37,8 @@ void same(const oracle::outcome& want, const char* name, const schedsim::options
     std::string err;
     const int status = simulate(o, input, out, err);
     const std::string prefix = std::string(name) + ": ";
-    const std::string want_err = want.err.starts_with(prefix) ? "schedsim: " + want.err.substr(prefix.size()) : want.err;
+    const std::string want_err =
+        want.err.starts_with(prefix) ? "schedsim: " + want.err.substr(prefix.size()) : want.err;
     if (status != want.status || out != want.out || err != want_err)
         std::abort();
 }
@@ -65,9 +66,9 @@ void against_schedulers(std::string_view input)
                           {rule::policy::priority},
                           {.which = rule::policy::priority, .preemptive = true}};
     for (const rule& r : rules) {
-        o.which = r.which == rule::policy::srtf         ? policy::srtf
-                  : r.which == rule::policy::roundrobin ? policy::rr
-                                                        : policy::priority;
+        o.which = r.which == rule::policy::srtf   ? policy::srtf
+            : r.which == rule::policy::roundrobin ? policy::rr
+                                                  : policy::priority;
         o.quantum = r.quantum;
         o.preempted_first = r.preempted_first;
         o.preemptive = r.preemptive;

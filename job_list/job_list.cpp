@@ -107,8 +107,9 @@ token read_job(reader& r, engine::workload& w)
         const bool cpu_next = bursts.size() % 2 == 0;
         if (t.word == "cpu" || t.word == "io") {
             if ((t.word == "cpu") != cpu_next)
-                fail_at(t, name, std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" +
-                                     t.word + "\"");
+                fail_at(t, name,
+                        std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
+                            "\"");
             bursts.push_back(number(r, name + ": " + t.word + " burst", 1));
         } else if (t.word == "priority") {
             given.priority = number(r, name + ": priority", 0);
@@ -121,7 +122,8 @@ token read_job(reader& r, engine::workload& w)
         }
     }
     if (t.what == token::kind::number)
-        fail_at(t, name, "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
+        fail_at(t, name,
+                "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
     if (bursts.empty())
         fail_at(t, name, "no CPU burst");
     if (bursts.size() % 2 == 0)

@@ -82,9 +82,10 @@ void write_job_rows(io::output& out, const engine::workload& w, const recorder& 
         const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
         const std::int64_t et = r.et[id];
         const std::int64_t iow = r.io_waited[id];
-        write_line<simulation_format::job_fields>(out, {u(id), u(w.arrival(id)), u(w.total_cpu(id)),
-                                                        u(w.total_io(id)), u(w.priority(id)), u(et),
-                                                        u(et - w.arrival(id)), u(waited(w, id, et, iow, true)), u(iow)});
+        write_line<simulation_format::job_fields>(out,
+                                                  {u(id), u(w.arrival(id)), u(w.total_cpu(id)), u(w.total_io(id)),
+                                                   u(w.priority(id)), u(et), u(et - w.arrival(id)),
+                                                   u(waited(w, id, et, iow, true)), u(iow)});
     }
 }
 
@@ -146,8 +147,8 @@ void plain_slices::finish()
 void plain_slices::write_held()
 {
     if (held_)
-        write_line<report_format::slice_fields>(out_, {slice_.id, static_cast<std::uint32_t>(slice_.start),
-                                                       static_cast<std::uint32_t>(slice_.end)});
+        write_line<report_format::slice_fields>(
+            out_, {slice_.id, static_cast<std::uint32_t>(slice_.start), static_cast<std::uint32_t>(slice_.end)});
     held_ = false;
 }
 
@@ -185,8 +186,9 @@ void extended_slices::write_instant()
         line += '\t';
         line += io ? std::string(simulation_format::no_field) : std::to_string(s.cpu);
         line += '\t';
-        line += io ? simulation_format::io_kind
-                   : s.kind == engine::slice_kind::run ? simulation_format::run_kind : simulation_format::switch_kind;
+        line += io                              ? simulation_format::io_kind
+            : s.kind == engine::slice_kind::run ? simulation_format::run_kind
+                                                : simulation_format::switch_kind;
         line += '\n';
         out_.write(line);
     }
@@ -200,8 +202,9 @@ void extended_slices::finish(std::int64_t makespan)
     out_.write(simulation_format::processors_header);
     for (std::size_t n = 0; n < busy_.size(); ++n) {
         const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
-        write_line<4>(out_, {u(static_cast<std::int64_t>(n)), u(busy_[n][0]), u(busy_[n][1]),
-                             u(makespan - busy_[n][0] - busy_[n][1])});
+        write_line<4>(
+            out_,
+            {u(static_cast<std::int64_t>(n)), u(busy_[n][0]), u(busy_[n][1]), u(makespan - busy_[n][0] - busy_[n][1])});
     }
 }
 

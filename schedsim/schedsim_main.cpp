@@ -18,8 +18,7 @@ namespace {
 
 // What is wrong with `text` as a number from `low` to `high` for `option`,
 // or "" when it is one, put in `value`.
-std::string take_number(const char* option, const char* text, std::int32_t low, std::int32_t high,
-                        std::int32_t& value)
+std::string take_number(const char* option, const char* text, std::int32_t low, std::int32_t high, std::int32_t& value)
 {
     const std::string_view digits(text);
     std::int32_t got = 0;
@@ -27,7 +26,7 @@ std::string take_number(const char* option, const char* text, std::int32_t low, 
     if (digits.empty() || digits.front() == '-' || error != std::errc() || end != digits.data() + digits.size() ||
         got < low || got > high)
         return std::string(option) + ": " + message::quoted(digits) + " is not a number from " + std::to_string(low) +
-               " to " + std::to_string(high);
+            " to " + std::to_string(high);
     value = got;
     return {};
 }
@@ -72,31 +71,30 @@ struct output_file {
     }
 };
 
-constexpr const char* help =
-    "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr or\n"
-    "priority; a batch of pairs (triples for priority) as the schedulers read it,\n"
-    "or with -j a job list of CPU and I/O bursts. With no FILE, or when FILE is -,\n"
-    "read standard input.\n"
-    "\n"
-    "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr or priority\n"
-    "  -q, --quantum=N        rr: a turn of at most N units (by default 4)\n"
-    "      --preempted-first  rr: a process whose quantum ends goes ahead of\n"
-    "                         those that arrive at that instant\n"
-    "  -p, --preemptive       priority: a better priority preempts\n"
-    "  -j, --jobs             read a job list instead of a batch\n"
-    "  -c, --cpus=N           N processors sharing one ready queue, 1 to 1024\n"
-    "      --switch=C         a switch to another process costs C units\n"
-    "      --io-device=KIND   unlimited (every process its own device, the\n"
-    "                         default) or shared (one device, first come first\n"
-    "                         served)\n"
-    "      --io-return=WHERE  tail (the default) or head: where a process back\n"
-    "                         from I/O joins the ready queue\n"
-    "      --explain          tell the story of the run on standard error\n"
-    "      --story=FILE       tell it in FILE instead (- for standard output)\n"
-    "      --events=FILE      write the run's events to FILE, one a line, in\n"
-    "                         their machine-readable form (- for standard output)\n"
-    "      --help             show this help and exit\n"
-    "      --version          show the version and exit\n";
+constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr or\n"
+                             "priority; a batch of pairs (triples for priority) as the schedulers read it,\n"
+                             "or with -j a job list of CPU and I/O bursts. With no FILE, or when FILE is -,\n"
+                             "read standard input.\n"
+                             "\n"
+                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr or priority\n"
+                             "  -q, --quantum=N        rr: a turn of at most N units (by default 4)\n"
+                             "      --preempted-first  rr: a process whose quantum ends goes ahead of\n"
+                             "                         those that arrive at that instant\n"
+                             "  -p, --preemptive       priority: a better priority preempts\n"
+                             "  -j, --jobs             read a job list instead of a batch\n"
+                             "  -c, --cpus=N           N processors sharing one ready queue, 1 to 1024\n"
+                             "      --switch=C         a switch to another process costs C units\n"
+                             "      --io-device=KIND   unlimited (every process its own device, the\n"
+                             "                         default) or shared (one device, first come first\n"
+                             "                         served)\n"
+                             "      --io-return=WHERE  tail (the default) or head: where a process back\n"
+                             "                         from I/O joins the ready queue\n"
+                             "      --explain          tell the story of the run on standard error\n"
+                             "      --story=FILE       tell it in FILE instead (- for standard output)\n"
+                             "      --events=FILE      write the run's events to FILE, one a line, in\n"
+                             "                         their machine-readable form (- for standard output)\n"
+                             "      --help             show this help and exit\n"
+                             "      --version          show the version and exit\n";
 
 } // namespace
 
@@ -107,10 +105,9 @@ int main(int argc, char** argv)
     const char* events = nullptr;
     const char* story_file = nullptr;
     const sched::program_option options[] = {
-        {"policy", 'a', true},  {"quantum", 'q', true},    {"preempted-first", 0, false},
-        {"preemptive", 'p', false}, {"jobs", 'j', false},  {"cpus", 'c', true},
-        {"switch", 0, true},    {"io-device", 0, true},    {"io-return", 0, true},
-        {"explain", 0, false},  {"events", 0, true},       {"story", 0, true},
+        {"policy", 'a', true},  {"quantum", 'q', true}, {"preempted-first", 0, false}, {"preemptive", 'p', false},
+        {"jobs", 'j', false},   {"cpus", 'c', true},    {"switch", 0, true},           {"io-device", 0, true},
+        {"io-return", 0, true}, {"explain", 0, false},  {"events", 0, true},           {"story", 0, true},
     };
     const auto take = [&](std::size_t index, const char* value) -> std::string {
         std::int32_t number = 0;

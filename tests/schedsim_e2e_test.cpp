@@ -117,42 +117,45 @@ TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
         SCHEDSIM_PATH, "",
         {.arguments = {"-a", "fcfs", "-j", "--explain", "--events=events.tsv", "jobs.txt"}, .directory = dir});
     EXPECT_EQ(got.status, 0) << got.err;
-    EXPECT_EQ(got.out, "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
-                       "0\t0\t4\t2\t0\t6\t6\t0\t0\n"
-                       "1\t1\t2\t0\t0\t5\t4\t2\t0\n"
-                       "avg:\t\t\t\t\t\t5\t1\t0\n"
-                       "slices:\n"
-                       "ID\tSTART\tEND\tCPU\tKIND\n"
-                       "0\t0\t3\t0\trun\n"
-                       "1\t3\t5\t0\trun\n"
-                       "0\t3\t5\t-\tio\n"
-                       "0\t5\t6\t0\trun\n"
-                       "processors:\n"
-                       "CPU\tBUSY\tSWITCH\tIDLE\n"
-                       "0\t6\t0\t0\n");
-    EXPECT_EQ(got.err, "t=0  P0 arrives, burst 3\n"
-                       "t=0  ready: P0 (burst 3)  -> P0 runs: the first in the queue\n"
-                       "t=1  P1 arrives, burst 2\n"
-                       "t=3  P0 ends its burst and leaves for I/O of 2\n"
-                       "t=3  ready: P1 (burst 2)  -> P1 runs: the first in the queue\n"
-                       "t=5  P1 completes\n"
-                       "t=5  P0 is back from I/O, burst 1\n"
-                       "t=5  ready: P0 (burst 1)  -> P0 runs: the first in the queue\n"
-                       "t=6  P0 completes\n");
+    EXPECT_EQ(got.out,
+              "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
+              "0\t0\t4\t2\t0\t6\t6\t0\t0\n"
+              "1\t1\t2\t0\t0\t5\t4\t2\t0\n"
+              "avg:\t\t\t\t\t\t5\t1\t0\n"
+              "slices:\n"
+              "ID\tSTART\tEND\tCPU\tKIND\n"
+              "0\t0\t3\t0\trun\n"
+              "1\t3\t5\t0\trun\n"
+              "0\t3\t5\t-\tio\n"
+              "0\t5\t6\t0\trun\n"
+              "processors:\n"
+              "CPU\tBUSY\tSWITCH\tIDLE\n"
+              "0\t6\t0\t0\n");
+    EXPECT_EQ(got.err,
+              "t=0  P0 arrives, burst 3\n"
+              "t=0  ready: P0 (burst 3)  -> P0 runs: the first in the queue\n"
+              "t=1  P1 arrives, burst 2\n"
+              "t=3  P0 ends its burst and leaves for I/O of 2\n"
+              "t=3  ready: P1 (burst 2)  -> P1 runs: the first in the queue\n"
+              "t=5  P1 completes\n"
+              "t=5  P0 is back from I/O, burst 1\n"
+              "t=5  ready: P0 (burst 1)  -> P0 runs: the first in the queue\n"
+              "t=6  P0 completes\n");
     std::ifstream events(dir / "events.tsv");
     std::stringstream text;
     text << events.rdbuf();
-    EXPECT_EQ(text.str(), "schedsim-events\t1\n"
-                          "TIME\tEVENT\tCPU\tID\tVALUE\tOTHER\tREADY\n"
-                          "0\tarrive\t-\t0\t3\t-\t-\n"
-                          "0\tdispatch\t0\t0\t3\t-\t0\n"
-                          "1\tarrive\t-\t1\t2\t-\t-\n"
-                          "3\tburst-end\t0\t0\t2\t-\t-\n"
-                          "3\tdispatch\t0\t1\t2\t-\t1\n"
-                          "5\tcomplete\t0\t1\t0\t-\t-\n"
-                          "5\tio-back\t-\t0\t1\t-\t-\n"
-                          "5\tdispatch\t0\t0\t1\t-\t0\n"
-                          "6\tcomplete\t0\t0\t0\t-\t-\n");
+    EXPECT_EQ(text.str(),
+              "schedsim-events\t1\n"
+              "TIME\tEVENT\tCPU\tID\tVALUE\tOTHER\tREADY\n"
+              "0\tarrive\t-\t0\t3\t-\t-\n"
+              "0\tdispatch\t0\t0\t3\t-\t0\n"
+              "1\tarrive\t-\t1\t2\t-\t-\n"
+              "3\tburst-end\t0\t0\t2\t-\t-\n"
+              "3\tdispatch\t0\t1\t2\t-\t1\n"
+              "5\tcomplete\t0\t1\t0\t-\t-\n"
+              "5\tio-back\t-\t0\t1\t-\t-\n"
+              "5\tdispatch\t0\t0\t1\t-\t0\n"
+              "6\tcomplete\t0\t0\t0\t-\t-\n");
     std::filesystem::remove_all(dir);
 }
 
@@ -174,20 +177,36 @@ TEST(schedsim_e2e, usage_errors_and_job_list_faults)
         {{"-a", "fcfs", "--io-return=middle"}, "", 2, "schedsim: --io-return: \"middle\" is not tail or head"},
         {{"-a", "fcfs", "a", "b"}, "", 2, "schedsim: more than one FILE: \"b\""},
         {{"-a", "fcfs", "-j"}, "cpu 3\n", 1, "schedsim: stdin:1: process 0: \"job\" must start it, not \"cpu\""},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 3 io 2\n", 1,
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 3 io 2\n",
+         1,
          "schedsim: stdin:1: process 0: it ends with an I/O burst; its last burst must be on the CPU"},
         {{"-a", "fcfs", "-j"}, "job 0\n\njob 1 cpu 2", 1, "schedsim: stdin:3: process 0: no CPU burst"},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 3 cpu 2\n", 1,
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 3 cpu 2\n",
+         1,
          "schedsim: stdin:1: process 0: an I/O burst must come next, not \"cpu\""},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 0\n", 1, "schedsim: stdin:1: process 0: cpu burst: 0 is not from 1 to 2147483647"},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 2 nice 20\n", 1, "schedsim: stdin:1: process 0: nice: 20 is not from -20 to 19"},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 2\n# job 1 cpu x\njob 1 cpu 1 tickets 0\n", 1,
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 0\n",
+         1,
+         "schedsim: stdin:1: process 0: cpu burst: 0 is not from 1 to 2147483647"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 nice 20\n",
+         1,
+         "schedsim: stdin:1: process 0: nice: 20 is not from -20 to 19"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2\n# job 1 cpu x\njob 1 cpu 1 tickets 0\n",
+         1,
          "schedsim: stdin:3: process 1: tickets: 0 is not from 1 to 2147483647"},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 2 colour 3\n", 1,
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 colour 3\n",
+         1,
          "schedsim: stdin:1: process 0: \"colour\" is not cpu, io, priority, tickets, nice or job"},
-        {{"-a", "fcfs", "-j"}, "job 0 cpu 2 3\n", 1, "schedsim: stdin:1: process 0: a number where a word belongs: \"3\""},
-        {{"-a", "fcfs", "-j"}, "job 2147483647 cpu 1\n", 1,
-         "schedsim: process 0: completion time exceeds 2147483647"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 3\n",
+         1,
+         "schedsim: stdin:1: process 0: a number where a word belongs: \"3\""},
+        {{"-a", "fcfs", "-j"}, "job 2147483647 cpu 1\n", 1, "schedsim: process 0: completion time exceeds 2147483647"},
     };
     for (const fault& f : faults) {
         const auto got = testing_child::run(SCHEDSIM_PATH, f.input, {.arguments = f.arguments});

@@ -99,8 +99,10 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
             const std::string got = simulated(jobs, r);
             if (got != want) {
                 ++disagreements;
-                ADD_FAILURE() << described(r) << "\n" << unit_simulation::job_list_text(jobs) << "want:\n" << want
-                              << "got:\n" << got;
+                ADD_FAILURE() << described(r) << "\n"
+                              << unit_simulation::job_list_text(jobs) << "want:\n"
+                              << want << "got:\n"
+                              << got;
             }
         }
     }

@@ -314,7 +314,9 @@ std::string model::report() const
     out += "slices:\nID\tSTART\tEND\tCPU\tKIND\n";
     for (const slice& s : slices)
         out += line({n(s.id), n(s.start), n(s.end), s.cpu < 0 ? "-" : n(s.cpu),
-                     s.kind == 'r' ? "run" : s.kind == 's' ? "switch" : "io"});
+                     s.kind == 'r'       ? "run"
+                         : s.kind == 's' ? "switch"
+                                         : "io"});
     out += "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n";
     for (std::size_t c = 0; c < cpus_.size(); ++c)
         out += line({n(static_cast<long>(c)), n(cpus_[c].busy), n(cpus_[c].switched),
@@ -327,8 +329,8 @@ std::string model::report() const
 std::vector<std::string> rules::arguments() const
 {
     const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority"};
-    std::vector<std::string> args = {"-a", names[static_cast<int>(which)], "-j", "--cpus", n(cpus),
-                                     "--switch", n(switch_cost)};
+    std::vector<std::string> args = {"-a",          names[static_cast<int>(which)], "-j", "--cpus", n(cpus), "--switch",
+                                     n(switch_cost)};
     if (which == policy::rr)
         args.insert(args.end(), {"-q", n(quantum)});
     if (preempted_first)
