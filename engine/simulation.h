@@ -238,6 +238,8 @@ private:
     void time_quanta()
     {
         const std::int64_t q = p_.quantum();
+        if (q == 0)
+            return;
         for (cpu& c : cpus_) {
             if (c.st != state::running || c.quantum_end != never)
                 continue;

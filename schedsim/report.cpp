@@ -83,8 +83,8 @@ void write_job_rows(io::output& out, const engine::workload& w, const recorder& 
         const std::int64_t et = r.et[id];
         const std::int64_t iow = r.io_waited[id];
         write_line<simulation_format::job_fields>(out,
-                                                  {u(id), u(w.arrival(id)), u(w.total_cpu(id)), u(w.total_io(id)),
-                                                   u(w.priority(id)), u(et), u(et - w.arrival(id)),
+                                                  {static_cast<std::uint32_t>(id), u(w.arrival(id)), u(w.total_cpu(id)),
+                                                   u(w.total_io(id)), u(w.priority(id)), u(et), u(et - w.arrival(id)),
                                                    u(waited(w, id, et, iow, true)), u(iow)});
     }
 }
