@@ -85,7 +85,7 @@ public:
     void push(std::uint32_t rank, const ready& r)
     {
         heap_.push_back({std::uint64_t{rank} << 32 | r.id, r.left, r.burst});
-        std::push_heap(heap_.begin(), heap_.end(), later);
+        std::push_heap(heap_.begin(), heap_.end(), later{});
     }
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
@@ -93,7 +93,7 @@ public:
     ready take()
     {
         const ready r = peek();
-        std::pop_heap(heap_.begin(), heap_.end(), later);
+        std::pop_heap(heap_.begin(), heap_.end(), later{});
         heap_.pop_back();
         return r;
     }
@@ -102,7 +102,7 @@ public:
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        const auto later_place = [this](std::size_t a, std::size_t b) { return later(heap_[a], heap_[b]); };
+        const auto later_place = [this](std::size_t a, std::size_t b) { return later{}(heap_[a], heap_[b]); };
         std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later_place)> frontier(later_place);
         if (!heap_.empty())
             frontier.push(0);
@@ -123,7 +123,9 @@ private:
         std::uint32_t burst;
     };
     static ready of(const entry& e) { return {static_cast<std::uint32_t>(e.key), e.left, e.burst}; }
-    static bool later(const entry& a, const entry& b) { return a.key > b.key; }
+    struct later {
+        bool operator()(const entry& a, const entry& b) const { return a.key > b.key; }
+    };
     std::vector<entry> heap_;
 };
 

@@ -95,8 +95,12 @@ public:
             if (!s_.expired_first)
                 end_quanta();
             dispatch();
-            if (p_.preemptive())
+            // Only a process made ready, or one that starts after its
+            // switch, can change who should run.
+            if (p_.preemptive() && changed_) {
+                changed_ = false;
                 preempt();
+            }
             if (held_)
                 write_held();
         }
@@ -162,6 +166,7 @@ private:
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
                 tell(event_kind::run_start, c.r.id, n, c.r.left);
                 begin_run(n, c.r);
+                changed_ = true;
             } else if (c.st == state::running && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
                 c.st = state::idle;
@@ -229,6 +234,7 @@ private:
     void join(const ready& r, bool at_head)
     {
         p_.join(r, at_head);
+        changed_ = true;
         if (untimed_ > 0)
             time_quanta();
     }
@@ -470,6 +476,7 @@ private:
     std::size_t completed_ = 0;
     std::size_t untimed_ = 0; // running processes whose quantum is not timed
     bool held_ = false; // a processor holds a slice
+    bool changed_ = false; // a process was made ready, or started after its switch
     // Unlimited devices: the I/O bursts under way, by their ends.
     std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
     // The shared device: its user, its I/O burst, and the processes queued
