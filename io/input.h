@@ -49,6 +49,9 @@ public:
     std::string typed_number();
     // or everything up to the next white space, which is then consumed.
     std::string typed_word();
+    // The next byte, left unread (after a `not_a_number`, the one at fault);
+    // -1 at the end of the input.
+    int next_byte() { return peek(); }
 
 private:
     // -1 at end of input.

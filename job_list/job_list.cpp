@@ -17,39 +17,45 @@ struct token {
     std::string word; // as typed: a word, or a number that is out of range
     std::int32_t value = 0;
     io::read_result result = io::read_result::ok;
-    std::string where; // "SOURCE:LINE"
 };
-
-// The line number at the end of "SOURCE:LINE".
-std::string_view line_of(const std::string& where)
-{
-    return std::string_view(where).substr(where.rfind(':') + 1);
-}
 
 class reader {
 public:
     explicit reader(io::input& in) : in_(in) {}
 
     // The next token; a comment is skipped to the first token on a later
-    // line.
+    // line. (Only a comment asks where a token is: `where` counts the lines
+    // of the buffer, and tells a word's line only until the word is taken.)
     token next()
     {
-        token t = raw();
-        while (t.what == token::kind::word && t.word.starts_with('#')) {
-            const std::string line(line_of(t.where));
-            do
-                t = raw();
-            while (t.what != token::kind::end && line_of(t.where) == line);
+        token t = start();
+        while (t.result == io::read_result::not_a_number && in_.next_byte() == '#') {
+            const std::string line = in_.where();
+            in_.typed_word();
+            for (t = start(); t.result != io::read_result::end_of_input && in_.where() == line; t = start())
+                if (t.result == io::read_result::not_a_number)
+                    in_.typed_word();
         }
-        return t;
+        return finish(t);
+    }
+
+    // Throws the failure of the last token read.
+    [[noreturn]] void fail(const std::string& what, const std::string& problem)
+    {
+        message::fail({in_.where(), what, problem});
     }
 
 private:
-    token raw()
+    // A token read up to its text, a word's text left unread.
+    token start()
     {
         token t;
         t.result = in_.read_int(t.value);
-        t.where = in_.where();
+        return t;
+    }
+
+    token finish(token t)
+    {
         switch (t.result) {
         case io::read_result::ok:
             t.what = token::kind::number;
@@ -72,24 +78,19 @@ private:
     io::input& in_;
 };
 
-[[noreturn]] void fail_at(const token& t, const std::string& what, const std::string& problem)
-{
-    message::fail({t.where, what, problem});
-}
-
 // The number after a keyword, from `low` to `high`.
 std::int32_t number(reader& r, const std::string& what, std::int32_t low, std::int32_t high = 2147483647)
 {
     const token t = r.next();
     if (t.what == token::kind::end)
-        fail_at(t, what, "missing (end of input)");
+        r.fail(what, "missing (end of input)");
     if (t.what == token::kind::word)
-        fail_at(t, what, message::quoted(t.word) + " is not a number");
+        r.fail(what, message::quoted(t.word) + " is not a number");
     const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
     if (t.result == io::read_result::out_of_range)
-        fail_at(t, what, t.word + " is not " + range);
+        r.fail(what, t.word + " is not " + range);
     if (t.value < low || t.value > high)
-        fail_at(t, what, std::to_string(t.value) + " is not " + range);
+        r.fail(what, std::to_string(t.value) + " is not " + range);
     return t.value;
 }
 
@@ -107,9 +108,9 @@ token read_job(reader& r, engine::workload& w)
         const bool cpu_next = bursts.size() % 2 == 0;
         if (t.word == "cpu" || t.word == "io") {
             if ((t.word == "cpu") != cpu_next)
-                fail_at(t, name,
-                        std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
-                            "\"");
+                r.fail(name,
+                       std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
+                           "\"");
             bursts.push_back(number(r, name + ": " + t.word + " burst", 1));
         } else if (t.word == "priority") {
             given.priority = number(r, name + ": priority", 0);
@@ -118,16 +119,16 @@ token read_job(reader& r, engine::workload& w)
         } else if (t.word == "nice") {
             given.nice = number(r, name + ": nice", -20, 19);
         } else {
-            fail_at(t, name, message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
+            r.fail(name, message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
         }
     }
     if (t.what == token::kind::number)
-        fail_at(t, name,
-                "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
+        r.fail(name,
+               "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
     if (bursts.empty())
-        fail_at(t, name, "no CPU burst");
+        r.fail(name, "no CPU burst");
     if (bursts.size() % 2 == 0)
-        fail_at(t, name, "it ends with an I/O burst; its last burst must be on the CPU");
+        r.fail(name, "it ends with an I/O burst; its last burst must be on the CPU");
     w.add(at, bursts);
     if (given.priority)
         w.set_priority(*given.priority);
@@ -147,10 +148,10 @@ engine::workload read(io::input& in)
     token t = r.next();
     while (t.what != token::kind::end) {
         if (t.what != token::kind::word || t.word != "job")
-            fail_at(t, "process " + std::to_string(w.size()),
-                    "\"job\" must start it, not " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
+            r.fail("process " + std::to_string(w.size()),
+                   "\"job\" must start it, not " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
         if (w.size() == 2147483647)
-            fail_at(t, "job list", "more than 2147483647 processes");
+            r.fail("job list", "more than 2147483647 processes");
         t = read_job(r, w);
     }
     return w;
