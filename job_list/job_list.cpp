@@ -78,10 +78,21 @@ private:
     io::input& in_;
 };
 
-// The number after a keyword, from `low` to `high`.
-std::int32_t number(reader& r, const std::string& what, std::int32_t low, std::int32_t high = 2147483647)
+[[noreturn]] void fault(reader& r, const token& t, const std::string& what, std::int32_t low, std::int32_t high);
+
+// The number after a keyword, from `low` to `high`, `what` of process
+// `id`: its words are put together only for a message.
+std::int32_t number(reader& r, std::size_t id, std::string_view what, std::int32_t low, std::int32_t high = 2147483647)
 {
     const token t = r.next();
+    if (t.what == token::kind::number && t.result == io::read_result::ok && t.value >= low && t.value <= high)
+        [[likely]]
+        return t.value;
+    fault(r, t, "process " + std::to_string(id) + ": " + std::string(what), low, high);
+}
+
+[[noreturn]] void fault(reader& r, const token& t, const std::string& what, std::int32_t low, std::int32_t high)
+{
     if (t.what == token::kind::end)
         r.fail(what, "missing (end of input)");
     if (t.what == token::kind::word)
@@ -89,16 +100,15 @@ std::int32_t number(reader& r, const std::string& what, std::int32_t low, std::i
     const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
     if (t.result == io::read_result::out_of_range)
         r.fail(what, t.word + " is not " + range);
-    if (t.value < low || t.value > high)
-        r.fail(what, std::to_string(t.value) + " is not " + range);
-    return t.value;
+    r.fail(what, std::to_string(t.value) + " is not " + range);
 }
 
 // One process, after its word "job"; returns the token after it.
 token read_job(reader& r, engine::workload& w)
 {
-    const std::string name = "process " + std::to_string(w.size());
-    const std::int32_t at = number(r, name + ": arrival time", 0);
+    const std::size_t id = w.size();
+    const auto name = [id] { return "process " + std::to_string(id); };
+    const std::int32_t at = number(r, id, "arrival time", 0);
     std::vector<std::int32_t> bursts;
     struct numbers {
         std::optional<std::int32_t> priority, tickets, nice;
@@ -108,27 +118,27 @@ token read_job(reader& r, engine::workload& w)
         const bool cpu_next = bursts.size() % 2 == 0;
         if (t.word == "cpu" || t.word == "io") {
             if ((t.word == "cpu") != cpu_next)
-                r.fail(name,
+                r.fail(name(),
                        std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
                            "\"");
-            bursts.push_back(number(r, name + ": " + t.word + " burst", 1));
+            bursts.push_back(number(r, id, cpu_next ? "cpu burst" : "io burst", 1));
         } else if (t.word == "priority") {
-            given.priority = number(r, name + ": priority", 0);
+            given.priority = number(r, id, "priority", 0);
         } else if (t.word == "tickets") {
-            given.tickets = number(r, name + ": tickets", 1);
+            given.tickets = number(r, id, "tickets", 1);
         } else if (t.word == "nice") {
-            given.nice = number(r, name + ": nice", -20, 19);
+            given.nice = number(r, id, "nice", -20, 19);
         } else {
-            r.fail(name, message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
+            r.fail(name(), message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
         }
     }
     if (t.what == token::kind::number)
-        r.fail(name,
+        r.fail(name(),
                "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
     if (bursts.empty())
-        r.fail(name, "no CPU burst");
+        r.fail(name(), "no CPU burst");
     if (bursts.size() % 2 == 0)
-        r.fail(name, "it ends with an I/O burst; its last burst must be on the CPU");
+        r.fail(name(), "it ends with an I/O burst; its last burst must be on the CPU");
     w.add(at, bursts);
     if (given.priority)
         w.set_priority(*given.priority);

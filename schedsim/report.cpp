@@ -177,20 +177,28 @@ void extended_slices::write_instant()
     std::sort(instant_.begin(), instant_.end(),
               [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
     for (const engine::slice& s : instant_) {
+        // Built backwards from its newline, as a row is.
+        std::array<char, 64> text{};
+        char* p = text.data() + text.size();
+        const auto put = [&p](std::string_view field) {
+            p -= field.size();
+            std::memcpy(p, field.data(), field.size());
+        };
+        *--p = '\n';
         const bool io = s.kind == engine::slice_kind::io;
-        std::string line = std::to_string(s.id);
-        line += '\t';
-        line += std::to_string(s.start);
-        line += '\t';
-        line += std::to_string(s.end);
-        line += '\t';
-        line += io ? std::string(simulation_format::no_field) : std::to_string(s.cpu);
-        line += '\t';
-        line += io                              ? simulation_format::io_kind
-            : s.kind == engine::slice_kind::run ? simulation_format::run_kind
-                                                : simulation_format::switch_kind;
-        line += '\n';
-        out_.write(line);
+        put(io                                      ? simulation_format::io_kind
+                : s.kind == engine::slice_kind::run ? simulation_format::run_kind
+                                                    : simulation_format::switch_kind);
+        *--p = '\t';
+        if (io)
+            put(simulation_format::no_field);
+        else
+            p = report_format::put_backwards(p, s.cpu);
+        for (const std::int64_t field : {s.end, s.start, static_cast<std::int64_t>(s.id)}) {
+            *--p = '\t';
+            p = report_format::put_backwards(p, static_cast<std::uint32_t>(field));
+        }
+        out_.write(std::string_view(p, static_cast<std::size_t>(text.data() + text.size() - p)));
     }
     instant_.clear();
 }
