@@ -97,7 +97,8 @@ void against_the_model(std::uint8_t choice, std::string_view input)
             unit_simulation::job j{w.arrival(id), {}, w.priority(id)};
             for (std::size_t k = 0; k < w.burst_count(id); ++k)
                 j.bursts.push_back(w.burst(id, k));
-            work += w.arrival(id) + w.total_cpu(id) + w.total_io(id) + r.switch_cost * 2 * w.burst_count(id);
+            const auto bursts = static_cast<long>(w.burst_count(id));
+            work += w.arrival(id) + w.total_cpu(id) + w.total_io(id) + 2L * r.switch_cost * bursts;
             jobs.push_back(j);
         }
     } catch (const message::failure&) {
