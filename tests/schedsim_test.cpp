@@ -2,7 +2,8 @@
 // (tests/oracle/unit_simulation.h), on thousands of random job lists under
 // every policy, with I/O on unlimited devices and on the shared one, back
 // at the queue's tail and at its head, on one to three processors, with
-// and without a switch cost.
+// and without a switch cost; and against the schedulers' own dialogues, in
+// memory, on thousands of random batches.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include "io/runner.h"
+#include "sched/fcfs.h"
+#include "sched/sjf.h"
 #include "schedsim/simulator.h"
+#include "tests/oracle/oracle.h"
+#include "tests/oracle/programs.h"
 #include "tests/oracle/unit_simulation.h"
 
 namespace {
@@ -105,6 +110,61 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
                               << got;
             }
         }
+    }
+}
+
+// A batch's dialogue under `o`, in memory.
+oracle::outcome schedsim_run(const schedsim::options& o, std::string_view input)
+{
+    oracle::outcome got;
+    got.status = io::run_in_memory(
+        "schedsim", [&](io::input& in, io::output& output) { schedsim::run(o, in, output); }, input, got.out, got.err);
+    return got;
+}
+
+TEST(schedsim_engine, reports_random_batches_as_the_schedulers_do)
+{
+    std::mt19937 random(27);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    using rule = oracle::rule;
+    int disagreements = 0;
+    for (int round = 0; round < 2000 && disagreements < 3; ++round) {
+        // Ties of every kind: arrivals together, equal bursts and
+        // priorities, bursts of 0.
+        std::vector<oracle::job> batch(static_cast<std::size_t>(draw(0, 12)));
+        const int span = draw(0, 20);
+        for (oracle::job& j : batch)
+            j = {draw(0, span), draw(0, 3) == 0 ? 0 : draw(1, 8), draw(0, 3)};
+        const std::string pairs = oracle::batch_text(batch, false);
+        const std::string triples = oracle::batch_text(batch, true);
+        schedsim::options o;
+        const auto check = [&](const oracle::outcome& want, const std::string& input, const std::string& what) {
+            const oracle::outcome got = schedsim_run(o, input);
+            if (got.out != want.out || got.status != want.status) {
+                ++disagreements;
+                ADD_FAILURE() << what << " on\n" << input << "want:\n" << want.out << "got:\n" << got.out;
+            }
+        };
+        oracle::outcome fcfs;
+        fcfs.status = sched::run_program("fcfs", fcfs::schedule, pairs, fcfs.out, fcfs.err);
+        o.which = schedsim::policy::fcfs;
+        check(fcfs, pairs, "fcfs");
+        oracle::outcome sjf;
+        sjf.status = sched::run_program("sjf", sjf::schedule, pairs, sjf.out, sjf.err);
+        o.which = schedsim::policy::sjf;
+        check(sjf, pairs, "sjf");
+        const rule r = {.which = static_cast<rule::policy>(draw(0, 2)),
+                        .quantum = draw(1, 4),
+                        .preempted_first = draw(0, 1) == 1,
+                        .preemptive = draw(0, 1) == 1};
+        o.which = r.which == rule::policy::srtf   ? schedsim::policy::srtf
+            : r.which == rule::policy::roundrobin ? schedsim::policy::rr
+                                                  : schedsim::policy::priority;
+        o.quantum = r.quantum;
+        o.preempted_first = r.preempted_first;
+        o.preemptive = r.preemptive;
+        const std::string& input = r.with_priorities() ? triples : pairs;
+        check(programs::run(r, input), input, r.name());
     }
 }
 
