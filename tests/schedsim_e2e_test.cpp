@@ -73,9 +73,9 @@ TEST(schedsim_e2e, plain_batches_are_reported_as_their_schedulers_report_them)
         {"-n", "1"},
         {"-n", "0"},
     };
-    // Few, as every program runs under valgrind in CI: the unit tests
-    // compare thousands of batches in memory.
-    for (int seed = 1; seed <= 3; ++seed) {
+    // One seed, as every program runs under valgrind in CI (three took six
+    // minutes there): the unit tests compare thousands of batches in memory.
+    for (int seed = 1; seed <= 1; ++seed) {
         for (const auto& draw : draws) {
             for (const bool triples : {false, true}) {
                 std::vector<std::string> args = draw;
