@@ -96,6 +96,14 @@ constexpr const char* help = "Simulate the scheduling of processes under POLICY:
                              "      --help             show this help and exit\n"
                              "      --version          show the version and exit\n";
 
+// A value that an option's `take` refuses, with what is wrong with it, is a
+// usage error.
+void refuse_unless_empty(const std::string& wrong)
+{
+    if (!wrong.empty())
+        throw command_line::usage_fault(wrong);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,19 +158,20 @@ int main(int argc, char** argv)
             return {};
         }
     };
-    // Each option taken by `take`, by its place in the table; a value it
-    // refuses is a usage error.
-    const auto by = [&](std::size_t index) {
-        return [&take, index](const char* value) {
-            if (std::string wrong = take(index, value); !wrong.empty())
-                throw command_line::usage_fault(wrong);
-        };
-    };
+    // Each option taken by `take`, by its place in the table.
     const command_line::option options[] = {
-        {"policy", 'a', true, by(0)},      {"quantum", 'q', true, by(1)}, {"preempted-first", 0, false, by(2)},
-        {"preemptive", 'p', false, by(3)}, {"jobs", 'j', false, by(4)},   {"cpus", 'c', true, by(5)},
-        {"switch", 0, true, by(6)},        {"io-device", 0, true, by(7)}, {"io-return", 0, true, by(8)},
-        {"explain", 0, false, by(9)},      {"events", 0, true, by(10)},   {"story", 0, true, by(11)},
+        {"policy", 'a', true, [&](const char* value) { refuse_unless_empty(take(0, value)); }},
+        {"quantum", 'q', true, [&](const char* value) { refuse_unless_empty(take(1, value)); }},
+        {"preempted-first", 0, false, [&](const char* value) { refuse_unless_empty(take(2, value)); }},
+        {"preemptive", 'p', false, [&](const char* value) { refuse_unless_empty(take(3, value)); }},
+        {"jobs", 'j', false, [&](const char* value) { refuse_unless_empty(take(4, value)); }},
+        {"cpus", 'c', true, [&](const char* value) { refuse_unless_empty(take(5, value)); }},
+        {"switch", 0, true, [&](const char* value) { refuse_unless_empty(take(6, value)); }},
+        {"io-device", 0, true, [&](const char* value) { refuse_unless_empty(take(7, value)); }},
+        {"io-return", 0, true, [&](const char* value) { refuse_unless_empty(take(8, value)); }},
+        {"explain", 0, false, [&](const char* value) { refuse_unless_empty(take(9, value)); }},
+        {"events", 0, true, [&](const char* value) { refuse_unless_empty(take(10, value)); }},
+        {"story", 0, true, [&](const char* value) { refuse_unless_empty(take(11, value)); }},
     };
     const sched::command c{
         .program = {.name = "schedsim", .usage = "Usage: schedsim -a POLICY [OPTION]... [FILE]\n", .help = help},
