@@ -107,7 +107,12 @@ void write_lines(io::output& out, std::span<const std::int32_t> arrivals, Burst 
 class burst_draws {
 public:
     burst_draws(xoshiro256 source, burst_kind kind, range uniform, double mean, double deviation, std::int32_t least)
-        : source_(source), normal_(source_), kind_(kind), uniform_(uniform), mean_(mean), deviation_(deviation),
+        : source_(source),
+          normal_(source_),
+          kind_(kind),
+          uniform_(uniform),
+          mean_(mean),
+          deviation_(deviation),
           least_(least)
     {
     }

@@ -289,8 +289,8 @@ void check_jobs(command& c)
     if (c.io_given && !c.cpu_bursts_given)
         j.cpu_bursts = {3, 3};
     if (j.io == burst_kind::uniform && j.io_range.low == 0)
-        refuse("--io: I/O bursts are at least 1, and " + message::quoted(std::to_string(j.io_range.low) + "-" +
-                                                                          std::to_string(j.io_range.high)) +
+        refuse("--io: I/O bursts are at least 1, and " +
+               message::quoted(std::to_string(j.io_range.low) + "-" + std::to_string(j.io_range.high)) +
                " starts at 0");
     batchgen::plan io = c.plan;
     io.bursts = j.io;
@@ -323,9 +323,9 @@ void check_together(command& c)
     }
     // A job list's process asks for its mean number of CPU bursts times the
     // mean burst.
-    const double bursts_a_process =
-        p.jobs ? (static_cast<double>(p.jobs->cpu_bursts.low) + static_cast<double>(p.jobs->cpu_bursts.high)) / 2.0
-               : 1.0;
+    const double bursts_a_process = p.jobs
+        ? (static_cast<double>(p.jobs->cpu_bursts.low) + static_cast<double>(p.jobs->cpu_bursts.high)) / 2.0
+        : 1.0;
     const double mean = batchgen::mean_burst(p) * bursts_a_process;
     if (mean <= 0.0)
         refuse("--load: the mean burst of " + c.bursts_text + " is 0, so no gap gives a load");

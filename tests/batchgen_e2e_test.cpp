@@ -65,7 +65,8 @@ const std::vector<golden_case> goldens = {
      {"-s", "7", "-n", "4", "--io=exponential:4", "-c", "1-4"},
      "job 0  cpu 8 io 7 cpu 6 io 2 cpu 6 io 2 cpu 3\njob 7  cpu 6 io 5 cpu 10 io 5 cpu 6\n"
      "job 9  cpu 7 io 1 cpu 5\njob 10  cpu 8 io 3 cpu 5 io 1 cpu 10 io 4 cpu 5\n"},
-    {"jobs_tickets_alone", {"-s", "7", "-n", "3", "--tickets=1-10"},
+    {"jobs_tickets_alone",
+     {"-s", "7", "-n", "3", "--tickets=1-10"},
      "job 0  cpu 8  tickets 6\njob 7  cpu 6  tickets 6\njob 9  cpu 6  tickets 2\n"},
     // The load counts a process's two CPU bursts: the gaps are twice
     // those of the batch "-s 9 -n 4 --load=0.5" (0 0 3 5).
@@ -485,7 +486,8 @@ const std::vector<refused_case> refused = {
     {"operand", {"-s", "1", "extra"}, "unexpected operand \"extra\""},
     {"io_kind", {"--io=poisson:3"}, "--io: \"poisson:3\" is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV"},
     {"io_of_0", {"--io=uniform:0-3"}, "--io: I/O bursts are at least 1, and \"0-3\" starts at 0"},
-    {"io_too_large", {"--io=exponential:58455925"},
+    {"io_too_large",
+     {"--io=exponential:58455925"},
      "--io: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
     {"no_cpu_burst", {"--cpu-bursts=0"}, "--cpu-bursts: \"0\": a process has at least 1 CPU burst"},
     {"cpu_bursts_backwards", {"-c", "4-2"}, "--cpu-bursts: \"4-2\" runs backwards (LOW is above HIGH)"},
@@ -495,7 +497,8 @@ const std::vector<refused_case> refused = {
     {"nice_too_high", {"--nice=0-20"}, "--nice: \"0-20\": \"20\" is not a whole number from -20 to 19"},
     {"nice_not_a_range", {"--nice=3"}, "--nice: \"3\" is not a range LOW-HIGH, as -5-5"},
     {"nice_backwards", {"--nice=5--5"}, "--nice: \"5--5\" runs backwards (LOW is above HIGH)"},
-    {"jobs_no_answers", {"--answers", "-t", "1-3"},
+    {"jobs_no_answers",
+     {"--answers", "-t", "1-3"},
      "--answers writes batches for the schedulers, not the job list of --tickets=1-3"},
     {"jobs_no_zero", {"-z", "--io=uniform:1-2"}, "--allow-zero: a job list's bursts are at least 1 (--io=uniform:1-2)"},
 };
