@@ -44,6 +44,14 @@ cmp -s got.txt want.txt || { diff want.txt got.txt >&2; fail "study.tsv does not
 awk -F '\t' 'NR > 1 && (NF != 18 || $5 != 200) { exit 1 }' study.tsv || fail "a line of study.tsv is not 18 fields of 200 processes"
 awk -F '\t' 'NR > 1 { key = $3 " " $4; if (key in busy && busy[key] != $7) exit 1; busy[key] = $7 }' study.tsv ||
     fail "the busy time of a batch differs between policies"
+# No burst is above 10, so round robin at a quantum of 16 is first come,
+# first served: on a seed and load the two agree on every figure.
+awk -F '\t' 'NR > 1 && ($1 == "fcfs" || $2 == 16) {
+    figures = $5; for (i = 6; i <= NF; ++i) figures = figures " " $i
+    key = $3 " " $4
+    if (key in seen && seen[key] != figures) exit 1
+    seen[key] = figures; ++runs
+} END { if (runs != 18) exit 1 }' study.tsv || fail "round robin at a quantum of 16 is not first come, first served"
 
 if [ "$plotter" = no ]; then
     echo "study_test: skipped the plot: gnuplot is not installed (Debian's gnuplot-nox)"
