@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "batch_format/batch_format.h"
 #include "batchgen/draws.h"
@@ -13,11 +15,13 @@ namespace batchgen {
 
 namespace {
 
-// The three streams of draws, each a xoshiro256** of its own seeded by the
-// next four values of one SplitMix64 started at the seed: the arrivals,
-// then the bursts, then the priorities. A batch's arrivals do not depend on
-// how its bursts are drawn, nor its pairs on whether it has priorities.
-enum class stream { arrivals, bursts, priorities };
+// The streams of draws, each a xoshiro256** of its own seeded by the next
+// four values of one SplitMix64 started at the seed: the arrivals, then the
+// bursts, then the priorities, and for a job list the number of CPU bursts
+// of each process, its I/O bursts, tickets and nice values. A batch's
+// arrivals do not depend on how its bursts are drawn, nor its pairs on
+// whether it has priorities, nor a batch on the streams a job list adds.
+enum class stream { arrivals, bursts, priorities, cpu_burst_counts, io_bursts, tickets, nice };
 
 xoshiro256 stream_of(std::uint64_t seed, stream which)
 {
@@ -98,7 +102,83 @@ void write_lines(io::output& out, std::span<const std::int32_t> arrivals, Burst 
     }
 }
 
+// Bursts drawn from one distribution and stream, rounded and cut to at
+// least `least`.
+class burst_draws {
+public:
+    burst_draws(xoshiro256 source, burst_kind kind, range uniform, double mean, double deviation, std::int32_t least)
+        : source_(source),
+          normal_(source_),
+          kind_(kind),
+          uniform_(uniform),
+          mean_(mean),
+          deviation_(deviation),
+          least_(least)
+    {
+    }
+    burst_draws(const burst_draws&) = delete;
+    burst_draws& operator=(const burst_draws&) = delete;
+
+    std::int32_t next()
+    {
+        switch (kind_) {
+        case burst_kind::uniform:
+            break;
+        case burst_kind::exponential:
+            return rounded_at_least(mean_ * exponential(source_), least_);
+        case burst_kind::normal:
+            return rounded_at_least(mean_ + deviation_ * normal_.next(), least_);
+        }
+        return uniform_in(source_, uniform_);
+    }
+
+private:
+    xoshiro256 source_;
+    normal<xoshiro256> normal_; // draws from `source_`
+    burst_kind kind_;
+    range uniform_;
+    double mean_;
+    double deviation_;
+    std::int32_t least_;
+};
+
+// " WORD N", when a range is given, N drawn from `source`.
+void write_drawn(io::output& out, std::string_view word, const std::optional<range>& r, xoshiro256& source)
+{
+    if (!r)
+        return;
+    out.write(word);
+    out.write_int(uniform_in(source, *r));
+}
+
 } // namespace
+
+void write_job_list(io::output& out, const plan& p, std::span<const std::int32_t> arrivals)
+{
+    const job_plan& j = *p.jobs;
+    burst_draws cpu(stream_of(p.seed, stream::bursts), p.bursts, p.burst_range, p.burst_mean, p.burst_deviation, 1);
+    burst_draws io(stream_of(p.seed, stream::io_bursts), j.io, j.io_range, j.io_mean, j.io_deviation, 1);
+    xoshiro256 counts = stream_of(p.seed, stream::cpu_burst_counts);
+    xoshiro256 priorities = stream_of(p.seed, stream::priorities);
+    xoshiro256 tickets = stream_of(p.seed, stream::tickets);
+    xoshiro256 nice = stream_of(p.seed, stream::nice);
+    for (const std::int32_t at : arrivals) {
+        out.write("job ");
+        out.write_int(at);
+        out.write("  cpu ");
+        out.write_int(cpu.next());
+        for (std::int32_t left = uniform_in(counts, j.cpu_bursts) - 1; left > 0; --left) {
+            out.write(" io ");
+            out.write_int(io.next());
+            out.write(" cpu ");
+            out.write_int(cpu.next());
+        }
+        write_drawn(out, "  priority ", p.priorities, priorities);
+        write_drawn(out, "  tickets ", j.tickets, tickets);
+        write_drawn(out, "  nice ", j.nice, nice);
+        out.write("\n");
+    }
+}
 
 double mean_burst(const plan& p)
 {

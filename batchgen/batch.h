@@ -25,6 +25,18 @@ struct range {
     std::int32_t high;
 };
 
+// What a job list adds to a batch: each process's number of CPU bursts,
+// the I/O bursts between them, and its tickets and nice value when asked.
+struct job_plan {
+    range cpu_bursts{1, 1};
+    burst_kind io = burst_kind::uniform;
+    range io_range{1, 10}; // uniform I/O bursts
+    double io_mean = 1.0; // exponential and normal I/O bursts
+    double io_deviation = 0.0; // normal I/O bursts
+    std::optional<range> tickets;
+    std::optional<range> nice; // LOW may be below 0
+};
+
 // A batch as asked for. The defaults are a small classroom exercise.
 struct plan {
     std::int32_t processes = 5;
@@ -38,6 +50,9 @@ struct plan {
     double burst_deviation = 0.0; // normal bursts
     bool allow_zero = false; // bursts are cut to at least 0, not 1
     std::optional<range> priorities;
+    // A job list in place of the batch: with --io, --cpu-bursts, --tickets
+    // or --nice.
+    std::optional<job_plan> jobs;
 };
 
 // The least burst the plan allows: 1, or 0 with `allow_zero`.
@@ -60,5 +75,10 @@ std::vector<std::int32_t> arrival_times(const plan& p);
 // Writes the batch with these arrival times, drawing each burst and
 // priority as its line is written.
 void write_batch(io::output& out, const plan& p, std::span<const std::int32_t> arrivals);
+
+// Writes the job list of the plan, `p.jobs` given, with these arrival
+// times: a line a process, "job AT  cpu N io N cpu N", then "priority P",
+// "tickets T" and "nice N" as asked, each drawn from a stream of its own.
+void write_job_list(io::output& out, const plan& p, std::span<const std::int32_t> arrivals);
 
 } // namespace batchgen

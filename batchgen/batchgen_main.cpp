@@ -30,7 +30,9 @@ using batchgen::most;
 constexpr const char* program = "batchgen";
 
 constexpr const char* usage = "Usage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
-                              "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n";
+                              "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n"
+                              "                [--io=KIND] [--cpu-bursts=N|LOW-HIGH] [--tickets=LOW-HIGH]\n"
+                              "                [--nice=LOW-HIGH]\n";
 constexpr const char* help = "Write a batch of processes for the schedulers, drawn from SEED: the count, then\n"
                              "\"AT BT\" a line, or \"AT BT PR\" with --priorities (for priority).\n"
                              "\n"
@@ -55,6 +57,17 @@ constexpr const char* help = "Write a batch of processes for the schedulers, dra
                              "  --allow-zero (-z)          bursts may be 0 (they are at least 1 otherwise)\n"
                              "  --answers                  an exercise sheet and its answer key, the\n"
                              "                             reports of every policy on the batch\n"
+                             "\n"
+                             "A job list for schedsim -j in place of the batch, with any of these:\n"
+                             "  --io=KIND (-i KIND)        I/O bursts between the CPU bursts, drawn as\n"
+                             "                             --bursts draws (by default uniform:1-10)\n"
+                             "  --cpu-bursts=N|LOW-HIGH (-c N)\n"
+                             "                             CPU bursts a process, uniform over LOW..HIGH\n"
+                             "                             (by default 3 with --io, 1 without)\n"
+                             "  --tickets=LOW-HIGH (-t LOW-HIGH)\n"
+                             "                             tickets a process, from 1\n"
+                             "  --nice=LOW-HIGH            a nice value a process, from -20 to 19\n"
+                             "\n"
                              "  --help                     show this help and exit\n"
                              "  --version                  show the version and exit\n";
 
@@ -75,6 +88,9 @@ struct command {
     std::string bursts_text;
     double load = 0.0; // 0: not given
     std::string load_text;
+    std::string jobs_text; // the first option that asks for a job list
+    bool io_given = false;
+    bool cpu_bursts_given = false;
 };
 
 // A whole decimal number from 0 to `largest`, or nothing.
@@ -157,25 +173,132 @@ void parse_arrivals(command& c, const char* text)
     }
 }
 
+// Where a distribution of bursts is kept: the CPU bursts' or the I/O's.
+struct distribution {
+    burst_kind& kind;
+    batchgen::range& uniform;
+    double& mean;
+    double& deviation;
+};
+
+// "KIND:VALUE" of `option` ("--bursts" or "--io"); `what` is the option as
+// given, for messages.
+void parse_distribution(const char* option, const std::string& what, const char* text, distribution d)
+{
+    const auto [kind, value] = kind_and_value(text);
+    if (kind == "uniform" && !value.empty()) {
+        d.kind = burst_kind::uniform;
+        d.uniform = range_of(what, value);
+    } else if (kind == "exponential" && !value.empty()) {
+        d.kind = burst_kind::exponential;
+        d.mean = real_number(what, value, false);
+    } else if (kind == "normal" && value.find(',') != std::string_view::npos) {
+        const std::size_t comma = value.find(',');
+        d.kind = burst_kind::normal;
+        d.mean = real_number(what, value.substr(0, comma), true);
+        d.deviation = real_number(what, value.substr(comma + 1), true);
+    } else {
+        refuse(std::string(option) + ": " + message::quoted(text) +
+               " is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV");
+    }
+}
+
 void parse_bursts(command& c, const char* text)
 {
     c.bursts_text = std::string("--bursts=") + text;
-    const std::string& what = c.bursts_text;
-    const auto [kind, value] = kind_and_value(text);
-    if (kind == "uniform" && !value.empty()) {
-        c.plan.bursts = burst_kind::uniform;
-        c.plan.burst_range = range_of(what, value);
-    } else if (kind == "exponential" && !value.empty()) {
-        c.plan.bursts = burst_kind::exponential;
-        c.plan.burst_mean = real_number(what, value, false);
-    } else if (kind == "normal" && value.find(',') != std::string_view::npos) {
-        const std::size_t comma = value.find(',');
-        c.plan.bursts = burst_kind::normal;
-        c.plan.burst_mean = real_number(what, value.substr(0, comma), true);
-        c.plan.burst_deviation = real_number(what, value.substr(comma + 1), true);
-    } else {
-        refuse("--bursts: " + message::quoted(text) + " is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV");
+    batchgen::plan& p = c.plan;
+    parse_distribution("--bursts", c.bursts_text, text, {p.bursts, p.burst_range, p.burst_mean, p.burst_deviation});
+}
+
+// The job list's part of the plan, made when `option` first asks for it.
+batchgen::job_plan& jobs(command& c, const std::string& option)
+{
+    if (!c.plan.jobs) {
+        c.plan.jobs.emplace();
+        c.jobs_text = option;
     }
+    return *c.plan.jobs;
+}
+
+void parse_io(command& c, const char* text)
+{
+    const std::string what = std::string("--io=") + text;
+    batchgen::job_plan& j = jobs(c, what);
+    parse_distribution("--io", what, text, {j.io, j.io_range, j.io_mean, j.io_deviation});
+    c.io_given = true;
+}
+
+// "N" or "LOW-HIGH", from 1.
+void parse_cpu_bursts(command& c, const char* text)
+{
+    const std::string what = std::string("--cpu-bursts=") + text;
+    batchgen::job_plan& j = jobs(c, what);
+    const std::string_view given(text);
+    if (!given.empty() && given.find('-') == std::string_view::npos) {
+        const std::int32_t n = time_or_count("--cpu-bursts", given);
+        j.cpu_bursts = {n, n};
+    } else {
+        j.cpu_bursts = range_of("--cpu-bursts", given);
+    }
+    if (j.cpu_bursts.low == 0)
+        refuse("--cpu-bursts: " + message::quoted(text) + ": a process has at least 1 CPU burst");
+    c.cpu_bursts_given = true;
+}
+
+void parse_tickets(command& c, const char* text)
+{
+    batchgen::job_plan& j = jobs(c, std::string("--tickets=") + text);
+    j.tickets = range_of("--tickets", text);
+    if (j.tickets->low == 0)
+        refuse("--tickets: " + message::quoted(text) + ": a process has at least 1 ticket");
+}
+
+// A nice value, "-20" to "19".
+std::int32_t nice_value(std::string_view text, std::string_view all)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const auto magnitude = whole_number(negative ? text.substr(1) : text, 20);
+    if (!magnitude || (!negative && *magnitude > 19))
+        refuse("--nice: " + message::quoted(all) + ": " + message::quoted(text) +
+               " is not a whole number from -20 to 19");
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*magnitude) : *magnitude);
+}
+
+// "LOW-HIGH", each from -20 to 19: the dash between them is the first
+// after LOW's first character, as in "-5-5" and "-20--10".
+void parse_nice(command& c, const char* text)
+{
+    batchgen::job_plan& j = jobs(c, std::string("--nice=") + text);
+    const std::string_view given(text);
+    const std::size_t dash = given.find('-', 1);
+    if (given.empty() || dash == std::string_view::npos || dash + 1 == given.size())
+        refuse("--nice: " + message::quoted(text) + " is not a range LOW-HIGH, as -5-5");
+    j.nice = batchgen::range{nice_value(given.substr(0, dash), given), nice_value(given.substr(dash + 1), given)};
+    if (j.nice->low > j.nice->high)
+        refuse("--nice: " + message::quoted(text) + " runs backwards (LOW is above HIGH)");
+}
+
+// A job list's checks, once all options are read.
+void check_jobs(command& c)
+{
+    batchgen::job_plan& j = *c.plan.jobs;
+    if (c.answers)
+        refuse("--answers writes batches for the schedulers, not the job list of " + c.jobs_text);
+    if (c.plan.allow_zero)
+        refuse("--allow-zero: a job list's bursts are at least 1 (" + c.jobs_text + ")");
+    if (c.io_given && !c.cpu_bursts_given)
+        j.cpu_bursts = {3, 3};
+    if (j.io == burst_kind::uniform && j.io_range.low == 0)
+        refuse("--io: I/O bursts are at least 1, and " +
+               message::quoted(std::to_string(j.io_range.low) + "-" + std::to_string(j.io_range.high)) +
+               " starts at 0");
+    batchgen::plan io = c.plan;
+    io.bursts = j.io;
+    io.burst_mean = j.io_mean;
+    io.burst_deviation = j.io_deviation;
+    const std::string too_large = batchgen::bursts_too_large(io);
+    if (!too_large.empty())
+        refuse("--io: " + too_large);
 }
 
 // The checks that take more than one option, once all are read.
@@ -184,6 +307,8 @@ void check_together(command& c)
     batchgen::plan& p = c.plan;
     if (c.bursts_text.empty())
         c.bursts_text = "--bursts=uniform:1-10";
+    if (p.jobs)
+        check_jobs(c);
     if (p.bursts == burst_kind::uniform && p.burst_range.low == 0 && !p.allow_zero)
         refuse(c.bursts_text + ": bursts of 0 need --allow-zero");
     const std::string too_large = batchgen::bursts_too_large(p);
@@ -196,7 +321,12 @@ void check_together(command& c)
                    ? "--load and " + c.arrivals_text + " both set the mean gap"
                    : "--load makes the arrivals Poisson, and cannot go with " + c.arrivals_text);
     }
-    const double mean = batchgen::mean_burst(p);
+    // A job list's process asks for its mean number of CPU bursts times the
+    // mean burst.
+    const double bursts_a_process = p.jobs
+        ? (static_cast<double>(p.jobs->cpu_bursts.low) + static_cast<double>(p.jobs->cpu_bursts.high)) / 2.0
+        : 1.0;
+    const double mean = batchgen::mean_burst(p) * bursts_a_process;
     if (mean <= 0.0)
         refuse("--load: the mean burst of " + c.bursts_text + " is 0, so no gap gives a load");
     p.arrivals = arrival_kind::poisson;
@@ -233,6 +363,10 @@ bool parse(int argc, char** argv, command& c)
         {"priorities", 'p', true, [&](const char* v) { c.plan.priorities = range_of("--priorities", v); }},
         {"allow-zero", 'z', false, [&](const char*) { c.plan.allow_zero = true; }},
         {"answers", 0, false, [&](const char*) { c.answers = true; }},
+        {"io", 'i', true, [&](const char* v) { parse_io(c, v); }},
+        {"cpu-bursts", 'c', true, [&](const char* v) { parse_cpu_bursts(c, v); }},
+        {"tickets", 't', true, [&](const char* v) { parse_tickets(c, v); }},
+        {"nice", 0, true, [&](const char* v) { parse_nice(c, v); }},
     };
     return command_line::parse(argc, argv, batchgen_program, table, [&](command_line::operands given) {
         if (!given.empty())
@@ -280,6 +414,8 @@ int main(int argc, char** argv)
     return io::run_on_standard_output(program, [&](io::output& out) {
         if (c.answers)
             batchgen::write_answers(out, c.plan, arrivals);
+        else if (c.plan.jobs)
+            batchgen::write_job_list(out, c.plan, arrivals);
         else
             batchgen::write_batch(out, c.plan, arrivals);
     });

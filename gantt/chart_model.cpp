@@ -190,6 +190,61 @@ std::string longest_wait(const figures& f)
     return longest(f.longest_wait, f.longest_waiter);
 }
 
+namespace {
+
+std::string plain_number(const std::optional<double>& value)
+{
+    return or_undefined(value, report_format::number_text);
+}
+
+std::string plain_time(const std::optional<std::int32_t>& value)
+{
+    return value ? std::to_string(*value) : undefined;
+}
+
+// The title on one line of one field.
+std::string one_field(std::string title)
+{
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return title;
+}
+
+} // namespace
+
+std::string figures_tsv(std::span<const report> reports)
+{
+    std::string tsv = "report\tprocesses\tmakespan\tbusy\tidle\tutilisation\tthroughput\taverage_turnaround\t"
+                      "average_waiting\tlongest_wait\tlongest_waiter\taverage_response\tlongest_response\t"
+                      "longest_responder\tswitches\n";
+    for (const report& r : reports) {
+        const figures& f = r.summary;
+        const std::string fields[] = {
+            one_field(r.title),
+            integer(f.processes),
+            integer(f.makespan),
+            integer(f.busy),
+            integer(f.idle),
+            plain_number(f.utilisation),
+            plain_number(f.throughput),
+            plain_number(f.average_turnaround),
+            plain_number(f.average_waiting),
+            plain_time(f.longest_wait),
+            f.longest_wait ? integer(f.longest_waiter) : undefined,
+            plain_number(f.average_response),
+            plain_time(f.longest_response),
+            f.longest_response ? integer(f.longest_responder) : undefined,
+            integer(f.context_switches),
+        };
+        for (const std::string& field : fields) {
+            tsv += field;
+            tsv += '\t';
+        }
+        tsv.back() = '\n';
+    }
+    return tsv;
+}
+
 std::vector<figure_line> summary_lines(const figures& f)
 {
     std::vector<figure_line> lines;

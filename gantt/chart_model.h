@@ -108,6 +108,14 @@ std::vector<figure_line> summary_lines(const figures& f);
 // The longest wait and who had it, "t (Pi)"; "-" for an empty batch.
 std::string longest_wait(const figures& f);
 
+// The figures of the reports as tab-separated values for a study: a
+// header line, then a line a report, its title first (a tab or a newline
+// of a label written as a blank) and then the summary's figures in the
+// summary's order, plain numbers without units: the utilisation in
+// percent, each longest time apart from the process that had it (its ID),
+// and "-" for a figure that is undefined.
+std::string figures_tsv(std::span<const report> reports);
+
 // How the reports' batches differ, the first difference that the reports
 // show, in a line: the number of processes, the sum of the bursts, or a
 // process's arrival or burst; empty when none is seen, for the same batch.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "gantt/chart_model.h"
 #include "gantt/html_chart.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
@@ -21,13 +22,15 @@ namespace {
 
 constexpr const char* program = "gantt";
 
-constexpr const char* usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n"
-                              "             [FILE]...\n";
+constexpr const char* usage = "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
+                              "             [--label TEXT]... [FILE]...\n";
 constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
                              "  --svg (-s)          write one SVG document instead of text\n"
                              "  --html              write one HTML page that steps through the schedules\n"
+                             "  --figures           write each report's figures as a line of tab-separated\n"
+                             "                      values, after a header line, for a study\n"
                              "  --width=N (-w N)    fit the text charts in N columns (20 to 1000); by\n"
                              "                      default the terminal's width, or 80 when stdout is no\n"
                              "                      terminal; with --svg or --html, the chart's width in\n"
@@ -44,6 +47,7 @@ const command_line::program gantt_program{.name = program, .usage = usage, .help
 struct options {
     bool svg = false;
     bool html = false;
+    bool figures = false;
     int width = 0; // 0: not given
     const char* width_text = nullptr; // as given, judged once --svg is known
     bool compact = false;
@@ -74,6 +78,7 @@ bool parse(int argc, char** argv, options& o)
     const command_line::option table[] = {
         {"svg", 's', false, [&](const char*) { o.svg = true; }},
         {"html", 0, false, [&](const char*) { o.html = true; }},
+        {"figures", 0, false, [&](const char*) { o.figures = true; }},
         {"width", 'w', true, [&](const char* value) { o.width_text = value; }},
         {"compact", 'c', false, [&](const char*) { o.compact = true; }},
         {"label", 'l', true,
@@ -86,6 +91,12 @@ bool parse(int argc, char** argv, options& o)
     return command_line::parse(argc, argv, gantt_program, table, [&](command_line::operands files) {
         if (o.svg && o.html)
             throw command_line::usage_fault("--svg and --html: choose one");
+        if (o.figures && (o.svg || o.html || o.compact || o.width_text != nullptr))
+            throw command_line::usage_fault(std::string("--figures draws no chart, and cannot go with ") +
+                                            (o.svg           ? "--svg"
+                                                 : o.html    ? "--html"
+                                                 : o.compact ? "--compact"
+                                                             : "--width"));
         if (o.width_text != nullptr)
             o.width = parse_width(o.width_text, o.svg ? "--svg" : o.html ? "--html" : nullptr);
         if (o.compact && (o.svg || o.html))
@@ -135,7 +146,9 @@ int main(int argc, char** argv)
         // their labels.
         for (std::size_t i = 0; i < o.labels.size(); ++i)
             reports[i].title = o.labels[i];
-        if (o.html)
+        if (o.figures)
+            out.write(gantt::figures_tsv(reports));
+        else if (o.html)
             out.write(gantt::html_page(reports, o.width ? o.width : gantt::svg_layout::plot_width));
         else if (o.svg)
             out.write(o.width ? gantt::svg_chart(reports, o.width) : gantt::svg_chart(reports));

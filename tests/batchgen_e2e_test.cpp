@@ -51,6 +51,29 @@ const std::vector<golden_case> goldens = {
      {"-s", "9", "-n", "8", "--load=0.7", "--bursts=normal:20,30", "--priorities=3-9"},
      "8\n0 1 6\n0 33 9\n8 64 4\n12 34 9\n50 80 3\n122 1 7\n161 58 3\n194 15 4\n"},
     {"empty", {"-s", "1", "-n", "0"}, "0\n"},
+    // Job lists: the arrivals and the CPU bursts are the batch's draws
+    // (those of "defaults" above for seed 7), a process's bursts taken in
+    // turn from the bursts' stream.
+    {"jobs_every_column",
+     {"-s", "7", "--io=uniform:2-6", "--tickets=1-100", "--nice=-5-5", "-p", "1-3"},
+     "job 0  cpu 8 io 6 cpu 6 io 3 cpu 6  priority 3  tickets 56  nice 0\n"
+     "job 7  cpu 3 io 4 cpu 6 io 5 cpu 10  priority 1  tickets 55  nice 4\n"
+     "job 9  cpu 6 io 5 cpu 7 io 3 cpu 5  priority 2  tickets 17  nice 4\n"
+     "job 10  cpu 8 io 4 cpu 5 io 2 cpu 10  priority 2  tickets 94  nice -1\n"
+     "job 10  cpu 5 io 5 cpu 10 io 3 cpu 8  priority 2  tickets 42  nice -1\n"},
+    {"jobs_exponential_io_counts_in_a_range",
+     {"-s", "7", "-n", "4", "--io=exponential:4", "-c", "1-4"},
+     "job 0  cpu 8 io 7 cpu 6 io 2 cpu 6 io 2 cpu 3\njob 7  cpu 6 io 5 cpu 10 io 5 cpu 6\n"
+     "job 9  cpu 7 io 1 cpu 5\njob 10  cpu 8 io 3 cpu 5 io 1 cpu 10 io 4 cpu 5\n"},
+    {"jobs_tickets_alone",
+     {"-s", "7", "-n", "3", "--tickets=1-10"},
+     "job 0  cpu 8  tickets 6\njob 7  cpu 6  tickets 6\njob 9  cpu 6  tickets 2\n"},
+    // The load counts a process's two CPU bursts: the gaps are twice
+    // those of the batch "-s 9 -n 4 --load=0.5" (0 0 3 5).
+    {"jobs_load_normal_io",
+     {"-s", "9", "-n", "4", "--load=0.5", "--io=normal:5,3", "-c", "2"},
+     "job 0  cpu 2 io 10 cpu 1\njob 0  cpu 4 io 7 cpu 6\njob 6  cpu 8 io 3 cpu 6\njob 10  cpu 7 io 8 cpu 5\n"},
+    {"jobs_empty", {"-s", "1", "-n", "0", "--io=uniform:1-2"}, ""},
 };
 
 void PrintTo(const golden_case& c, std::ostream* os)
@@ -461,6 +484,23 @@ const std::vector<refused_case> refused = {
     {"unknown_short_option", {"-x"}, "unknown option \"-x\""},
     {"option_without_value", {"-n"}, "option \"-n\" needs a value"},
     {"operand", {"-s", "1", "extra"}, "unexpected operand \"extra\""},
+    {"io_kind", {"--io=poisson:3"}, "--io: \"poisson:3\" is not uniform:LOW-HIGH, exponential:MEAN or normal:MEAN,DEV"},
+    {"io_of_0", {"--io=uniform:0-3"}, "--io: I/O bursts are at least 1, and \"0-3\" starts at 0"},
+    {"io_too_large",
+     {"--io=exponential:58455925"},
+     "--io: a burst may reach 36.74 times the mean, so the mean may be at most 58455924"},
+    {"no_cpu_burst", {"--cpu-bursts=0"}, "--cpu-bursts: \"0\": a process has at least 1 CPU burst"},
+    {"cpu_bursts_backwards", {"-c", "4-2"}, "--cpu-bursts: \"4-2\" runs backwards (LOW is above HIGH)"},
+    {"cpu_bursts_not_a_number", {"-c", "x"}, "--cpu-bursts: \"x\" is not a whole number from 0 to 2147483647"},
+    {"no_ticket", {"--tickets=0-5"}, "--tickets: \"0-5\": a process has at least 1 ticket"},
+    {"nice_too_low", {"--nice=-21-3"}, "--nice: \"-21-3\": \"-21\" is not a whole number from -20 to 19"},
+    {"nice_too_high", {"--nice=0-20"}, "--nice: \"0-20\": \"20\" is not a whole number from -20 to 19"},
+    {"nice_not_a_range", {"--nice=3"}, "--nice: \"3\" is not a range LOW-HIGH, as -5-5"},
+    {"nice_backwards", {"--nice=5--5"}, "--nice: \"5--5\" runs backwards (LOW is above HIGH)"},
+    {"jobs_no_answers",
+     {"--answers", "-t", "1-3"},
+     "--answers writes batches for the schedulers, not the job list of --tickets=1-3"},
+    {"jobs_no_zero", {"-z", "--io=uniform:1-2"}, "--allow-zero: a job list's bursts are at least 1 (--io=uniform:1-2)"},
 };
 
 void PrintTo(const refused_case& c, std::ostream* os)
@@ -480,6 +520,8 @@ TEST_P(refuses, with_status_2_and_nothing_written)
               "batchgen: " + c.message +
                   "\nUsage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
                   "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n"
+                  "                [--io=KIND] [--cpu-bursts=N|LOW-HIGH] [--tickets=LOW-HIGH]\n"
+                  "                [--nice=LOW-HIGH]\n"
                   "Try 'batchgen --help' for more information.\n");
 }
 
@@ -614,6 +656,121 @@ TEST(batchgen_answers, a_scheduler_that_cannot_answer_is_named)
               "priority: it went wrong\nbatchgen: --answers: " + folder + "/priority exited with status 3\n");
     EXPECT_EQ(failing.status, 1);
     std::filesystem::remove_all(folder);
+}
+
+// A job list's line, read back: its words and numbers.
+struct job_line {
+    std::int64_t at = -1;
+    std::vector<std::int64_t> cpu, io;
+    std::optional<std::int64_t> priority, tickets, nice;
+};
+
+std::vector<job_line> job_lines(const std::string& text)
+{
+    std::vector<job_line> jobs;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        std::int64_t n = 0;
+        job_line& j = jobs.emplace_back();
+        while (words >> word >> n) {
+            if (word == "job")
+                j.at = n;
+            else if (word == "cpu" || word == "io")
+                (word == "cpu" ? j.cpu : j.io).push_back(n);
+            else
+                (word == "priority" ? j.priority : word == "tickets" ? j.tickets : j.nice) = n;
+        }
+    }
+    return jobs;
+}
+
+bool within(std::int64_t low, std::int64_t value, std::int64_t high)
+{
+    return low <= value && value <= high;
+}
+
+// schedsim reads every job list batchgen writes, with each process's
+// numbers in the ranges asked for, and its arrival and first CPU burst
+// those of the batch of the same seed: a job list's streams leave the
+// batch's draws alone.
+TEST(batchgen_jobs, schedsim_reads_every_job_list)
+{
+    const std::vector<std::vector<std::string>> asked = {
+        {"--io=uniform:1-10", "-c", "1-5", "--tickets=1-1000", "--nice=-20-19", "-p", "0-9"},
+        {"--io=exponential:3", "--bursts=exponential:0.5", "--arrivals=zero"},
+        {"--io=normal:4,6", "--bursts=normal:5,5", "--load=0.9", "-c", "2-3"},
+        {"--nice=-3--1", "--arrivals=poisson:2"},
+    };
+    for (const std::vector<std::string>& options : asked) {
+        for (const char* seed : {"1", "2", "3", "18446744073709551615"}) {
+            std::vector<std::string> arguments = {"-s", seed, "-n", "40"};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            const auto list = batchgen(arguments);
+            ASSERT_EQ(list.status, 0) << options[0] << ": " << list.err;
+            const auto read = testing_child::run(SCHEDSIM_PATH, list.out, {.arguments = {"-a", "rr", "-j"}});
+            EXPECT_EQ(read.status, 0) << options[0] << " seed " << seed << ": " << read.err;
+            EXPECT_EQ(read.err, "");
+            const std::vector<job_line> jobs = job_lines(list.out);
+            ASSERT_EQ(jobs.size(), 40U) << options[0];
+            std::vector<std::int64_t> cpu;
+            for (const job_line& j : jobs) {
+                EXPECT_EQ(j.io.size() + 1, j.cpu.size());
+                cpu.insert(cpu.end(), j.cpu.begin(), j.cpu.end());
+                for (const std::int64_t b : j.io)
+                    EXPECT_GE(b, 1);
+            }
+            // The CPU bursts in turn are a batch's bursts, and without --load
+            // (which counts the CPU bursts a process) the arrivals are too.
+            std::vector<std::string> plain = {"-s", seed, "-n", std::to_string(cpu.size())};
+            bool load = false;
+            for (const std::string& o : options) {
+                load = load || o.starts_with("--load");
+                if (o.starts_with("--bursts") || o.starts_with("--arrivals"))
+                    plain.push_back(o);
+            }
+            const std::vector<line> batch = read_batch(batchgen(plain).out, false);
+            ASSERT_EQ(batch.size(), cpu.size());
+            for (std::size_t i = 0; i < cpu.size(); ++i)
+                EXPECT_EQ(cpu[i], batch[i].bt) << options[0] << " seed " << seed << " burst " << i;
+            plain[3] = "40";
+            const std::vector<line> arrivals = read_batch(batchgen(plain).out, false);
+            for (std::size_t i = 0; i < jobs.size() && !load; ++i)
+                EXPECT_EQ(jobs[i].at, arrivals[i].at) << options[0] << " seed " << seed << " process " << i;
+        }
+    }
+    // The ranges of the first plan.
+    for (const job_line& j : job_lines(batchgen({"-s", "5", "-n", "400", "--io=uniform:1-10", "-c", "1-5",
+                                                 "--tickets=1-1000", "--nice=-20-19", "-p", "0-9"})
+                                           .out)) {
+        EXPECT_TRUE(within(1, static_cast<std::int64_t>(j.cpu.size()), 5));
+        for (const std::int64_t b : j.io)
+            EXPECT_TRUE(within(1, b, 10)) << b;
+        EXPECT_TRUE(j.priority && within(0, *j.priority, 9));
+        EXPECT_TRUE(j.tickets && within(1, *j.tickets, 1000));
+        EXPECT_TRUE(j.nice && within(-20, *j.nice, 19));
+    }
+}
+
+// The ends of each range are drawn: a uniform draw that missed one end
+// would show over 400 processes.
+TEST(batchgen_jobs, every_value_of_a_range_is_drawn)
+{
+    const std::vector<job_line> jobs =
+        job_lines(batchgen({"-s", "11", "-n", "400", "-c", "1-3", "--tickets=1-3", "--nice=-20--18"}).out);
+    std::vector<int> counts(3), tickets(3), nice(3);
+    for (const job_line& j : jobs) {
+        ++counts.at(j.cpu.size() - 1);
+        ++tickets.at(static_cast<std::size_t>(*j.tickets - 1));
+        ++nice.at(static_cast<std::size_t>(*j.nice + 20));
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_GT(counts[i], 80) << i;
+        EXPECT_GT(tickets[i], 80) << i;
+        EXPECT_GT(nice[i], 80) << i;
+    }
 }
 
 TEST(batchgen_e2e, help_and_version)

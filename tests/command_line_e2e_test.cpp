@@ -49,7 +49,7 @@ const std::vector<program> programs = {
     {"priority", PRIORITY_PATH, "Usage: priority [--preemptive] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
     {"gantt",
      GANTT_PATH,
-     "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n",
+     "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n             [--label TEXT]... [FILE]...\n",
      1,
      {{"FILE"}, {"report.txt", "FILE"}},
      "--width"},
@@ -62,7 +62,9 @@ const std::vector<program> programs = {
     {"batchgen",
      BATCHGEN_PATH,
      "Usage: batchgen [--processes=N] [--seed=SEED] [--arrivals=KIND] [--bursts=KIND]\n"
-     "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n",
+     "                [--load=R] [--priorities=LOW-HIGH] [--allow-zero] [--answers]\n"
+     "                [--io=KIND] [--cpu-bursts=N|LOW-HIGH] [--tickets=LOW-HIGH]\n"
+     "                [--nice=LOW-HIGH]\n",
      1,
      {},
      "--seed"},

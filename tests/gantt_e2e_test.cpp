@@ -442,6 +442,36 @@ TEST(gantt_e2e, different_batches_read_as_busy_stretches_have_no_best)
         << text.out;
 }
 
+// The figures as a study reads them: a header, then a line a report with
+// the summary's figures in its order. The reports are chosen so that no
+// two columns agree where a mix-up could hide: an idle gap (busy, idle and
+// utilisation apart), round robin (waits apart from responses, the longest
+// of each had by another process), an empty batch (undefined figures) and
+// a label with a tab in it.
+TEST(gantt_e2e, figures_are_one_line_a_report)
+{
+    const scratch dir;
+    dir.file("gap.txt", report(SJF_PATH, "3\n0 2\n5 4\n6 1\n"));
+    dir.file("rr.txt", testing_child::run(ROUNDROBIN_PATH, readme_batch, {.arguments = {"-q", "3"}}).out);
+    dir.file("empty.txt", report(FCFS_PATH, "0\n"));
+    const auto got = testing_child::run(
+        GANTT_PATH, "",
+        {.arguments = {"--figures", "-l", "idle gap", "-l", "q\t3", "gap.txt", "rr.txt", "empty.txt"},
+         .directory = dir.path});
+    EXPECT_EQ(got.out,
+              "report\tprocesses\tmakespan\tbusy\tidle\tutilisation\tthroughput\taverage_turnaround\taverage_waiting\t"
+              "longest_wait\tlongest_waiter\taverage_response\tlongest_response\tlongest_responder\tswitches\n"
+              "idle gap\t3\t10\t7\t3\t70\t0.3\t3.33333\t1\t3\t2\t1\t3\t2\t2\n"
+              "q 3\t4\t26\t26\t0\t100\t0.153846\t20\t13.5\t15\t0\t3\t6\t3\t9\n"
+              "empty.txt\t0\t0\t0\t0\t-\t-\t-\t-\t-\t-\t-\t-\t-\t0\n");
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+    // From standard input, as a study's pipeline has it.
+    const auto piped = gantt(report(SJF_PATH, readme_batch), {"--figures"});
+    EXPECT_TRUE(piped.out.ends_with("\nstdin\t4\t26\t26\t0\t100\t0.153846\t14.25\t7.75\t15\t2\t7.75\t15\t2\t3\n"))
+        << piped.out;
+}
+
 TEST(gantt_e2e, refusals_leave_stdout_empty)
 {
     const scratch dir;
@@ -453,8 +483,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             "
-                              "[FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage = "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
+                              "             [--label TEXT]... [FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -487,6 +517,13 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
          "",
          2,
          "gantt: --compact is a form of the text charts, not of --html\n" + usage},
+        {{"--figures", "--svg", good}, "", 2, "gantt: --figures draws no chart, and cannot go with --svg\n" + usage},
+        {{"--html", "--figures", good}, "", 2, "gantt: --figures draws no chart, and cannot go with --html\n" + usage},
+        {{"--figures", "-c", good}, "", 2, "gantt: --figures draws no chart, and cannot go with --compact\n" + usage},
+        {{"--figures", "-w", "80", good},
+         "",
+         2,
+         "gantt: --figures draws no chart, and cannot go with --width\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -499,8 +536,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
 TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
-    EXPECT_TRUE(help.out.starts_with(
-        "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n"))
+    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n             "
+                                     "[--label TEXT]... [FILE]...\n"))
         << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
