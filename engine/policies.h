@@ -10,6 +10,10 @@
 //   void first(n, visit) const;      visit(ready) for the first n in its order
 //   const char* rule() const;        why the one taken was taken, for the story
 //   void prefetch(id) const;         fetch ahead what `rank` and `join` will read of `id`
+// and, when it needs them (the engine looks for each):
+//   void clock(now);                 the time of each instant, before anyone joins or is taken
+//   std::string why() const;         the rule with the figures of the pick peek() gives
+//   std::int64_t next_change() const;  the next instant ranks change with no event, for preemption
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once

@@ -85,7 +85,12 @@ public:
     void run()
     {
         while (completed_ < w_.size()) {
-            now_ = next_time();
+            const std::int64_t t = next_time();
+            if constexpr (requires { p_.next_change(); })
+                changed_ = changed_ || t == p_.next_change();
+            now_ = t;
+            if constexpr (requires { p_.clock(now_); })
+                p_.clock(now_);
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
@@ -148,6 +153,8 @@ private:
         for (const cpu& c : cpus_)
             if (c.st != state::idle)
                 t = std::min({t, c.until, c.quantum_end});
+        if constexpr (requires { p_.next_change(); })
+            t = std::min(t, p_.next_change());
         return t;
     }
 
@@ -363,6 +370,8 @@ private:
             p_.first(listed_ready, [&](const ready& r) { e.ready.emplace_back(r.id, r.left); });
             e.ready_count = p_.size();
             e.rule = p_.rule();
+            if constexpr (requires { p_.why(); })
+                e.why = p_.why();
             sink_.told(e);
         }
     }
@@ -444,6 +453,8 @@ private:
                 event e{now_, event_kind::preempt, c.r.id, victim, c.until - now_, best.id};
                 e.ready.emplace_back(best.id, best.left);
                 e.rule = p_.rule();
+                if constexpr (requires { p_.why(); })
+                    e.why = p_.why();
                 sink_.told(e);
             }
             p_.take();

@@ -71,16 +71,20 @@ struct output_file {
     }
 };
 
-constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr or\n"
-                             "priority; a batch of pairs (triples for priority) as the schedulers read it,\n"
-                             "or with -j a job list of CPU and I/O bursts. With no FILE, or when FILE is -,\n"
-                             "read standard input.\n"
+constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr,\n"
+                             "priority, hrrn or stride; a batch of pairs (triples for priority) as the\n"
+                             "schedulers read it, or with -j a job list of CPU and I/O bursts. With no\n"
+                             "FILE, or when FILE is -, read standard input.\n"
                              "\n"
-                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr or priority\n"
-                             "  -q, --quantum=N        rr: a turn of at most N units (by default 4)\n"
+                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr, priority, hrrn\n"
+                             "                         or stride\n"
+                             "  -q, --quantum=N        rr, stride: a turn of at most N units (by default\n"
+                             "                         4 for rr, 1 for stride)\n"
                              "      --preempted-first  rr: a process whose quantum ends goes ahead of\n"
                              "                         those that arrive at that instant\n"
                              "  -p, --preemptive       priority: a better priority preempts\n"
+                             "      --aging=T          priority: a waiting process's priority improves\n"
+                             "                         by one every T units it waits\n"
                              "  -j, --jobs             read a job list instead of a batch\n"
                              "  -c, --cpus=N           N processors sharing one ready queue, 1 to 1024\n"
                              "      --switch=C         a switch to another process costs C units\n"
@@ -108,6 +112,7 @@ int main(int argc, char** argv)
         {"policy", 'a', true},  {"quantum", 'q', true}, {"preempted-first", 0, false}, {"preemptive", 'p', false},
         {"jobs", 'j', false},   {"cpus", 'c', true},    {"switch", 0, true},           {"io-device", 0, true},
         {"io-return", 0, true}, {"explain", 0, false},  {"events", 0, true},           {"story", 0, true},
+        {"aging", 0, true},
     };
     const auto take = [&](std::size_t index, const char* value) -> std::string {
         std::int32_t number = 0;
@@ -117,9 +122,10 @@ int main(int argc, char** argv)
         case 0:
             o.which = schedsim::policy_named(value);
             if (o.which == schedsim::policy::none)
-                return "--policy: " + message::quoted(value) + " is not fcfs, sjf, srtf, rr or priority";
+                return "--policy: " + message::quoted(value) + " is not fcfs, sjf, srtf, rr, priority, hrrn or stride";
             return {};
         case 1:
+            o.quantum_given = true;
             return take_number("--quantum", value, 1, 2147483647, o.quantum);
         case 2:
             o.preempted_first = true;
@@ -150,9 +156,11 @@ int main(int argc, char** argv)
         case 10:
             events = value;
             return {};
-        default:
+        case 11:
             story_file = value;
             return {};
+        default:
+            return take_number("--aging", value, 1, 2147483647, o.aging);
         }
     };
     const sched::command c{

@@ -15,11 +15,13 @@
 
 namespace schedsim {
 
-enum class policy { none, fcfs, sjf, srtf, rr, priority };
+enum class policy { none, fcfs, sjf, srtf, rr, priority, hrrn, stride };
 
 struct options {
     policy which = policy::none;
     std::int32_t quantum = 4; // rr's
+    bool quantum_given = false; // stride's is 1 unless given
+    std::int32_t aging = 0; // priority's aging period, 0 for none
     bool preempted_first = false; // rr's
     bool preemptive = false; // priority's
     bool jobs = false; // the input is a job list

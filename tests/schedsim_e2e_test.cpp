@@ -169,7 +169,12 @@ TEST(schedsim_e2e, usage_errors_and_job_list_faults)
     };
     const std::vector<fault> faults = {
         {{}, "", 2, "schedsim: no policy: -a POLICY is needed"},
-        {{"-a", "lottery"}, "", 2, "schedsim: --policy: \"lottery\" is not fcfs, sjf, srtf, rr or priority"},
+        {{"-a", "random"},
+         "",
+         2,
+         "schedsim: --policy: \"random\" is not fcfs, sjf, srtf, rr, priority, hrrn or stride"},
+        {{"-a", "rr", "--aging=4"}, "", 2, "schedsim: --aging: only for priority"},
+        {{"-a", "priority", "--aging=0"}, "", 2, "schedsim: --aging: \"0\" is not a number from 1 to 2147483647"},
         {{"-a", "rr", "-q", "0"}, "", 2, "schedsim: --quantum: \"0\" is not a number from 1 to 2147483647"},
         {{"-a", "fcfs", "--cpus=0"}, "", 2, "schedsim: --cpus: \"0\" is not a number from 1 to 1024"},
         {{"-a", "fcfs", "--switch=-1"}, "", 2, "schedsim: --switch: \"-1\" is not a number from 0 to 2147483647"},

@@ -14,12 +14,14 @@ struct job {
     int at = 0;
     std::vector<int> bursts; // CPU, I/O, CPU ...: an odd count, each at least 1
     int pr = 0;
+    int tickets = 1;
 };
 
 struct rules {
-    enum class policy { fcfs, sjf, srtf, rr, priority };
+    enum class policy { fcfs, sjf, srtf, rr, priority, hrrn, stride };
     policy which = policy::fcfs;
-    int quantum = 4; // rr
+    int quantum = 4; // rr, stride
+    int aging = 0; // priority: the aging period, 0 for none
     bool preempted_first = false; // rr
     bool preemptive = false; // priority
     int cpus = 1;
