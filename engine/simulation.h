@@ -113,6 +113,8 @@ public:
 
 private:
     static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    // A policy that picks at every quantum's end, also with no one else ready.
+    static constexpr bool picks_every_quantum = requires { Policy::picks_every_quantum; };
     enum class state : std::uint8_t { idle, switching, running };
 
     // A process between CPU bursts: since when it is in I/O, or queued for
@@ -192,7 +194,7 @@ private:
         c.start = now_;
         c.until = now_ + r.left;
         c.quantum_start = now_;
-        c.quantum_end = p_.quantum() > 0 && !p_.empty() ? now_ + p_.quantum() : never;
+        c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + p_.quantum() : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
     }
@@ -323,7 +325,7 @@ private:
             cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
-            if (p_.empty()) {
+            if (p_.empty() && !picks_every_quantum) {
                 tell(event_kind::keep, c.r.id, n, c.until - now_);
                 c.quantum_start = now_;
                 c.quantum_end = never;

@@ -3,13 +3,16 @@
 // why each decision was made.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "command_line/command_line.h"
+#include "io/blocks.h"
 #include "message/message.h"
 #include "sched/command_line.h"
 #include "schedsim/simulator.h"
@@ -42,6 +45,34 @@ std::string take_word(const char* option, const char* text, const char* first, c
     return {};
 }
 
+// `text` as a decimal number from 0 to 2^64 - 1, or nothing.
+std::optional<std::uint64_t> whole_number(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The draws of file `name`, a number a line.
+std::vector<std::uint64_t> read_draws(const char* name)
+{
+    std::ifstream in(name);
+    if (!in)
+        message::fail({"--random", message::printable(name), std::strerror(errno)});
+    std::vector<std::uint64_t> draws;
+    std::string line;
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        const std::optional<std::uint64_t> draw = whole_number(line);
+        if (!draw)
+            message::fail({"--random", message::printable(name) + ":" + std::to_string(number),
+                           message::quoted(line) + " is not a number from 0 to 18446744073709551615"});
+        draws.push_back(*draw);
+    }
+    return draws;
+}
+
 // Where a story or the events go: standard error for "", standard output
 // for "-", or the file named, made anew; nowhere for nullptr.
 struct output_file {
@@ -72,14 +103,16 @@ struct output_file {
 };
 
 constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr,\n"
-                             "priority, hrrn or stride; a batch of pairs (triples for priority) as the\n"
-                             "schedulers read it, or with -j a job list of CPU and I/O bursts. With no\n"
-                             "FILE, or when FILE is -, read standard input.\n"
+                             "priority, hrrn, stride or lottery; a batch of pairs (triples for priority)\n"
+                             "as the schedulers read it, or with -j a job list of CPU and I/O bursts.\n"
+                             "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
-                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr, priority, hrrn\n"
-                             "                         or stride\n"
-                             "  -q, --quantum=N        rr, stride: a turn of at most N units (by default\n"
-                             "                         4 for rr, 1 for stride)\n"
+                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr, priority, hrrn,\n"
+                             "                         stride or lottery\n"
+                             "  -q, --quantum=N        rr, stride, lottery: a turn of at most N units (by\n"
+                             "                         default 4 for rr, 1 for the others)\n"
+                             "  -s, --seed=SEED        lottery: draw from SEED (printed when not given)\n"
+                             "      --random=FILE      lottery: take the draws from FILE, a number a line\n"
                              "      --preempted-first  rr: a process whose quantum ends goes ahead of\n"
                              "                         those that arrive at that instant\n"
                              "  -p, --preemptive       priority: a better priority preempts\n"
@@ -108,11 +141,13 @@ int main(int argc, char** argv)
     bool explain = false;
     const char* events = nullptr;
     const char* story_file = nullptr;
+    bool seeded = false;
+    const char* random_file = nullptr;
     const sched::program_option options[] = {
         {"policy", 'a', true},  {"quantum", 'q', true}, {"preempted-first", 0, false}, {"preemptive", 'p', false},
         {"jobs", 'j', false},   {"cpus", 'c', true},    {"switch", 0, true},           {"io-device", 0, true},
         {"io-return", 0, true}, {"explain", 0, false},  {"events", 0, true},           {"story", 0, true},
-        {"aging", 0, true},
+        {"aging", 0, true},     {"seed", 's', true},    {"random", 0, true},
     };
     const auto take = [&](std::size_t index, const char* value) -> std::string {
         std::int32_t number = 0;
@@ -122,7 +157,8 @@ int main(int argc, char** argv)
         case 0:
             o.which = schedsim::policy_named(value);
             if (o.which == schedsim::policy::none)
-                return "--policy: " + message::quoted(value) + " is not fcfs, sjf, srtf, rr, priority, hrrn or stride";
+                return "--policy: " + message::quoted(value) +
+                    " is not fcfs, sjf, srtf, rr, priority, hrrn, stride or lottery";
             return {};
         case 1:
             o.quantum_given = true;
@@ -159,8 +195,18 @@ int main(int argc, char** argv)
         case 11:
             story_file = value;
             return {};
-        default:
+        case 12:
             return take_number("--aging", value, 1, 2147483647, o.aging);
+        case 13:
+            if (const std::optional<std::uint64_t> seed = whole_number(value)) {
+                o.seed = *seed;
+                seeded = true;
+                return {};
+            }
+            return "--seed: " + message::quoted(value) + " is not a number from 0 to 18446744073709551615";
+        default:
+            random_file = value;
+            return {};
         }
     };
     const sched::command c{
@@ -173,6 +219,17 @@ int main(int argc, char** argv)
             [&](io::input& in, io::output& out) {
                 if (const std::string wrong = schedsim::check(o); !wrong.empty())
                     command_line::usage_error({"schedsim", c.usage}, wrong);
+                if ((seeded || random_file != nullptr) && o.which != schedsim::policy::lottery)
+                    command_line::usage_error({"schedsim", c.usage}, "--seed and --random: only for lottery");
+                if (random_file != nullptr) {
+                    o.draws = read_draws(random_file);
+                    o.listed = true;
+                } else if (o.which == schedsim::policy::lottery && !seeded) {
+                    const auto now = std::chrono::system_clock::now().time_since_epoch();
+                    o.seed =
+                        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+                    io::write_all(STDERR_FILENO, message::diagnostic("schedsim", "seed " + std::to_string(o.seed)));
+                }
                 const output_file story(explain ? "" : story_file, out);
                 const output_file event_lines(events, out);
                 schedsim::run(o, in, out, {story.stream, event_lines.stream});

@@ -4,6 +4,7 @@
 
 #include "engine/aging.h"
 #include "engine/hrrn.h"
+#include "engine/lottery.h"
 #include "engine/policies.h"
 #include "engine/stride.h"
 #include "job_list/job_list.h"
@@ -84,6 +85,12 @@ void with_policy(const options& o, const engine::workload& w, F&& f)
         f(p);
         return;
     }
+    case policy::lottery: {
+        engine::lottery_policy p(w, o.quantum_given ? o.quantum : 1,
+                                 o.listed ? engine::lottery_draws(o.draws) : engine::lottery_draws(o.seed));
+        f(p);
+        return;
+    }
     case policy::stride: {
         engine::stride_policy p(w, o.quantum_given ? o.quantum : 1);
         f(p);
@@ -129,6 +136,8 @@ policy policy_named(const std::string& name)
         return policy::hrrn;
     if (name == "stride")
         return policy::stride;
+    if (name == "lottery")
+        return policy::lottery;
     return policy::none;
 }
 
@@ -174,8 +183,8 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         slices.finish(makespan);
         return;
     }
-    const bool with_slices =
-        o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride || (priorities && o.preemptive);
+    const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
+        o.which == policy::lottery || (priorities && o.preemptive);
     if (!with_slices)
         return;
     plain_slices slices(out);

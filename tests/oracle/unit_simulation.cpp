@@ -74,7 +74,27 @@ private:
         return r_.which == rules::policy::sjf || r_.which == rules::policy::srtf ||
             (r_.which == rules::policy::priority && r_.aging == 0);
     }
-    bool quantum_ends() const { return r_.which == rules::policy::rr || r_.which == rules::policy::stride; }
+    bool quantum_ends() const
+    {
+        return r_.which == rules::policy::rr || r_.which == rules::policy::stride || r_.which == rules::policy::lottery;
+    }
+    // Lottery: the ready process holding the next draw's winning ticket,
+    // the ready ones holding their tickets in ID order.
+    std::size_t drawn()
+    {
+        std::vector<int> order = ready_;
+        std::sort(order.begin(), order.end());
+        unsigned long total = 0;
+        for (const int id : order)
+            total += static_cast<unsigned long>(jobs_[id].tickets);
+        unsigned long ticket = r_.draws.at(draws_taken_++) % total;
+        for (const int id : order) {
+            if (ticket < static_cast<unsigned long>(jobs_[id].tickets))
+                return static_cast<std::size_t>(std::find(ready_.begin(), ready_.end(), id) - ready_.begin());
+            ticket -= static_cast<unsigned long>(jobs_[id].tickets);
+        }
+        return 0;
+    }
     bool preemptive() const
     {
         return r_.which == rules::policy::srtf || (r_.which == rules::policy::priority && r_.preemptive);
@@ -129,7 +149,9 @@ private:
             for (std::size_t i = 1; i < ready_.size(); ++i)
                 if (std::pair(rank(ready_[i]), ready_[i]) < std::pair(rank(ready_[at]), ready_[at]))
                     at = i;
-        if (!ranked() && r_.which != rules::policy::fcfs && r_.which != rules::policy::rr)
+        if (r_.which == rules::policy::lottery)
+            at = drawn();
+        else if (!ranked() && r_.which != rules::policy::fcfs && r_.which != rules::policy::rr)
             for (std::size_t i = 1; i < ready_.size(); ++i)
                 if (before(ready_[i], ready_[at]))
                     at = i;
@@ -182,7 +204,7 @@ private:
             if (p.id < 0 || p.switching || p.used < r_.quantum)
                 continue;
             p.used = 0;
-            if (ready_.empty())
+            if (ready_.empty() && r_.which != rules::policy::lottery)
                 continue;
             make_ready(p.id, false);
             p.id = -1;
@@ -309,6 +331,7 @@ private:
     std::vector<unit> units_;
     int now_ = 0;
     long last_pass_ = 0; // stride: the pass of the last pick, as it was picked
+    std::size_t draws_taken_ = 0; // lottery
 };
 
 std::string line(std::initializer_list<std::string> fields)
@@ -383,10 +406,10 @@ std::string model::report() const
 
 std::vector<std::string> rules::arguments() const
 {
-    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority", "hrrn", "stride"};
+    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority", "hrrn", "stride", "lottery"};
     std::vector<std::string> args = {"-a",          names[static_cast<int>(which)], "-j", "--cpus", n(cpus), "--switch",
                                      n(switch_cost)};
-    if (which == policy::rr || which == policy::stride)
+    if (which == policy::rr || which == policy::stride || which == policy::lottery)
         args.insert(args.end(), {"-q", n(quantum)});
     if (aging > 0)
         args.push_back("--aging=" + n(aging));
