@@ -142,7 +142,8 @@ int main(int argc, char** argv)
         schedsim_hrrn,
         schedsim_aging,
         schedsim_aging_p,
-        schedsim_stride
+        schedsim_stride,
+        schedsim_lottery
     };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
@@ -177,8 +178,12 @@ int main(int argc, char** argv)
          true,
          {SCHEDSIM_PATH, "-a", "priority", "-p", "--aging=100"}},
         {"schedsim stride -q 10", {SCHEDSIM_PATH, "-a", "stride", "-q", "10"}, false, {SCHEDSIM_PATH, "-a", "stride"}},
+        {"schedsim lottery -q 10",
+         {SCHEDSIM_PATH, "-a", "lottery", "-q", "10", "-s", "1"},
+         false,
+         {SCHEDSIM_PATH, "-a", "lottery", "-s", "1"}},
     };
-    static_assert(schedsim_stride == 21);
+    static_assert(schedsim_lottery == 22);
     for (program& p : programs)
         p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -258,6 +263,9 @@ int main(int argc, char** argv)
         const std::string memory = std::string(programs[simulator].name) + " memory a process";
         v.line(memory.c_str(), bytes_each(simulator), " B", 64 + 16);
     }
+    // A lottery draws at every quantum, also with one process ready.
+    v.line("schedsim lottery -q 10 / roundrobin -q 10", seconds(schedsim_lottery) / seconds(roundrobin), "", 3);
+    v.line("schedsim lottery -q 10 memory a process", bytes_each(schedsim_lottery), " B", 64 + 16);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }
