@@ -42,6 +42,7 @@ public:
     }
     void join(const ready& r, bool)
     {
+        cached_ = false;
         since_[r.id] = now_;
         ready_.join(w_.priority(r.id), r, now_);
     }
@@ -50,6 +51,7 @@ public:
     const ready& peek() const { return best()->r; }
     ready take()
     {
+        cached_ = false;
         const waiting_process p = ready_.take(w_.priority(best()->r.id));
         since_[p.r.id] = not_ready;
         taken_with_[p.r.id] = static_cast<std::int32_t>(aged(w_.priority(p.r.id), p.since));
@@ -71,23 +73,28 @@ public:
         return text;
     }
 
-    // With preemption, the next instant a group's head ages a step.
-    std::int64_t next_change() const
+    // With preemption, the first instant, after now, at which a group's
+    // head ages to better than `worst`, the worst rank of those running;
+    // kept until a process joins or is taken, or `worst` changes.
+    std::int64_t next_change(std::uint32_t worst) const
     {
-        std::int64_t next = std::numeric_limits<std::int64_t>::max();
         if (!preemptive_)
-            return next;
-        for (const auto& [priority, group] : ready_.groups()) {
-            const std::int64_t since = group.front().since;
-            const std::int64_t steps = (now_ - since) / period_;
-            if (priority - steps > 0)
-                next = std::min(next, since + (steps + 1) * period_);
-        }
-        return next;
+            return never;
+        if (cached_ && cached_worst_ == worst && cached_change_ > now_)
+            return cached_change_;
+        std::int64_t next = never;
+        for (const auto& [priority, group] : ready_.groups())
+            if (worst > 0 && priority >= static_cast<std::int64_t>(worst))
+                next = std::min(next, group.front().since + (priority - worst + 1) * period_);
+        cached_ = true;
+        cached_worst_ = worst;
+        cached_change_ = std::max(next, now_ + 1);
+        return cached_change_;
     }
 
 private:
     static constexpr std::int64_t not_ready = -1;
+    static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
     std::int64_t aged(std::int32_t own, std::int64_t since) const
     {
@@ -123,6 +130,9 @@ private:
     std::vector<std::int32_t> taken_with_; // by id: the aged priority it was last taken with
     waiting_groups ready_;
     std::int64_t now_ = 0;
+    mutable bool cached_ = false;
+    mutable std::uint32_t cached_worst_ = 0;
+    mutable std::int64_t cached_change_ = never;
 };
 
 } // namespace engine

@@ -85,9 +85,12 @@ public:
     void run()
     {
         while (completed_ < w_.size()) {
-            const std::int64_t t = next_time();
-            if constexpr (requires { p_.next_change(); })
-                changed_ = changed_ || t == p_.next_change();
+            std::int64_t t = next_time();
+            if constexpr (requires { p_.next_change(0U); })
+                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= t) {
+                    t = p_.next_change(worst);
+                    changed_ = true;
+                }
             now_ = t;
             if constexpr (requires { p_.clock(now_); })
                 p_.clock(now_);
@@ -155,8 +158,6 @@ private:
         for (const cpu& c : cpus_)
             if (c.st != state::idle)
                 t = std::min({t, c.until, c.quantum_end});
-        if constexpr (requires { p_.next_change(); })
-            t = std::min(t, p_.next_change());
         return t;
     }
 
