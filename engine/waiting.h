@@ -65,6 +65,8 @@ public:
                     best_key = key;
                 }
             }
+            if (best == nullptr)
+                return;
             ++taken[best_key];
             visit(*best);
         }
