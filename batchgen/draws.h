@@ -1,6 +1,6 @@
 // The random draws of batchgen, every one of them specified to the bit, so
 // that a seed gives the same batch on every machine and with every build:
-// SplitMix64 seeding xoshiro256**, uniform integers by Lemire's
+// SplitMix64 seeding xoshiro256** (seeded/seeded.h), uniform integers by Lemire's
 // multiply-and-reject, and the exponential and normal draws built from a
 // natural logarithm of our own, made of IEEE 754 additions, multiplications
 // and divisions alone (the C library's log is not rounded the same way by
@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "seeded/seeded.h"
+
 // The draws rely on doubles being IEEE 754 binary64, each operation rounded
 // to double once (no wider intermediates); the build turns off the fusing
 // of a multiplication and an addition into one rounding.
@@ -20,45 +22,8 @@ static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precisi
 
 namespace batchgen {
 
-// SplitMix64: a 64-bit counter stepped by the golden gamma, each value
-// mixed by two xor-shift-multiplies.
-class splitmix64 {
-public:
-    explicit splitmix64(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15U);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9U;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebU;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-// xoshiro256**: 256 bits of state, its four words the next four values of
-// `seeder`.
-class xoshiro256 {
-public:
-    explicit xoshiro256(splitmix64& seeder) : s_{seeder.next(), seeder.next(), seeder.next(), seeder.next()} {}
-    std::uint64_t next()
-    {
-        const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-        const std::uint64_t t = s_[1] << 17;
-        s_[2] ^= s_[0];
-        s_[3] ^= s_[1];
-        s_[1] ^= s_[2];
-        s_[0] ^= s_[3];
-        s_[2] ^= t;
-        s_[3] = rotl(s_[3], 45);
-        return result;
-    }
-
-private:
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::uint64_t s_[4];
-};
+using seeded::splitmix64;
+using seeded::xoshiro256;
 
 // A uniform integer in [0, range), 1 <= range <= 2^32, by Lemire's method:
 // the top 32 bits of a draw times `range`, whose upper half is the result,

@@ -141,7 +141,12 @@ int main(int argc, char** argv)
         schedsim_srtf,
         schedsim_roundrobin,
         schedsim_priority,
-        schedsim_priority_p
+        schedsim_priority_p,
+        schedsim_hrrn,
+        schedsim_aging,
+        schedsim_aging_p,
+        schedsim_stride,
+        schedsim_lottery
     };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
@@ -165,8 +170,23 @@ int main(int argc, char** argv)
         {"schedsim rr -q 10", {SCHEDSIM_PATH, "-a", "rr", "-q", "10"}, false, {SCHEDSIM_PATH, "-a", "rr"}},
         {"schedsim priority", {SCHEDSIM_PATH, "-a", "priority"}, true, {SCHEDSIM_PATH, "-a", "priority"}},
         {"schedsim priority -p", {SCHEDSIM_PATH, "-a", "priority", "-p"}, true, {SCHEDSIM_PATH, "-a", "priority"}},
+        // The policies of their own, each against roundrobin -q 10.
+        {"schedsim hrrn", {SCHEDSIM_PATH, "-a", "hrrn"}, false, {SCHEDSIM_PATH, "-a", "hrrn"}},
+        {"schedsim priority --aging 100",
+         {SCHEDSIM_PATH, "-a", "priority", "--aging=100"},
+         true,
+         {SCHEDSIM_PATH, "-a", "priority", "--aging=100"}},
+        {"schedsim priority -p --aging 100",
+         {SCHEDSIM_PATH, "-a", "priority", "-p", "--aging=100"},
+         true,
+         {SCHEDSIM_PATH, "-a", "priority", "-p", "--aging=100"}},
+        {"schedsim stride -q 10", {SCHEDSIM_PATH, "-a", "stride", "-q", "10"}, false, {SCHEDSIM_PATH, "-a", "stride"}},
+        {"schedsim lottery -q 10",
+         {SCHEDSIM_PATH, "-a", "lottery", "-q", "10", "-s", "1"},
+         false,
+         {SCHEDSIM_PATH, "-a", "lottery", "-s", "1"}},
     };
-    static_assert(schedsim_priority_p == 17);
+    static_assert(schedsim_lottery == 22);
     for (program& p : programs)
         p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -257,6 +277,15 @@ int main(int argc, char** argv)
         const std::string name = std::string(programs[simulator].name) + " memory a process";
         v.line(name.c_str(), bytes_each(simulator), " B", 64 + 16);
     }
+    for (const std::size_t simulator : {schedsim_hrrn, schedsim_aging, schedsim_aging_p, schedsim_stride}) {
+        const std::string name = std::string(programs[simulator].name) + " / " + programs[roundrobin].name;
+        v.line(name.c_str(), seconds(simulator) / seconds(roundrobin), "", 2);
+        const std::string memory = std::string(programs[simulator].name) + " memory a process";
+        v.line(memory.c_str(), bytes_each(simulator), " B", 64 + 16);
+    }
+    // A lottery draws at every quantum, also with one process ready.
+    v.line("schedsim lottery -q 10 / roundrobin -q 10", seconds(schedsim_lottery) / seconds(roundrobin), "", 3);
+    v.line("schedsim lottery -q 10 memory a process", bytes_each(schedsim_lottery), " B", 64 + 16);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -69,6 +70,7 @@ struct event {
     std::vector<std::pair<std::uint32_t, std::int32_t>> ready{};
     std::size_t ready_count = 0;
     const char* rule = "";
+    std::string why{}; // the rule with the figures of the pick, when the policy tells them
 };
 
 // How many ready processes a dispatch event lists.

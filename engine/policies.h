@@ -10,6 +10,12 @@
 //   void first(n, visit) const;      visit(ready) for the first n in its order
 //   const char* rule() const;        why the one taken was taken, for the story
 //   void prefetch(id) const;         fetch ahead what `rank` and `join` will read of `id`
+// and, when it needs them (the engine looks for each):
+//   void clock(now);                 the time of each instant, before anyone joins or is taken
+//   std::string why() const;         the rule with the figures of the pick peek() gives
+//   std::int64_t next_change(worst) const;  the next instant a ready process comes to rank better
+//                                    than `worst` with no event, for preemption
+//   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once

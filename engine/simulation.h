@@ -85,7 +85,15 @@ public:
     void run()
     {
         while (completed_ < w_.size()) {
-            now_ = next_time();
+            std::int64_t t = next_time();
+            if constexpr (requires { p_.next_change(0U); })
+                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= t) {
+                    t = p_.next_change(worst);
+                    changed_ = true;
+                }
+            now_ = t;
+            if constexpr (requires { p_.clock(now_); })
+                p_.clock(now_);
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
@@ -108,6 +116,8 @@ public:
 
 private:
     static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    // A policy that picks at every quantum's end, also with no one else ready.
+    static constexpr bool picks_every_quantum = requires { Policy::picks_every_quantum; };
     enum class state : std::uint8_t { idle, switching, running };
 
     // A process between CPU bursts: since when it is in I/O, or queued for
@@ -185,7 +195,7 @@ private:
         c.start = now_;
         c.until = now_ + r.left;
         c.quantum_start = now_;
-        c.quantum_end = p_.quantum() > 0 && !p_.empty() ? now_ + p_.quantum() : never;
+        c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + p_.quantum() : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
     }
@@ -316,7 +326,7 @@ private:
             cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
-            if (p_.empty()) {
+            if (p_.empty() && !picks_every_quantum) {
                 tell(event_kind::keep, c.r.id, n, c.until - now_);
                 c.quantum_start = now_;
                 c.quantum_end = never;
@@ -363,6 +373,8 @@ private:
             p_.first(listed_ready, [&](const ready& r) { e.ready.emplace_back(r.id, r.left); });
             e.ready_count = p_.size();
             e.rule = p_.rule();
+            if constexpr (requires { p_.why(); })
+                e.why = p_.why();
             sink_.told(e);
         }
     }
@@ -444,6 +456,8 @@ private:
                 event e{now_, event_kind::preempt, c.r.id, victim, c.until - now_, best.id};
                 e.ready.emplace_back(best.id, best.left);
                 e.rule = p_.rule();
+                if constexpr (requires { p_.why(); })
+                    e.why = p_.why();
                 sink_.told(e);
             }
             p_.take();

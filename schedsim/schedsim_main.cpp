@@ -3,13 +3,16 @@
 // why each decision was made.
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "command_line/command_line.h"
+#include "io/blocks.h"
 #include "message/message.h"
 #include "sched/command_line.h"
 #include "schedsim/simulator.h"
@@ -42,6 +45,34 @@ std::string take_word(const char* option, const char* text, const char* first, c
     return {};
 }
 
+// `text` as a decimal number from 0 to 2^64 - 1, or nothing.
+std::optional<std::uint64_t> whole_number(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The draws of file `name`, a number a line.
+std::vector<std::uint64_t> read_draws(const char* name)
+{
+    std::ifstream in(name);
+    if (!in)
+        message::fail({"--random", message::printable(name), std::strerror(errno)});
+    std::vector<std::uint64_t> draws;
+    std::string line;
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        const std::optional<std::uint64_t> draw = whole_number(line);
+        if (!draw)
+            message::fail({"--random", message::printable(name) + ":" + std::to_string(number),
+                           message::quoted(line) + " is not a number from 0 to 18446744073709551615"});
+        draws.push_back(*draw);
+    }
+    return draws;
+}
+
 // Where a story or the events go: standard error for "", standard output
 // for "-", or the file named, made anew; nowhere for nullptr.
 struct output_file {
@@ -71,16 +102,22 @@ struct output_file {
     }
 };
 
-constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr or\n"
-                             "priority; a batch of pairs (triples for priority) as the schedulers read it,\n"
-                             "or with -j a job list of CPU and I/O bursts. With no FILE, or when FILE is -,\n"
-                             "read standard input.\n"
+constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr,\n"
+                             "priority, hrrn, stride or lottery; a batch of pairs (triples for priority)\n"
+                             "as the schedulers read it, or with -j a job list of CPU and I/O bursts.\n"
+                             "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
-                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr or priority\n"
-                             "  -q, --quantum=N        rr: a turn of at most N units (by default 4)\n"
+                             "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr, priority, hrrn,\n"
+                             "                         stride or lottery\n"
+                             "  -q, --quantum=N        rr, stride, lottery: a turn of at most N units (by\n"
+                             "                         default 4 for rr, 1 for the others)\n"
+                             "  -s, --seed=SEED        lottery: draw from SEED (printed when not given)\n"
+                             "      --random=FILE      lottery: take the draws from FILE, a number a line\n"
                              "      --preempted-first  rr: a process whose quantum ends goes ahead of\n"
                              "                         those that arrive at that instant\n"
                              "  -p, --preemptive       priority: a better priority preempts\n"
+                             "      --aging=T          priority: a waiting process's priority improves\n"
+                             "                         by one every T units it waits\n"
                              "  -j, --jobs             read a job list instead of a batch\n"
                              "  -c, --cpus=N           N processors sharing one ready queue, 1 to 1024\n"
                              "      --switch=C         a switch to another process costs C units\n"
@@ -112,6 +149,8 @@ int main(int argc, char** argv)
     bool explain = false;
     const char* events = nullptr;
     const char* story_file = nullptr;
+    bool seeded = false;
+    const char* random_file = nullptr;
     const auto take = [&](std::size_t index, const char* value) -> std::string {
         std::int32_t number = 0;
         bool second = false;
@@ -120,9 +159,11 @@ int main(int argc, char** argv)
         case 0:
             o.which = schedsim::policy_named(value);
             if (o.which == schedsim::policy::none)
-                return "--policy: " + message::quoted(value) + " is not fcfs, sjf, srtf, rr or priority";
+                return "--policy: " + message::quoted(value) +
+                    " is not fcfs, sjf, srtf, rr, priority, hrrn, stride or lottery";
             return {};
         case 1:
+            o.quantum_given = true;
             return take_number("--quantum", value, 1, 2147483647, o.quantum);
         case 2:
             o.preempted_first = true;
@@ -153,8 +194,20 @@ int main(int argc, char** argv)
         case 10:
             events = value;
             return {};
-        default:
+        case 11:
             story_file = value;
+            return {};
+        case 12:
+            return take_number("--aging", value, 1, 2147483647, o.aging);
+        case 13:
+            if (const std::optional<std::uint64_t> seed = whole_number(value)) {
+                o.seed = *seed;
+                seeded = true;
+                return {};
+            }
+            return "--seed: " + message::quoted(value) + " is not a number from 0 to 18446744073709551615";
+        default:
+            random_file = value;
             return {};
         }
     };
@@ -172,6 +225,9 @@ int main(int argc, char** argv)
         {"explain", 0, false, [&](const char* value) { refuse_unless_empty(take(9, value)); }},
         {"events", 0, true, [&](const char* value) { refuse_unless_empty(take(10, value)); }},
         {"story", 0, true, [&](const char* value) { refuse_unless_empty(take(11, value)); }},
+        {"aging", 0, true, [&](const char* value) { refuse_unless_empty(take(12, value)); }},
+        {"seed", 's', true, [&](const char* value) { refuse_unless_empty(take(13, value)); }},
+        {"random", 0, true, [&](const char* value) { refuse_unless_empty(take(14, value)); }},
     };
     const sched::command c{
         .program = {.name = "schedsim", .usage = "Usage: schedsim -a POLICY [OPTION]... [FILE]\n", .help = help},
@@ -180,6 +236,17 @@ int main(int argc, char** argv)
             [&](io::input& in, io::output& out) {
                 if (const std::string wrong = schedsim::check(o); !wrong.empty())
                     command_line::usage_error(c.program, wrong);
+                if ((seeded || random_file != nullptr) && o.which != schedsim::policy::lottery)
+                    command_line::usage_error(c.program, "--seed and --random: only for lottery");
+                if (random_file != nullptr) {
+                    o.draws = read_draws(random_file);
+                    o.listed = true;
+                } else if (o.which == schedsim::policy::lottery && !seeded) {
+                    const auto now = std::chrono::system_clock::now().time_since_epoch();
+                    o.seed =
+                        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+                    io::write_all(STDERR_FILENO, message::diagnostic("schedsim", "seed " + std::to_string(o.seed)));
+                }
                 const output_file story(explain ? "" : story_file, out);
                 const output_file event_lines(events, out);
                 schedsim::run(o, in, out, {story.stream, event_lines.stream});

@@ -3,7 +3,11 @@
 #include <exception>
 
 #include "batch_format/batch_reading.h"
+#include "engine/aging.h"
+#include "engine/hrrn.h"
+#include "engine/lottery.h"
 #include "engine/policies.h"
+#include "engine/stride.h"
 #include "job_list/job_list.h"
 #include "report_format/report_format.h"
 #include "schedsim/report.h"
@@ -49,7 +53,28 @@ void with_policy(const options& o, const engine::workload& w, F&& f)
         return;
     }
     case policy::priority: {
+        if (o.aging > 0) {
+            engine::aging_policy p(w, o.preemptive, o.aging);
+            f(p);
+            return;
+        }
         engine::priority_policy p(w, o.preemptive);
+        f(p);
+        return;
+    }
+    case policy::hrrn: {
+        engine::hrrn_policy p(w);
+        f(p);
+        return;
+    }
+    case policy::lottery: {
+        engine::lottery_policy p(w, o.quantum_given ? o.quantum : 1,
+                                 o.listed ? engine::lottery_draws(o.draws) : engine::lottery_draws(o.seed));
+        f(p);
+        return;
+    }
+    case policy::stride: {
+        engine::stride_policy p(w, o.quantum_given ? o.quantum : 1);
         f(p);
         return;
     }
@@ -89,6 +114,12 @@ policy policy_named(const std::string& name)
         return policy::rr;
     if (name == "priority")
         return policy::priority;
+    if (name == "hrrn")
+        return policy::hrrn;
+    if (name == "stride")
+        return policy::stride;
+    if (name == "lottery")
+        return policy::lottery;
     return policy::none;
 }
 
@@ -96,6 +127,8 @@ std::string check(const options& o)
 {
     if (o.which == policy::none)
         return "no policy: -a POLICY is needed";
+    if (o.aging > 0 && o.which != policy::priority)
+        return "--aging: only for priority";
     return {};
 }
 
@@ -132,7 +165,8 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         slices.finish(makespan);
         return;
     }
-    const bool with_slices = o.which == policy::srtf || o.which == policy::rr || (priorities && o.preemptive);
+    const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
+        o.which == policy::lottery || (priorities && o.preemptive);
     if (!with_slices)
         return;
     plain_slices slices(out);

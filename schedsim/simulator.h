@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/simulation.h"
 #include "io/input.h"
@@ -15,13 +16,18 @@
 
 namespace schedsim {
 
-enum class policy { none, fcfs, sjf, srtf, rr, priority };
+enum class policy { none, fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery };
 
 struct options {
     policy which = policy::none;
     std::int32_t quantum = 4; // rr's
+    bool quantum_given = false; // stride's and lottery's are 1 unless given
+    std::int32_t aging = 0; // priority's aging period, 0 for none
     bool preempted_first = false; // rr's
     bool preemptive = false; // priority's
+    std::uint64_t seed = 0; // lottery's, unless it has `draws`
+    std::vector<std::uint64_t> draws; // lottery's, from --random
+    bool listed = false; // lottery: the draws are `draws`
     bool jobs = false; // the input is a job list
     engine::setup setup;
 };

@@ -50,7 +50,11 @@ void story::told(const engine::event& e)
         line += p(e.id) + " is back from I/O, burst " + n(e.value);
         break;
     case event_kind::dispatch:
-        line += ready_list(e) + "  -> " + p(e.id) + " runs" + on + ": " + e.rule;
+        line += ready_list(e) + "  -> " + p(e.id) + " runs" + on + ": ";
+        if (e.why.empty())
+            line += e.rule;
+        else
+            line += e.why;
         break;
     case event_kind::switch_start:
         line += "switch to " + p(e.id) + on + ", until t=" + n(e.value);
@@ -78,7 +82,10 @@ void story::told(const engine::event& e)
         line += " (burst " + n(e.ready.front().second);
         line += ") preempts " + p(e.id) + on;
         line += " (" + n(e.value) + " left): ";
-        line += e.rule;
+        if (e.why.empty())
+            line += e.rule;
+        else
+            line += e.why;
         break;
     case event_kind::complete:
         line += p(e.id) + " completes" + on;

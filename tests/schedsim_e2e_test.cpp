@@ -161,6 +161,21 @@ TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
     std::filesystem::remove_all(dir);
 }
 
+// A lottery with no seed draws from one it prints; given it, the run is
+// the same, and prints none.
+TEST(schedsim_e2e, a_lottery_prints_the_seed_it_draws_from)
+{
+    const std::string jobs = "job 0 cpu 9 tickets 3\njob 1 cpu 9 tickets 5\njob 2 cpu 9 tickets 2\n";
+    const auto drawn = testing_child::run(SCHEDSIM_PATH, jobs, {.arguments = {"-a", "lottery", "-j"}});
+    ASSERT_EQ(drawn.status, 0);
+    ASSERT_TRUE(drawn.err.starts_with("schedsim: seed ") && drawn.err.ends_with("\n")) << drawn.err;
+    const std::string seed = drawn.err.substr(15, drawn.err.size() - 16);
+    const auto again = testing_child::run(SCHEDSIM_PATH, jobs, {.arguments = {"-a", "lottery", "-j", "-s", seed}});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, drawn.out);
+}
+
 TEST(schedsim_e2e, usage_errors_and_job_list_faults)
 {
     struct fault {
@@ -171,7 +186,21 @@ TEST(schedsim_e2e, usage_errors_and_job_list_faults)
     };
     const std::vector<fault> faults = {
         {{}, "", 2, "schedsim: no policy: -a POLICY is needed"},
-        {{"-a", "lottery"}, "", 2, "schedsim: --policy: \"lottery\" is not fcfs, sjf, srtf, rr or priority"},
+        {{"-a", "random"},
+         "",
+         2,
+         "schedsim: --policy: \"random\" is not fcfs, sjf, srtf, rr, priority, hrrn, stride or lottery"},
+        {{"-a", "rr", "--aging=4"}, "", 2, "schedsim: --aging: only for priority"},
+        {{"-a", "priority", "--aging=0"}, "", 2, "schedsim: --aging: \"0\" is not a number from 1 to 2147483647"},
+        {{"-a", "rr", "-s", "1"}, "", 2, "schedsim: --seed and --random: only for lottery"},
+        {{"-a", "lottery", "-s", "-1"},
+         "",
+         2,
+         "schedsim: --seed: \"-1\" is not a number from 0 to 18446744073709551615"},
+        {{"-a", "lottery", "-j", "--random=/dev/null"},
+         "job 0 cpu 1\n",
+         1,
+         "schedsim: --random: the draws ran out at draw 1"},
         {{"-a", "rr", "-q", "0"}, "", 2, "schedsim: --quantum: \"0\" is not a number from 1 to 2147483647"},
         {{"-a", "fcfs", "--cpus=0"}, "", 2, "schedsim: --cpus: \"0\" is not a number from 1 to 1024"},
         {{"-a", "fcfs", "--switch=-1"}, "", 2, "schedsim: --switch: \"-1\" is not a number from 0 to 2147483647"},

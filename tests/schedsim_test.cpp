@@ -26,10 +26,15 @@ using unit_simulation::rules;
 schedsim::options options_of(const rules& r)
 {
     schedsim::options o;
-    const schedsim::policy policies[] = {schedsim::policy::fcfs, schedsim::policy::sjf, schedsim::policy::srtf,
-                                         schedsim::policy::rr, schedsim::policy::priority};
+    const schedsim::policy policies[] = {schedsim::policy::fcfs,   schedsim::policy::sjf,      schedsim::policy::srtf,
+                                         schedsim::policy::rr,     schedsim::policy::priority, schedsim::policy::hrrn,
+                                         schedsim::policy::stride, schedsim::policy::lottery};
     o.which = policies[static_cast<int>(r.which)];
     o.quantum = r.quantum;
+    o.quantum_given = true;
+    o.aging = r.aging;
+    o.draws.assign(r.draws.begin(), r.draws.end());
+    o.listed = r.which == rules::policy::lottery;
     o.preempted_first = r.preempted_first;
     o.preemptive = r.preemptive;
     o.jobs = true;
@@ -63,6 +68,7 @@ std::vector<job> random_jobs(std::mt19937& random)
         for (int k = 0; k < 2 * cpu_bursts - 1; ++k)
             j.bursts.push_back(draw(1, k % 2 == 0 ? 6 : 8));
         j.pr = draw(0, 3);
+        j.tickets = draw(0, 1) == 0 ? 1 : draw(1, 5) * 50;
     }
     return jobs;
 }
@@ -75,6 +81,10 @@ rules random_rules(std::mt19937& random, rules::policy which)
     r.quantum = draw(1, 4);
     r.preempted_first = which == rules::policy::rr && draw(0, 1) == 1;
     r.preemptive = which == rules::policy::priority && draw(0, 1) == 1;
+    r.aging = which == rules::policy::priority && draw(0, 1) == 1 ? draw(1, 4) : 0;
+    if (which == rules::policy::lottery)
+        for (int k = 0; k < 400; ++k)
+            r.draws.push_back(static_cast<unsigned long>(draw(0, 1 << 30)));
     r.cpus = draw(1, 3);
     r.switch_cost = draw(0, 3) == 0 ? 0 : draw(1, 2);
     r.shared_device = draw(0, 1) == 1;
@@ -92,8 +102,9 @@ std::string described(const rules& r)
 
 TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
 {
-    const rules::policy all[] = {rules::policy::fcfs, rules::policy::sjf, rules::policy::srtf, rules::policy::rr,
-                                 rules::policy::priority};
+    const rules::policy all[] = {rules::policy::fcfs,   rules::policy::sjf,      rules::policy::srtf,
+                                 rules::policy::rr,     rules::policy::priority, rules::policy::hrrn,
+                                 rules::policy::stride, rules::policy::lottery};
     std::mt19937 random(26);
     int disagreements = 0;
     for (int round = 0; round < 1500 && disagreements < 3; ++round) {

@@ -18,6 +18,9 @@ struct process {
     int waited = 0;
     int io_waited = 0;
     int et = 0;
+    int since = 0; // ready since
+    int taken_with = 0; // priority with aging: the priority it was taken with
+    long pass = 0; // stride
 };
 
 struct processor {
@@ -66,15 +69,72 @@ private:
     {
         return std::all_of(procs_.begin(), procs_.end(), [](const process& p) { return p.ph == phase::done; });
     }
-    bool ranked() const { return r_.which != rules::policy::fcfs && r_.which != rules::policy::rr; }
+    bool ranked() const
+    {
+        return r_.which == rules::policy::sjf || r_.which == rules::policy::srtf ||
+            (r_.which == rules::policy::priority && r_.aging == 0);
+    }
+    bool quantum_ends() const
+    {
+        return r_.which == rules::policy::rr || r_.which == rules::policy::stride || r_.which == rules::policy::lottery;
+    }
+    // Lottery: the ready process holding the next draw's winning ticket,
+    // the ready ones holding their tickets in ID order.
+    std::size_t drawn()
+    {
+        std::vector<int> order = ready_;
+        std::sort(order.begin(), order.end());
+        unsigned long total = 0;
+        for (const int id : order)
+            total += static_cast<unsigned long>(jobs_[id].tickets);
+        unsigned long ticket = r_.draws.at(draws_taken_++) % total;
+        for (const int id : order) {
+            if (ticket < static_cast<unsigned long>(jobs_[id].tickets))
+                return static_cast<std::size_t>(std::find(ready_.begin(), ready_.end(), id) - ready_.begin());
+            ticket -= static_cast<unsigned long>(jobs_[id].tickets);
+        }
+        return 0;
+    }
     bool preemptive() const
     {
         return r_.which == rules::policy::srtf || (r_.which == rules::policy::priority && r_.preemptive);
     }
-    int rank(int id) const { return r_.which == rules::policy::priority ? jobs_[id].pr : procs_[id].left; }
+    int rank(int id) const
+    {
+        if (r_.which != rules::policy::priority)
+            return procs_[id].left;
+        if (r_.aging == 0)
+            return jobs_[id].pr;
+        return procs_[id].ph == phase::ready ? aged(id) : procs_[id].taken_with;
+    }
+    int aged(int id) const { return std::max(0, jobs_[id].pr - (now_ - procs_[id].since) / r_.aging); }
+
+    // Whether a is picked before b under hrrn, aging or stride.
+    bool before(int a, int b) const
+    {
+        const process& p = procs_[a];
+        const process& q = procs_[b];
+        if (r_.which == rules::policy::hrrn) {
+            const long ra = static_cast<long>(now_ - p.since + p.left) * q.left;
+            const long rb = static_cast<long>(now_ - q.since + q.left) * p.left;
+            return ra != rb ? ra > rb : a < b;
+        }
+        if (r_.which == rules::policy::stride)
+            return std::pair(p.pass, a) < std::pair(q.pass, b);
+        return std::tuple(aged(a), p.since, a) < std::tuple(aged(b), q.since, b);
+    }
+    long stride(int id) const { return std::max(1, 10000 / jobs_[id].tickets); }
 
     void make_ready(int id, bool head)
     {
+        process& q = procs_[id];
+        if (r_.which == rules::policy::stride && q.left == jobs_[id].bursts[q.burst]) {
+            // The lowest pass of those ready, or the last pick's.
+            q.pass = ready_.empty() ? last_pass_ : procs_[ready_.front()].pass;
+            for (const int other : ready_)
+                q.pass = std::min(q.pass, procs_[other].pass);
+        }
+        q.since = now_;
         procs_[id].ph = phase::ready;
         if (head)
             ready_.insert(ready_.begin(), id);
@@ -89,7 +149,19 @@ private:
             for (std::size_t i = 1; i < ready_.size(); ++i)
                 if (std::pair(rank(ready_[i]), ready_[i]) < std::pair(rank(ready_[at]), ready_[at]))
                     at = i;
+        if (r_.which == rules::policy::lottery)
+            at = drawn();
+        else if (!ranked() && r_.which != rules::policy::fcfs && r_.which != rules::policy::rr)
+            for (std::size_t i = 1; i < ready_.size(); ++i)
+                if (before(ready_[i], ready_[at]))
+                    at = i;
         const int id = ready_[at];
+        process& q = procs_[id];
+        q.taken_with = r_.aging > 0 ? aged(id) : 0;
+        if (r_.which == rules::policy::stride) {
+            last_pass_ = q.pass;
+            q.pass += stride(id);
+        }
         ready_.erase(ready_.begin() + static_cast<long>(at));
         return id;
     }
@@ -126,13 +198,13 @@ private:
 
     void expire_quanta()
     {
-        if (r_.which != rules::policy::rr)
+        if (!quantum_ends())
             return;
         for (processor& p : cpus_) {
             if (p.id < 0 || p.switching || p.used < r_.quantum)
                 continue;
             p.used = 0;
-            if (ready_.empty())
+            if (ready_.empty() && r_.which != rules::policy::lottery)
                 continue;
             make_ready(p.id, false);
             p.id = -1;
@@ -141,6 +213,7 @@ private:
 
     void instant(int t)
     {
+        now_ = t;
         for (std::size_t c = 0; c < cpus_.size(); ++c) {
             processor& p = cpus_[c];
             if (p.id >= 0 && p.switching && p.switch_left == 0) {
@@ -197,7 +270,7 @@ private:
                 return;
             int best = ready_[0];
             for (const int id : ready_)
-                if (std::pair(rank(id), id) < std::pair(rank(best), best))
+                if (r_.aging > 0 ? before(id, best) : std::pair(rank(id), id) < std::pair(rank(best), best))
                     best = id;
             int victim = -1;
             for (std::size_t c = 0; c < cpus_.size(); ++c) {
@@ -209,6 +282,8 @@ private:
             if (victim < 0 || rank(best) >= rank(cpus_[static_cast<std::size_t>(victim)].id))
                 return;
             processor& p = cpus_[static_cast<std::size_t>(victim)];
+            if (r_.aging > 0)
+                procs_[best].taken_with = aged(best);
             make_ready(p.id, false);
             ready_.erase(std::find(ready_.begin(), ready_.end(), best));
             give(victim, best, t);
@@ -254,6 +329,9 @@ private:
     int device_user_ = -1;
     std::deque<int> device_queue_;
     std::vector<unit> units_;
+    int now_ = 0;
+    long last_pass_ = 0; // stride: the pass of the last pick, as it was picked
+    std::size_t draws_taken_ = 0; // lottery
 };
 
 std::string line(std::initializer_list<std::string> fields)
@@ -328,11 +406,13 @@ std::string model::report() const
 
 std::vector<std::string> rules::arguments() const
 {
-    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority"};
+    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority", "hrrn", "stride", "lottery"};
     std::vector<std::string> args = {"-a",          names[static_cast<int>(which)], "-j", "--cpus", n(cpus), "--switch",
                                      n(switch_cost)};
-    if (which == policy::rr)
+    if (which == policy::rr || which == policy::stride || which == policy::lottery)
         args.insert(args.end(), {"-q", n(quantum)});
+    if (aging > 0)
+        args.push_back("--aging=" + n(aging));
     if (preempted_first)
         args.push_back("--preempted-first");
     if (preemptive)
@@ -353,6 +433,8 @@ std::string job_list_text(std::span<const job> jobs)
             text += std::string(k % 2 == 0 ? " cpu " : " io ") + n(j.bursts[k]);
         if (j.pr != 0)
             text += " priority " + n(j.pr);
+        if (j.tickets != 1)
+            text += " tickets " + n(j.tickets);
         text += "\n";
     }
     return text;

@@ -14,12 +14,15 @@ struct job {
     int at = 0;
     std::vector<int> bursts; // CPU, I/O, CPU ...: an odd count, each at least 1
     int pr = 0;
+    int tickets = 1;
 };
 
 struct rules {
-    enum class policy { fcfs, sjf, srtf, rr, priority };
+    enum class policy { fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery };
     policy which = policy::fcfs;
-    int quantum = 4; // rr
+    int quantum = 4; // rr, stride
+    int aging = 0; // priority: the aging period, 0 for none
+    std::vector<unsigned long> draws; // lottery's, in their order
     bool preempted_first = false; // rr
     bool preemptive = false; // priority
     int cpus = 1;
@@ -27,7 +30,8 @@ struct rules {
     bool shared_device = false;
     bool back_at_head = false;
 
-    // The command line that asks schedsim for these rules, job list read.
+    // The command line that asks schedsim for these rules, job list read
+    // (lottery's draws in a file of their own, not named).
     std::vector<std::string> arguments() const;
 };
 

@@ -1,0 +1,166 @@
+// Lottery scheduling: at every pick a draw is taken, and the winning
+// ticket is the draw modulo the tickets of the ready processes, who hold
+// consecutive ranges of them in ID order (the lowest ID from 0). A process
+// runs at most a quantum a pick; at its end it joins the ready processes
+// for the next draw, also when none other is ready, so that a list of
+// draws is used up a quantum at a time.
+//
+// The tickets of the ready processes are in a Fenwick tree by id: a
+// process joins or leaves, and the owner of a ticket is found, in log n.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/workload.h"
+#include "message/message.h"
+#include "seeded/seeded.h"
+
+namespace engine {
+
+// Where a lottery's draws come from: the seeded generator, each draw the
+// top 31 bits of a xoshiro256** number, or a list given.
+class lottery_draws {
+public:
+    explicit lottery_draws(std::uint64_t seed) : seeder_(seed), generator_(seeder_) {}
+    explicit lottery_draws(std::span<const std::uint64_t> given)
+        : seeder_(0), generator_(seeder_), given_(given), listed_(true)
+    {
+    }
+
+    // The next draw, left to be taken.
+    std::uint64_t peek()
+    {
+        if (!ahead_) {
+            if (listed_ && taken_ == given_.size())
+                message::fail({"--random", "the draws ran out at draw " + std::to_string(taken_ + 1)});
+            next_ = listed_ ? given_[taken_] : generator_.next() >> 33;
+            ahead_ = true;
+        }
+        return next_;
+    }
+    std::uint64_t take()
+    {
+        const std::uint64_t d = peek();
+        ahead_ = false;
+        ++taken_;
+        return d;
+    }
+    std::size_t taken() const { return taken_; }
+
+private:
+    seeded::splitmix64 seeder_;
+    seeded::xoshiro256 generator_;
+    std::span<const std::uint64_t> given_;
+    bool listed_ = false;
+    bool ahead_ = false;
+    std::uint64_t next_ = 0;
+    std::size_t taken_ = 0;
+};
+
+class lottery_policy {
+public:
+    lottery_policy(const workload& w, std::int64_t quantum, lottery_draws draws)
+        : w_(w), quantum_(quantum), draws_(draws), tree_(w.size() + 1, 0), held_(w.size())
+    {
+        while (top_ * 2 <= w.size())
+            top_ *= 2;
+    }
+    // The engine ends a quantum with a pick, also when no one else is ready.
+    static constexpr bool picks_every_quantum = true;
+
+    std::int64_t quantum() const { return quantum_; }
+    static bool preemptive() { return false; }
+    static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
+    static void prefetch(std::uint32_t) {}
+    static const char* rule() { return "the lottery"; }
+
+    void join(const ready& r, bool)
+    {
+        held_[r.id] = r;
+        add(r.id, w_.tickets(r.id));
+        ++size_;
+    }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const ready& peek() const { return held_[owner(winning())]; }
+    ready take()
+    {
+        const std::size_t id = owner(winning());
+        draws_.take();
+        add(id, -std::int64_t{w_.tickets(id)});
+        --size_;
+        return held_[id];
+    }
+    // The first n in ID order, the order of their ranges.
+    template <class Visit>
+    void first(std::size_t n, Visit&& visit) const
+    {
+        std::int64_t ticket = 0;
+        for (std::size_t i = 0; i < n && i < size_; ++i) {
+            const std::size_t id = owner(ticket);
+            visit(held_[id]);
+            ticket += w_.tickets(id);
+        }
+    }
+    // The draw, the winning ticket, and the ranges of the first ready.
+    std::string why() const
+    {
+        std::string text = "draw ";
+        text += std::to_string(draws_.peek());
+        text += ", ticket " + std::to_string(winning());
+        text += " of 0-" + std::to_string(total_ - 1) + ":";
+        std::int64_t ticket = 0;
+        for (std::size_t i = 0; i < listed_ready && i < size_; ++i) {
+            const std::size_t id = owner(ticket);
+            text += i == 0 ? " P" : ", P";
+            text += std::to_string(id) + " " + std::to_string(ticket);
+            ticket += w_.tickets(id);
+            text += '-';
+            text += std::to_string(ticket - 1);
+        }
+        if (size_ > listed_ready)
+            text += ", ...";
+        return text;
+    }
+
+private:
+    std::int64_t winning() const
+    {
+        return static_cast<std::int64_t>(draws_.peek() % static_cast<std::uint64_t>(total_));
+    }
+    void add(std::size_t id, std::int64_t tickets)
+    {
+        total_ += tickets;
+        for (std::size_t i = id + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] += tickets;
+    }
+    // The id whose range holds `ticket`: the longest prefix of ids holding
+    // no more than `ticket` tickets, found a power of two at a time.
+    std::size_t owner(std::int64_t ticket) const
+    {
+        std::size_t at = 0;
+        for (std::size_t step = top_; step > 0; step /= 2) {
+            if (at + step < tree_.size() && tree_[at + step] <= ticket) {
+                at += step;
+                ticket -= tree_[at];
+            }
+        }
+        return at;
+    }
+
+    const workload& w_;
+    std::int64_t quantum_;
+    mutable lottery_draws draws_; // a draw looked at is read ahead, not taken
+    std::vector<std::int64_t> tree_; // tree_[i]: the tickets of ids i - (i & -i) to i - 1
+    std::vector<ready> held_; // by id, while it is ready
+    std::size_t top_ = 1;
+    std::size_t size_ = 0;
+    std::int64_t total_ = 0;
+};
+
+} // namespace engine
