@@ -18,6 +18,11 @@ fail() {
     exit 1
 }
 
+# The README shows the script as it stands.
+readme=$(dirname "$study")/../README.md
+sed -n '/^## Studies$/,/^## /p' "$readme" | sed -n '/^```sh$/,/^```$/p' | sed '1d;$d' > shown.sh
+cmp -s shown.sh "$study" || fail "the README's study is not $study"
+
 sh "$study" 2> errors.txt
 status=$?
 plotter=yes
