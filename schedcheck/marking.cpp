@@ -36,15 +36,25 @@ std::string printed_average(const std::optional<double>& average)
     return {text.data(), static_cast<std::size_t>(size)};
 }
 
-// The columns of the report's table.
-std::string column_names(const schedule& report)
+// The columns a row holds: the header's, or without one the report's.
+std::vector<column> placed_columns(const answers& table, const schedule& report)
 {
-    return report.priorities ? "ID AT BT PR ET TAT WT" : "ID AT BT ET TAT WT";
+    if (!table.columns.empty())
+        return table.columns;
+    if (report.priorities)
+        return {column::id, column::at, column::bt, column::pr, column::et, column::tat, column::wt};
+    return {column::id, column::at, column::bt, column::et, column::tat, column::wt};
 }
 
-std::size_t column_count(const schedule& report)
+std::string column_names(const std::vector<column>& columns)
 {
-    return report.priorities ? 7 : 6;
+    std::string text;
+    for (const column c : columns) {
+        if (!text.empty())
+            text += ' ';
+        text += column_text(c);
+    }
+    return text;
 }
 
 // "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6".
@@ -69,18 +79,22 @@ std::string names_of(const std::vector<std::int32_t>& ids)
     return text;
 }
 
-// The student's row, read by the report's columns.
+// The student's row, read by its columns; a column the table does not
+// give holds the report's value, and is not marked.
 struct given_row {
     std::int64_t line = 0;
-    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0;
+    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
 };
 
-given_row given(const answer_row& row, bool priorities)
+given_row given(const answer_row& row, const std::vector<column>& columns, const process& p, std::int32_t id,
+                std::int32_t response)
 {
-    const auto& f = row.fields;
-    if (priorities)
-        return {row.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
-    return {row.line, f[0], f[1], f[2], 0, f[3], f[4], f[5]};
+    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), p.wt(), response};
+    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != column::id)
+            *cells[static_cast<std::size_t>(columns[i])] = row.fields[i];
+    return g;
 }
 
 // The wrong cells a consequence comes from: cells of the same row, and the
@@ -163,11 +177,23 @@ struct cell_state {
 struct placement {
     const schedule& report;
     std::vector<std::size_t> last_slice; // the index of each process's last slice
+    std::vector<std::int32_t> first_start; // when each process first holds the processor
 
-    explicit placement(const schedule& r) : report(r), last_slice(r.processes.size())
+    explicit placement(const schedule& r)
+        : report(r), last_slice(r.processes.size()), first_start(r.processes.size(), -1)
     {
-        for (std::size_t i = 0; i < r.runs.size(); ++i)
-            last_slice[static_cast<std::size_t>(r.runs[i].id)] = i;
+        for (std::size_t i = 0; i < r.runs.size(); ++i) {
+            const auto id = static_cast<std::size_t>(r.runs[i].id);
+            last_slice[id] = i;
+            if (first_start[id] < 0)
+                first_start[id] = r.runs[i].start;
+        }
+    }
+
+    // The response: from arrival to the first time on the processor.
+    std::int32_t response(std::int32_t id) const
+    {
+        return first_start[static_cast<std::size_t>(id)] - report.processes[static_cast<std::size_t>(id)].at;
     }
 
     // The process whose run comes just before, in a report of one run a
@@ -213,10 +239,21 @@ struct marker {
     const schedule& report;
     placement where;
     verdict result;
+    const rules& how;
+    std::vector<column> columns; // as the rows place them
+    std::array<bool, 8> marked{}; // by column
+    std::int32_t shift = 0; // the table's IDs less the report's
+    std::size_t id_at = 0; // the field of a row that holds the ID
     // Each process's row, when the table has one of the right length.
     std::vector<std::optional<given_row>> rows;
 
-    marker(const answers& t, const schedule& r) : table(t), report(r), where(r), rows(r.processes.size()) {}
+    marker(const answers& t, const schedule& r, const rules& h)
+        : table(t), report(r), where(r), how(h), columns(placed_columns(t, r)), rows(r.processes.size())
+    {
+        id_at = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column::id) - columns.begin());
+    }
+
+    bool is_marked(column c) const { return marked[static_cast<std::size_t>(c)]; }
 
     void add(std::int64_t line, std::string text) { result.marks.push_back({line, std::move(text)}); }
 
@@ -232,14 +269,51 @@ struct marker {
         return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") + name_of(count - 1);
     }
 
+    // The table's IDs are the report's plus 1: none is 0, and the highest
+    // is the report's count of processes.
+    std::int32_t shift_of_ids() const
+    {
+        const auto count = static_cast<std::int64_t>(report.processes.size());
+        if (count == 0 || table.rows.empty())
+            return 0;
+        std::int64_t highest = 0;
+        for (const answer_row& row : table.rows) {
+            if (row.fields[id_at] < 1 || row.fields[id_at] > count)
+                return 0;
+            highest = std::max<std::int64_t>(highest, row.fields[id_at]);
+        }
+        return highest == count ? 1 : 0;
+    }
+
+    // The columns marked: those placed, but PR only in a report of
+    // priorities, which a note says at the header.
+    void place_columns()
+    {
+        for (const column c : columns)
+            if (c != column::pr || report.priorities)
+                marked[static_cast<std::size_t>(c)] = true;
+        if (!table.columns.empty() && !report.priorities &&
+            std::find(columns.begin(), columns.end(), column::pr) != columns.end())
+            add(table.header_line, "the report has no priorities, so the PR column is not marked");
+        shift = shift_of_ids();
+        if (shift != 0)
+            add(table.rows.front().line,
+                "the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+                "process of one ID less (P1 as P0), and named so below");
+    }
+
+    std::int64_t marked_count() const { return std::count(marked.begin(), marked.end(), true); }
+
     void claim_rows()
     {
-        const std::size_t columns = column_count(report);
+        place_columns();
+        const std::size_t length = columns.size();
+        const auto cells = marked_count();
         std::vector<std::int64_t> claimed(report.processes.size(), 0); // the line, 0 for none
         for (const answer_row& row : table.rows) {
-            if (row.fields.size() != columns)
+            if (row.fields.size() != length)
                 continue;
-            const std::int32_t id = row.fields[0];
+            const std::int32_t id = row.fields[id_at] - shift;
             if (!in_report(id)) {
                 add(row.line, name_of(id) + " is not in the report (" + processes_text() + ")");
                 ++result.lines_too_many;
@@ -250,23 +324,23 @@ struct marker {
                 ++result.lines_too_many;
             } else {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                rows[static_cast<std::size_t>(id)] = given(row, report.priorities);
+                rows[static_cast<std::size_t>(id)] =
+                    given(row, columns, report.processes[static_cast<std::size_t>(id)], id, where.response(id));
             }
         }
         // A row of the wrong length stands for its process when that has no
         // other row; its cells are all wrong.
         for (const answer_row& row : table.rows) {
-            if (row.fields.size() == columns)
+            if (row.fields.size() == length)
                 continue;
             const std::string what = str(static_cast<std::int64_t>(row.fields.size())) + " numbers where a row has " +
-                str(static_cast<std::int64_t>(columns)) + " (" + column_names(report) + ")";
-            const std::int32_t id = row.fields[0];
+                str(static_cast<std::int64_t>(length)) + " (" + column_names(columns) + ")";
+            const std::int32_t id = row.fields[id_at] - shift;
             if (in_report(id) && claimed[static_cast<std::size_t>(id)] == 0) {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                add(row.line,
-                    name_of(id) + ": " + what + ", so its " + str(static_cast<std::int64_t>(columns)) +
-                        " cells count as wrong");
-                result.wrong += static_cast<std::int64_t>(columns);
+                add(row.line, name_of(id) + ": " + what + ", so its " + str(cells) + " cells count as wrong");
+                result.wrong += cells;
+                ++result.wrong_rows;
             } else {
                 add(row.line, what);
                 ++result.lines_too_many;
@@ -278,9 +352,10 @@ struct marker {
                 missing.push_back(static_cast<std::int32_t>(id));
         if (!missing.empty()) {
             add(table.lines, "the table ends without a row for " + names_of(missing));
-            result.wrong += static_cast<std::int64_t>(missing.size() * columns);
+            result.wrong += static_cast<std::int64_t>(missing.size()) * cells;
+            result.wrong_rows += static_cast<std::int64_t>(missing.size());
         }
-        result.cells += static_cast<std::int64_t>(report.processes.size() * columns);
+        result.cells += static_cast<std::int64_t>(report.processes.size()) * cells;
     }
 
     // The student's ET comes from the student's own figures: the previous
@@ -373,8 +448,17 @@ struct marker {
         if (!values.empty())
             own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
                 causes_text(from));
-        for (const cell_state* state : std::array<const cell_state*, 6>{&at, &bt, &pr, &et, &tat, &wt})
-            result.wrong += state->wrong ? 1 : 0;
+        // The response, when the header gives it: always a reason of its own.
+        const std::int32_t response = where.response(id);
+        const cell_state rt{g.rt != response, false, {}};
+        if (rt.wrong)
+            own("RT is first start - AT = " + str(std::int64_t{response} + p.at) + " - " + str(p.at) + " = " +
+                str(response) + ", not " + str(g.rt));
+        std::int64_t wrong = 0;
+        for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
+            wrong += state->wrong ? 1 : 0;
+        result.wrong += wrong;
+        result.wrong_rows += wrong > 0 ? 1 : 0;
     }
 
     // The average of the student's own TAT or WT column, when every process
@@ -429,7 +513,9 @@ struct marker {
             const double exact = report.processes.empty()
                 ? std::numeric_limits<double>::quiet_NaN()
                 : static_cast<double>(sum) / static_cast<double>(report.processes.size());
-            if (agrees(typed, exact))
+            if (how.decimals
+                    ? rounded_right(typed, sum, static_cast<std::int64_t>(report.processes.size()), *how.decimals)
+                    : agrees(typed, exact))
                 continue;
             ++result.wrong;
             std::vector<std::int32_t> wrong_ids;
@@ -442,14 +528,14 @@ struct marker {
                 continue;
             }
             if (report.processes.empty()) {
-                add(line.line,
+                add(line.lines[turnaround ? 0 : 1],
                     "avg " + std::string(column) + " is undefined for an empty batch (printed " + printed + "), not " +
                         typed.text);
                 continue;
             }
             const std::string text = "avg " + std::string(column) + " is sum / count = " + str(sum) + " / " +
                 str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " + typed.text;
-            add(line.line, text + rounding_hint(typed, exact));
+            add(line.lines[turnaround ? 0 : 1], text + rounding_hint(typed, exact, how.decimals));
         }
         if (following.empty())
             return;
@@ -467,19 +553,20 @@ struct marker {
 
     // The exact average rounded to the digits the student gave, when those
     // are at most six decimals.
-    static std::string rounding_hint(const decimal& typed, double exact)
+    // With --decimals, to those decimals.
+    static std::string rounding_hint(const decimal& typed, double exact, std::optional<int> asked)
     {
-        if (std::isnan(typed.value) || typed.unit > 0 || typed.unit < -6 ||
+        if (std::isnan(typed.value) || (!asked && (typed.unit > 0 || typed.unit < -6)) ||
             typed.text.find_first_of("eE") != std::string::npos)
             return {};
         std::array<char, 64> text{};
-        const int decimals = -typed.unit;
+        const int decimals = asked ? *asked : -typed.unit;
         // Halves rounded up, away from zero, as by hand; "%.*f" alone would
         // round them to even.
         const double scale = std::pow(10.0, decimals);
         const int size = std::snprintf(text.data(), text.size(), "%.*f", decimals, std::round(exact * scale) / scale);
         std::string rounded(text.data(), static_cast<std::size_t>(size));
-        if (rounded == typed.text)
+        if (rounded == typed.text && !asked)
             return {};
         return " (" + rounded + " to " +
             (decimals == 0 ? std::string("a whole number")
@@ -494,6 +581,9 @@ bool agrees(const decimal& given, double exact)
 {
     if (std::isnan(given.value) || std::isnan(exact))
         return std::isnan(given.value) && std::isnan(exact);
+    // Past the range of a double: its tolerance would be infinite too.
+    if (!std::isfinite(given.value))
+        return false;
     // The sixth significant digit of the exact value, as "%.5e" places it.
     double printed_half = 0;
     if (exact != 0) {
@@ -509,9 +599,47 @@ bool agrees(const decimal& given, double exact)
     return std::fabs(given.value - exact) <= tolerance;
 }
 
-verdict mark_answers(const answers& table, const schedule& report)
+bool rounded_right(const decimal& given, std::int64_t sum, std::int64_t count, int decimals)
 {
-    marker m(table, report);
+    if (count == 0 || std::isnan(given.value))
+        return count == 0 && std::isnan(given.value);
+    // The sums of a report are never negative.
+    if (sum < 0 || given.text.starts_with('-'))
+        return false;
+    // The exact mean, its whole part and its fraction in units of
+    // 10^-decimals rounded half up, in whole numbers.
+    std::int64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    std::int64_t whole = sum / count;
+    std::int64_t fraction = (2 * (sum % count) * unit + count) / (2 * count);
+    if (fraction == unit)
+        ++whole, fraction = 0;
+    // The typed value the same way, from its digits.
+    std::string_view text = given.text;
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find_first_of(".,");
+    const std::string_view digits_before = text.substr(0, point);
+    const std::string_view digits_after = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (digits_after.size() > static_cast<std::size_t>(decimals) &&
+        digits_after.find_first_not_of('0', static_cast<std::size_t>(decimals)) != std::string_view::npos)
+        return false; // a digit past those asked
+    std::int64_t typed_whole = 0;
+    for (const char c : digits_before) {
+        typed_whole = typed_whole * 10 + (c - '0');
+        if (typed_whole > whole)
+            return false;
+    }
+    std::int64_t typed_fraction = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(decimals); ++i)
+        typed_fraction = typed_fraction * 10 + (i < digits_after.size() ? digits_after[i] - '0' : 0);
+    return typed_whole == whole && typed_fraction == fraction;
+}
+
+verdict mark_answers(const answers& table, const schedule& report, const rules& how)
+{
+    marker m(table, report, how);
     m.claim_rows();
     for (std::size_t id = 0; id < report.processes.size(); ++id)
         if (const auto& g = m.rows[id])

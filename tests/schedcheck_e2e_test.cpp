@@ -173,8 +173,8 @@ TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
         std::string input;
         std::string err;
     };
-    const std::string usage =
-        "Usage: schedcheck [--quiet] ANSWERS [REPORT]\nTry 'schedcheck --help' for more information.\n";
+    const std::string usage = "Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n  or:  schedcheck --class "
+                              "[--decimals N] REPORT ANSWERS...\nTry 'schedcheck --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{}, sjf, "schedcheck: no table of answers given\n" + usage},
         {{"--frobnicate", "answers.txt"}, sjf, "schedcheck: unknown option \"--frobnicate\"\n" + usage},
@@ -228,7 +228,9 @@ TEST(schedcheck_e2e, help_and_version)
 {
     const scratch dir;
     const auto help = schedcheck(dir, "", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: schedcheck [--quiet] ANSWERS [REPORT]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n  or:  schedcheck "
+                                     "--class [--decimals N] REPORT ANSWERS...\n"))
+        << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = schedcheck(dir, "", {"--version"});
     EXPECT_TRUE(version.out.starts_with("schedcheck (schedsim) ")) << version.out;
