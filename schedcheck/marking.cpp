@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "message/message.h"
+
 namespace schedcheck {
 
 namespace {
@@ -520,7 +522,8 @@ struct marker {
             ++result.wrong;
             std::vector<std::int32_t> wrong_ids;
             const std::optional<double> own_average = given_average(turnaround, wrong_ids);
-            const std::string value = "avg " + std::string(column) + " is " + printed + ", not " + typed.text;
+            const std::string value =
+                "avg " + std::string(column) + " is " + printed + ", not " + message::shortened(typed.text);
             if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
                 following.push_back(value);
                 causes.emplace_back(column, wrong_ids);
@@ -530,11 +533,12 @@ struct marker {
             if (report.processes.empty()) {
                 add(line.lines[turnaround ? 0 : 1],
                     "avg " + std::string(column) + " is undefined for an empty batch (printed " + printed + "), not " +
-                        typed.text);
+                        message::shortened(typed.text));
                 continue;
             }
             const std::string text = "avg " + std::string(column) + " is sum / count = " + str(sum) + " / " +
-                str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " + typed.text;
+                str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " +
+                message::shortened(typed.text);
             add(line.lines[turnaround ? 0 : 1], text + rounding_hint(typed, exact, how.decimals));
         }
         if (following.empty())

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -117,11 +118,41 @@ schedcheck::answers read_answers_file(const std::string& name)
     return schedcheck::read_answers(read_whole(f), f.name());
 }
 
+// The reader's hint for a first line of whole numbers, and the one for a
+// line of more numbers than a batch's line holds: a table of answers.
+constexpr std::string_view batch_hint = " is not the header line: this is a batch (a count and pairs)";
+constexpr std::string_view answers_hint =
+    " is not the header line: this looks like a table of answers, not a report (schedcheck ANSWERS [REPORT])";
+
+// The reader's message, with the hint for a table of answers when the line
+// it quotes holds more than the two numbers of a batch's line.
+std::string report_message(const std::string& message)
+{
+    const std::size_t hint = message.find(batch_hint);
+    const std::size_t open = message.find('"');
+    if (hint == std::string::npos || open == std::string::npos || open > hint)
+        return message;
+    // Tabs are quoted as \x09.
+    std::string line = message.substr(open + 1, hint - open - 2);
+    for (std::size_t tab; (tab = line.find("\\x09")) != std::string::npos;)
+        line.replace(tab, 4, " ");
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ') ? 1 : 0;
+    if (words <= 2 && !line.ends_with("..."))
+        return message;
+    return message.substr(0, hint) + std::string(answers_hint);
+}
+
 schedcheck::schedule read_report_file(const std::string& name)
 {
     const command_line::input_file f(name);
-    // The reader makes the title printable itself.
-    return schedcheck::read_schedule(f.fd(), name == "-" ? "stdin" : name);
+    try {
+        // The reader makes the title printable itself.
+        return schedcheck::read_schedule(f.fd(), name == "-" ? "stdin" : name);
+    } catch (const message::failure& problem) {
+        throw message::failure(report_message(problem.what()));
+    }
 }
 
 // A file name as a CSV field: in quotes when it holds a comma or a space at

@@ -3,6 +3,7 @@
 // read, and the reports with slices or priorities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -432,6 +433,39 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(schedcheck_answers, the_report_table_itself_is_right)
 {
     EXPECT_EQ(marked(fcfs_readme, fcfs_readme), "all 26 cells right\n");
+}
+
+} // namespace
+
+namespace {
+
+// --decimals N: the exact average rounded to N decimals, halves up, and
+// nothing else, whatever digits follow.
+TEST(schedcheck_averages, rounded_to_the_decimals_asked)
+{
+    struct rounding {
+        const char* typed;
+        std::int64_t sum, count;
+        int decimals;
+        bool right;
+    };
+    const rounding cases[] = {
+        {"8.67", 26, 3, 2, true},  {"8.670", 26, 3, 2, true},  {"8,67", 26, 3, 2, true},  {"8.7", 26, 3, 2, false},
+        {"8.66", 26, 3, 2, false}, {"8.667", 26, 3, 2, false}, {"9", 26, 3, 0, true},     {"8", 26, 3, 0, false},
+        {"14.3", 57, 4, 1, true},  {"14.2", 57, 4, 1, false},  {"15", 59, 4, 0, true},    {"14.75", 59, 4, 2, true},
+        {"0", 0, 3, 2, true},      {"0.00", 0, 3, 2, true},    {"-0.00", 0, 3, 2, false}, {"1.000001", 1, 1, 2, false},
+        {"nan", 0, 0, 2, true},    {"0", 0, 0, 2, false},      {"12.5", 25, 2, 1, true},  {"13", 25, 2, 0, true},
+        {"12", 25, 2, 0, false},
+    };
+    for (const rounding& c : cases) {
+        schedcheck::decimal typed;
+        std::string text = c.typed;
+        std::replace(text.begin(), text.end(), ',', '.');
+        ASSERT_TRUE(schedcheck::parse_decimal(text, typed)) << c.typed;
+        typed.text = c.typed;
+        EXPECT_EQ(schedcheck::rounded_right(typed, c.sum, c.count, c.decimals), c.right)
+            << c.typed << " for " << c.sum << " / " << c.count << " to " << c.decimals;
+    }
 }
 
 } // namespace
