@@ -231,8 +231,8 @@ named average_name(std::string_view word)
 
 // The named averages read so far, which may come on two lines.
 struct named_averages {
-    std::optional<decimal> values[2]; // TAT, WT
-    std::int64_t lines[2] = {0, 0};
+    std::array<std::optional<decimal>, 2> values; // TAT, WT
+    std::array<std::int64_t, 2> lines{};
     std::string where; // of the first
 
     bool empty() const { return !values[0] && !values[1]; }
@@ -248,7 +248,9 @@ struct named_averages {
                                " time is given, but not the average " + (values[0] ? "waiting" : "turnaround") +
                                " time"});
         into.averages.push_back({std::min(lines[0], lines[1]), {*values[0], *values[1]}, {lines[0], lines[1]}});
-        *this = {};
+        values = {};
+        lines = {};
+        where.clear();
     }
 };
 

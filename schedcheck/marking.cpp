@@ -666,17 +666,23 @@ std::string summary(const verdict& result)
     return text;
 }
 
+std::string mark_line(const mark& m, const std::string& title)
+{
+    std::string text = title;
+    if (m.line > 0) {
+        text += ':';
+        text += str(m.line);
+    }
+    text += ": ";
+    text += m.text;
+    return text += '\n';
+}
+
 std::string marking_text(const verdict& result, const std::string& title)
 {
     std::string text;
-    for (const mark& m : result.marks) {
-        text += title;
-        if (m.line > 0) {
-            text += ':';
-            text += str(m.line);
-        }
-        text += ": " + m.text + "\n";
-    }
+    for (const mark& m : result.marks)
+        text += mark_line(m, title);
     return text + summary(result) + "\n";
 }
 

@@ -58,7 +58,10 @@ verdict mark_answers(const answers& table, const schedule& report, const rules& 
 // earlier wrong cell", and so on.
 std::string summary(const verdict& result);
 
-// The marks as printed, one a line, "TITLE:LINE: text", then the summary.
+// One mark as printed, "TITLE:LINE: text" and a newline.
+std::string mark_line(const mark& m, const std::string& title);
+
+// The marks as printed, one a line, then the summary.
 std::string marking_text(const verdict& result, const std::string& title);
 
 // Whether an average typed as `given` agrees with `exact`, an average of

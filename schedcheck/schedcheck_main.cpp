@@ -218,7 +218,10 @@ int main(int argc, char** argv)
             out.write_int(result.faults());
             out.write("\n");
         } else {
-            out.write(schedcheck::marking_text(result, table.title));
+            // A line at a time: the marks of a long table are not held twice.
+            for (const schedcheck::mark& m : result.marks)
+                out.write(schedcheck::mark_line(m, table.title));
+            out.write(schedcheck::summary(result) + "\n");
         }
     });
     if (status != 0 || !all_read)
