@@ -388,6 +388,18 @@ struct marker {
         return c;
     }
 
+    // The response, when the header gives it: always a reason of its own.
+    cell_state rt_cell(std::int32_t id, const process& p, const given_row& g)
+    {
+        const std::int32_t response = where.response(id);
+        if (g.rt == response)
+            return {};
+        add(g.line,
+            name_of(id) + ": RT is first start - AT = " + str(std::int64_t{response} + p.at) + " - " + str(p.at) +
+                " = " + str(response) + ", not " + str(g.rt));
+        return {true, false, {}};
+    }
+
     void mark_row(std::int32_t id, const process& p, const given_row& g)
     {
         const std::string who = name_of(id) + ": ";
@@ -450,12 +462,7 @@ struct marker {
         if (!values.empty())
             own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
                 causes_text(from));
-        // The response, when the header gives it: always a reason of its own.
-        const std::int32_t response = where.response(id);
-        const cell_state rt{g.rt != response, false, {}};
-        if (rt.wrong)
-            own("RT is first start - AT = " + str(std::int64_t{response} + p.at) + " - " + str(p.at) + " = " +
-                str(response) + ", not " + str(g.rt));
+        const cell_state rt = rt_cell(id, p, g);
         std::int64_t wrong = 0;
         for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
             wrong += state->wrong ? 1 : 0;
