@@ -1,7 +1,7 @@
 // Times fcfs, sjf, srtf, roundrobin, priority and gantt against the stdio
-// baseline on one batch (priority on the same batch with a priority drawn
-// for each process) and prints each figure beside its target; exits with
-// status 1 when a target is missed.
+// baseline, and schedsim under each policy against its scheduler, on one batch (priority on the same batch with a
+// priority drawn for each process) and prints each figure beside its target; exits with status 1 when a target is
+// missed.
 //
 //   sched_bench [--size N] [--runs R]
 //
@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "bench_run.h"
@@ -134,7 +135,13 @@ int main(int argc, char** argv)
         priority_p,
         gantt_srtf,
         gantt_roundrobin,
-        gantt_priority_p
+        gantt_priority_p,
+        schedsim_fcfs,
+        schedsim_sjf,
+        schedsim_srtf,
+        schedsim_roundrobin,
+        schedsim_priority,
+        schedsim_priority_p
     };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
@@ -151,8 +158,15 @@ int main(int argc, char** argv)
         {"gantt srtf", {GANTT_PATH, srtf_report}, false, {GANTT_PATH, "--version"}},
         {"gantt roundrobin", {GANTT_PATH, roundrobin_report}, false, {GANTT_PATH, "--version"}},
         {"gantt priority -p", {GANTT_PATH, priority_report}, false, {GANTT_PATH, "--version"}},
+        // schedsim on the same batches, a policy each.
+        {"schedsim fcfs", {SCHEDSIM_PATH, "-a", "fcfs"}, false, {SCHEDSIM_PATH, "-a", "fcfs"}},
+        {"schedsim sjf", {SCHEDSIM_PATH, "-a", "sjf"}, false, {SCHEDSIM_PATH, "-a", "sjf"}},
+        {"schedsim srtf", {SCHEDSIM_PATH, "-a", "srtf"}, false, {SCHEDSIM_PATH, "-a", "srtf"}},
+        {"schedsim rr -q 10", {SCHEDSIM_PATH, "-a", "rr", "-q", "10"}, false, {SCHEDSIM_PATH, "-a", "rr"}},
+        {"schedsim priority", {SCHEDSIM_PATH, "-a", "priority"}, true, {SCHEDSIM_PATH, "-a", "priority"}},
+        {"schedsim priority -p", {SCHEDSIM_PATH, "-a", "priority", "-p"}, true, {SCHEDSIM_PATH, "-a", "priority"}},
     };
-    static_assert(gantt_priority_p == 11);
+    static_assert(schedsim_priority_p == 17);
     for (program& p : programs)
         p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -229,6 +243,20 @@ int main(int argc, char** argv)
            programs[gantt_roundrobin].peak_mib / programs[roundrobin].peak_mib, "", 2);
     v.line("gantt priority -p peak / priority -p peak",
            programs[gantt_priority_p].peak_mib / programs[priority_p].peak_mib, "", 2);
+    // schedsim against each policy's scheduler, and its memory: 64 bytes a
+    // process and 16 a burst, a batch's process having one.
+    const std::pair<std::size_t, std::size_t> pairs[] = {
+        {schedsim_fcfs, fcfs},         {schedsim_sjf, sjf},
+        {schedsim_srtf, srtf},         {schedsim_roundrobin, roundrobin},
+        {schedsim_priority, priority}, {schedsim_priority_p, priority_p}};
+    for (const auto& [simulator, scheduler] : pairs) {
+        const std::string name = std::string(programs[simulator].name) + " / " + programs[scheduler].name;
+        v.line(name.c_str(), seconds(simulator) / seconds(scheduler), "", 1.5);
+    }
+    for (const auto& [simulator, scheduler] : pairs) {
+        const std::string name = std::string(programs[simulator].name) + " memory a process";
+        v.line(name.c_str(), bytes_each(simulator), " B", 64 + 16);
+    }
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }

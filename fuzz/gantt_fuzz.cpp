@@ -2,12 +2,13 @@
 // the reader accepts exactly the reports the model accepts, refuses the
 // others at the line the model names, and gives the model's figures and
 // runs; every report it accepts is drawn, alone and beside a copy, in text
-// at a width taken from the input and in SVG, and the drawings keep their
-// shape. The input's digits also make a batch, whose fcfs and sjf reports,
-// as written and with a few completion times moved, go through the same
-// checks: mutated text is seldom a valid report, and these are valid or
-// wrong in their times. The model's own slices section is held to the
-// rows' runs on the same reports.
+// (full and compact) at a width taken from the input and in SVG, and the
+// drawings keep their shape, a wrapped chart's rows too. The input's
+// digits also make a batch, whose fcfs and sjf reports, as written and
+// with a few completion times moved, go through the same checks: mutated
+// text is seldom a valid report, and these are valid or wrong in their
+// times. The model's own slices section is held to the rows' runs on the
+// same reports.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -116,7 +117,7 @@ std::size_t characters(std::string_view line)
 // comparison's too, none ending in a blank; a chart for each report under
 // its title (which the waits' picture may show again), the number of
 // processes in its figures (carried on to the next line when the width is
-// short).
+// short). A labelled bar's rows, and the compact form, are checked apart.
 void check_text(const std::string& chart, int width, std::size_t reports, const report_reader::report& r,
                 std::string_view text)
 {
@@ -149,6 +150,66 @@ void check_text(const std::string& chart, int width, std::size_t reports, const 
         fault("a chart without its title or figures:\n" + chart, text);
     if (in_comparison != (reports > 1))
         fault("a comparison for one report, or none for two", text);
+}
+
+// What holds of the rows of a labelled bar: each over its axis, each
+// boundary's time starting under it, the times never going back, from row
+// to row of a chart as well; a row ending in '>' is carried on by the next,
+// which begins with '>'.
+void check_rows(const std::string& chart, std::string_view text)
+{
+    const std::vector<std::string_view> lines = lines_of(chart);
+    std::int64_t last = -1;
+    bool carried = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const bool bar = line.starts_with("|P") || line.starts_with("|idle") || line.starts_with(">");
+        if (!bar) {
+            if (!line.empty() && line[0] != ' ' && (line[0] < '0' || line[0] > '9'))
+                last = -1; // a title: another chart
+            continue;
+        }
+        if (line.starts_with(">") != carried)
+            fault("a row carried on where none was cut, or cut and not carried on:\n" + chart, text);
+        carried = line.ends_with(">");
+        if (i + 1 == lines.size() || lines[i + 1].empty() || lines[i + 1][0] < '0' || lines[i + 1][0] > '9')
+            fault("a row without its axis:\n" + chart, text);
+        const std::string_view axis = lines[++i];
+        // Each boundary's time starts under it.
+        for (std::size_t at = 0; at < line.size(); ++at)
+            if ((line[at] == '|' || line[at] == '>') &&
+                (at >= axis.size() || axis[at] < '0' || axis[at] > '9' || (at > 0 && axis[at - 1] != ' ')))
+                fault("a boundary without its time under it:\n" + chart, text);
+        for (std::size_t at = 0; at < axis.size();) {
+            if (axis[at] == ' ') {
+                ++at;
+                continue;
+            }
+            std::int64_t time = 0;
+            for (; at < axis.size() && axis[at] != ' '; ++at)
+                time = time * 10 + (axis[at] - '0');
+            if (time < last)
+                fault("an axis whose times go back:\n" + chart, text);
+            last = time;
+        }
+    }
+    if (carried)
+        fault("a last row cut:\n" + chart, text);
+}
+
+// The compact form: each line within the width, none ending in a blank,
+// no figures under the charts, and the figures' table after them.
+void check_compact(const std::string& chart, int width, std::size_t reports, std::string_view text)
+{
+    for (const std::string_view line : lines_of(chart))
+        if (characters(line) > static_cast<std::size_t>(width) || line.ends_with(' '))
+            fault("a compact line too wide or ending in a blank: \"" + std::string(line) + "\"", text);
+    const std::size_t table = chart.find(reports > 1 ? "\ncomparison (" : "\nfigures\n");
+    if (table == std::string::npos)
+        fault("a compact chart without its table:\n" + chart, text);
+    if (chart.substr(0, table).find("\n  processes") != std::string::npos)
+        fault("figures under a compact chart", text);
+    check_rows(chart, text);
 }
 
 void check_svg(const std::string& svg, std::string_view text)
@@ -189,6 +250,10 @@ void draw(const report_reader::report& r, std::string_view text)
     const std::string chart_alone = alone.substr(0, alone.find("\nwaiting times"));
     if (!pair.starts_with(chart_alone))
         fault("the chart beside a copy is not the chart alone", text);
+    check_rows(alone, text);
+    check_rows(pair, text);
+    check_compact(gantt::text_chart({&r, 1}, width, gantt::text_form::compact), width, 1, text);
+    check_compact(gantt::text_chart(both, width, gantt::text_form::compact), width, 2, text);
     check_svg(gantt::svg_chart({&r, 1}), text);
     check_svg(gantt::svg_chart(both), text);
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
 #include "message/message.h"
+#include "report_format/report_format.h"
 
 namespace gantt {
 
@@ -86,15 +88,17 @@ constexpr std::array<figure_format, 12> formats = {{
      [](const figures& f) { return as_double(f.idle); }},
     {"CPU utilisation", "util", [](const figures& f) { return or_undefined(f.utilisation, percent); },
      [](const figures& f) { return f.utilisation; }, true},
-    {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, format_number); },
+    {"throughput", "thruput", [](const figures& f) { return or_undefined(f.throughput, report_format::number_text); },
      [](const figures& f) { return f.throughput; }, true, " processes per time unit", " process per time unit"},
     {"average turnaround", "avg TAT",
-     [](const figures& f) { return or_undefined(f.average_turnaround, format_number); },
+     [](const figures& f) { return or_undefined(f.average_turnaround, report_format::number_text); },
      [](const figures& f) { return f.average_turnaround; }},
-    {"average waiting", "avg WT", [](const figures& f) { return or_undefined(f.average_waiting, format_number); },
+    {"average waiting", "avg WT",
+     [](const figures& f) { return or_undefined(f.average_waiting, report_format::number_text); },
      [](const figures& f) { return f.average_waiting; }},
     {"longest wait", "max WT", longest_wait, [](const figures& f) { return as_double(f.longest_wait); }},
-    {"average response", "avg RT", [](const figures& f) { return or_undefined(f.average_response, format_number); },
+    {"average response", "avg RT",
+     [](const figures& f) { return or_undefined(f.average_response, report_format::number_text); },
      [](const figures& f) { return f.average_response; }},
     {"longest response", "max RT", longest_response, [](const figures& f) { return as_double(f.longest_response); }},
     {"context switches", "switches", [](const figures& f) { return integer(f.context_switches); },
@@ -181,13 +185,6 @@ std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins)
     return busy;
 }
 
-std::string format_number(double value)
-{
-    std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg", value);
-    return std::string(text.data(), static_cast<std::size_t>(size));
-}
-
 std::string longest_wait(const figures& f)
 {
     return longest(f.longest_wait, f.longest_waiter);
@@ -224,7 +221,71 @@ std::optional<double> best_of(const figure_format& format, std::span<const repor
 
 } // namespace
 
-table comparison(std::span<const report> reports)
+namespace {
+
+// Each process's arrival and burst, in id order, from its record.
+std::vector<std::pair<std::int32_t, std::int64_t>> batch_of(const report& r)
+{
+    std::vector<std::pair<std::int32_t, std::int64_t>> batch;
+    batch.reserve(r.processes.size());
+    for (const report_reader::process& p : r.processes)
+        batch.emplace_back(p.at, p.bt);
+    return batch;
+}
+
+// The parts, one after the other.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string whole;
+    for (const std::string_view part : parts)
+        whole += part;
+    return whole;
+}
+
+// The first process whose arrival or burst differs, said; empty when none.
+std::string process_difference(const std::vector<std::pair<std::int32_t, std::int64_t>>& a, const std::string& in_a,
+                               const std::vector<std::pair<std::int32_t, std::int64_t>>& b, const std::string& in_b)
+{
+    for (std::size_t id = 0; id < a.size() && id < b.size(); ++id) {
+        const std::string name = process_name(static_cast<std::int32_t>(id));
+        if (a[id].first != b[id].first)
+            return joined({name, " arrives at ", std::to_string(a[id].first), " in ", in_a, ", at ",
+                           std::to_string(b[id].first), " in ", in_b});
+        if (a[id].second != b[id].second)
+            return joined({name, "'s burst is ", std::to_string(a[id].second), " in ", in_a, ", ",
+                           std::to_string(b[id].second), " in ", in_b});
+    }
+    return {};
+}
+
+} // namespace
+
+std::string batch_difference(std::span<const report> reports)
+{
+    if (reports.empty())
+        return {};
+    const report& first = reports.front();
+    const std::string first_name = message::printable(first.title);
+    for (const report& r : reports.subspan(1)) {
+        const std::string name = message::printable(r.title);
+        if (r.summary.processes != first.summary.processes)
+            return joined({first_name, " has ", std::to_string(first.summary.processes), " processes, ", name, " ",
+                           std::to_string(r.summary.processes)});
+        if (r.summary.busy != first.summary.busy)
+            return joined({"the bursts add up to ", std::to_string(first.summary.busy), " in ", first_name, ", ",
+                           std::to_string(r.summary.busy), " in ", name});
+    }
+    // The processes one by one: the first report's batch against each
+    // other's in turn.
+    const auto first_batch = batch_of(first);
+    for (const report& r : reports.subspan(1))
+        if (std::string said = process_difference(first_batch, first_name, batch_of(r), message::printable(r.title));
+            !said.empty())
+            return said;
+    return {};
+}
+
+table comparison(std::span<const report> reports, bool starred)
 {
     table t;
     t.headings.emplace_back("report");
@@ -237,7 +298,7 @@ table comparison(std::span<const report> reports)
         t.rows.push_back(std::move(row));
     }
     // Column 0 names the reports: figure `i` is in column `i + 1`.
-    for (std::size_t i = 0; i < formats.size(); ++i) {
+    for (std::size_t i = 0; starred && i < formats.size(); ++i) {
         const std::optional<double> best = best_of(formats[i], reports);
         for (std::size_t row = 0; row < reports.size(); ++row)
             if (best && formats[i].value(reports[row].summary) == best)
@@ -259,22 +320,28 @@ std::vector<std::size_t> column_widths(const table& t)
     return widths;
 }
 
+comparison_model compared_of(std::span<const report> reports)
+{
+    comparison_model compared;
+    compared.batches_differ = batch_difference(reports);
+    compared.cells = comparison(reports, reports.size() > 1 && compared.batches_differ.empty());
+    compared.widths = column_widths(compared.cells);
+    std::size_t start = 0;
+    for (const std::size_t width : compared.widths) {
+        compared.starts.push_back(start);
+        start += width + 2;
+    }
+    return compared;
+}
+
 chart_model model_of(std::span<const report> reports)
 {
     chart_model model;
     model.end = shared_end(reports);
     for (const report& r : reports)
         model.charted.push_back({&r, summary_lines(r.summary)});
-    if (reports.size() > 1) {
-        comparison_model& compared = model.compared.emplace();
-        compared.cells = comparison(reports);
-        compared.widths = column_widths(compared.cells);
-        std::size_t start = 0;
-        for (const std::size_t width : compared.widths) {
-            compared.starts.push_back(start);
-            start += width + 2;
-        }
-    }
+    if (reports.size() > 1)
+        model.compared = compared_of(reports);
     return model;
 }
 

@@ -98,9 +98,6 @@ struct wait_histogram {
 // The histogram of at most `bins` bins; the step a round number.
 wait_histogram waits_of(std::span<const report> reports, std::int64_t bins);
 
-// A number as "%lg" prints it.
-std::string format_number(double value);
-
 // The figures of one report, a name and a value a line.
 struct figure_line {
     std::string name;
@@ -111,14 +108,19 @@ std::vector<figure_line> summary_lines(const figures& f);
 // The longest wait and who had it, "t (Pi)"; "-" for an empty batch.
 std::string longest_wait(const figures& f);
 
+// How the reports' batches differ, the first difference that the reports
+// show, in a line: the number of processes, the sum of the bursts, or a
+// process's arrival or burst; empty when none is seen, for the same batch.
+std::string batch_difference(std::span<const report> reports);
+
 // The comparison of several reports: a row a report, named by its
 // printable title, and a column a figure. Where a figure has a best value,
-// '*' marks it.
+// '*' marks it, unless `starred` is false.
 struct table {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;
 };
-table comparison(std::span<const report> reports);
+table comparison(std::span<const report> reports, bool starred = true);
 
 // The width of each column: its widest cell, the heading included.
 std::vector<std::size_t> column_widths(const table& t);
@@ -131,12 +133,17 @@ struct charted_report {
 
 // The comparison as drawn: its table, each column's width, and where each
 // column starts, in characters from the left. Two blanks part a column from
-// the widest cell of the one before.
+// the widest cell of the one before. The reports of different batches are
+// compared with nothing marked best, and `batches_differ` says how.
 struct comparison_model {
+    std::string batches_differ;
     table cells;
     std::vector<std::size_t> widths;
     std::vector<std::size_t> starts;
 };
+
+// The comparison of `reports`, one or more; a lone report's has no best.
+comparison_model compared_of(std::span<const report> reports);
 
 // Everything a writer draws but the segments and the time axes, whose
 // ticks each writer places for itself.

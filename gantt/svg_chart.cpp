@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,6 @@ using namespace svg_layout;
 constexpr const char* idle_fill = "url(#idle)";
 constexpr const char* merged_colour = "#37474f";
 constexpr double least_opacity = 0.15; // of merged segments, however little busy
-constexpr double label_char_width = 7.5; // at the labels' font size
-constexpr double label_padding = 6; // the least room around a label
 constexpr double text_baseline = 4; // below the middle of a line of text
 constexpr double title_gap = 6; // from a lane's title to its bar
 constexpr double boundary_text = 13; // from the bar's bottom to its boundaries' times
@@ -38,6 +37,8 @@ constexpr double swatch_width = 24;
 constexpr double swatch_height = 12;
 constexpr double swatch_text = 30; // from a swatch's left to its text
 constexpr double swatch_gap = 20; // from a swatch's text to the next swatch
+constexpr double swatch_row_height = 18; // from a row of swatches to the next
+constexpr double legend_rows_gap = 10; // above the processes' colours
 constexpr double section_gap = 30; // between the sections under the axis
 constexpr double waits_title = 20; // from a waits row's title to its bottom
 constexpr double waits_height = 40; // the tallest bin of a waits row
@@ -167,7 +168,27 @@ std::string title_of(const segment& s)
 struct shown {
     bool idle = false; // a hatched idle stretch
     bool merged = false; // a rectangle of processes not told apart
+    // The processes that have a rectangle in their colour, and whether one
+    // of those rectangles is too narrow for the process's name.
+    std::vector<std::int32_t> processes;
+    bool unnamed = false;
+
+    void process(std::int32_t id, bool named)
+    {
+        processes.push_back(id);
+        unnamed = unnamed || !named;
+    }
 };
+
+// The two sizes of a label across the bar: the bold one where it fits,
+// else a smaller, plain one, each judged by a generous width of its
+// characters at its font size.
+struct label_size {
+    const char* css_class;
+    double char_width;
+    double padding; // the least room around it
+};
+constexpr std::array<label_size, 2> label_sizes = {{{"label", 7.5, 6}, {"label small", 6.5, 3}}};
 
 // One report's bar as it is drawn: where its rectangles and labels go, at
 // what scale, and a note of what they showed.
@@ -192,16 +213,24 @@ struct bar_canvas {
         add_line(out, element("rect", attributes, element("title", {}, title)));
     }
 
-    // A label on a fill "#rrggbb", in the colour that stands out on it;
-    // on the idle hatching, in black.
-    void text(double middle, const std::string& label, const std::string& fill) const
+    // A label in the middle of a rectangle `width` pixels wide, at the
+    // larger size that fits, on a fill "#rrggbb" in the colour that stands
+    // out on it, on the idle hatching in black. Returns false when neither
+    // size fits.
+    bool text(double left, double width, const std::string& label, const std::string& fill) const
     {
-        add_line(out,
-                 text_at(middle, text_y(),
-                         {{"text-anchor", "middle"},
-                          {"class", "label"},
-                          {"fill", fill.starts_with('#') ? label_colour(fill) : "#000000"}},
-                         label));
+        for (const label_size& size : label_sizes) {
+            if (width < size.char_width * static_cast<double>(label.size()) + size.padding)
+                continue;
+            add_line(out,
+                     text_at(left + width / 2, text_y(),
+                             {{"text-anchor", "middle"},
+                              {"class", size.css_class},
+                              {"fill", fill.starts_with('#') ? label_colour(fill) : "#000000"}},
+                             label));
+            return true;
+        }
+        return false;
     }
 
     // A segment a pixel wide or more: its own rectangle, labelled when the
@@ -213,13 +242,13 @@ struct bar_canvas {
     {
         const double left = x(s.start);
         const double width = x(s.end) - left;
-        const std::string name = label(s);
         const std::string fill = s.idle() ? idle_fill : s.busy_stretch() ? merged_colour : process_colour(s.id);
         seen.idle = seen.idle || s.idle();
         seen.merged = seen.merged || s.busy_stretch();
         rect(left, width, fill, title_of(s));
-        if (width >= label_char_width * static_cast<double>(name.size()) + label_padding)
-            text(left + width / 2, name, fill);
+        const bool named = text(left, width, label(s), fill);
+        if (!s.idle() && !s.busy_stretch())
+            seen.process(s.id, named);
     }
 };
 
@@ -269,6 +298,7 @@ struct merged {
         const double share = end > start ? static_cast<double>(busy) / static_cast<double>(end - start) : 1.0;
         const std::string from_to = std::to_string(start) + " to " + std::to_string(end);
         if (pieces > 0 && one_process) {
+            bar.seen.process(first, false);
             const std::string name = process_name(first) + (idle ? " and idle from " : ": ");
             bar.rect(left, width, process_colour(first), name + from_to, std::max(share, least_opacity));
         } else if (pieces == 0) {
@@ -284,15 +314,28 @@ struct merged {
 };
 
 // Draws the report's segments in its bar: each a pixel wide or more as a
-// rectangle of its own, the narrower ones merged. Returns the times of the
-// segments' starts when every segment had a rectangle of its own, and
-// nothing when some were merged.
+// rectangle of its own, the narrower ones merged. A zero burst between
+// two rectangles is drawn after them, over their edges, or they would hide
+// it. Returns the times of the segments' starts when every segment but a
+// zero burst had a rectangle of its own, and nothing when some were
+// merged; a zero burst is an instant at a boundary that is there without
+// it.
 std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const report& r)
 {
     merged pending{r.sliced ? "slices" : "processes"};
+    // Drawn when a later instant comes, or at the end: after the rectangle
+    // that follows. An instant while narrow segments are pending is merged
+    // with them, so that instants apart come a pixel apart or more.
+    merged instants{pending.pieces_name};
     std::vector<std::int64_t> starts;
     bool detailed = true;
     for_each_segment(r, [&](const segment& s) {
+        if (s.end == s.start && pending.empty()) {
+            if (!instants.empty() && instants.start != s.start)
+                instants.draw(bar);
+            instants.add(s);
+            return;
+        }
         if (bar.x(s.end) - bar.x(s.start) >= 1) {
             pending.draw(bar);
             bar.draw(s);
@@ -306,6 +349,7 @@ std::optional<std::vector<std::int64_t>> draw_bar(const bar_canvas& bar, const r
             pending.draw(bar);
     });
     pending.draw(bar);
+    instants.draw(bar);
     if (!detailed)
         return std::nullopt;
     return starts;
@@ -337,14 +381,23 @@ std::vector<std::int64_t> thinned(const std::vector<std::int64_t>& boundaries, c
     return kept;
 }
 
-// Under the bar, a mark and the time of each boundary, as the text chart
-// has them, where they do not touch: `boundaries` are the segments' starts
-// and then the end of the schedule. Returns the right-most pixel reached.
+// Under the bar, a mark at each boundary, as the text chart has them, and
+// its time where it does not touch another: `boundaries` are the segments'
+// starts and then the end of the schedule. A mark without a time is a
+// boundary whose time was left out. Returns the right-most pixel reached.
 double draw_boundaries(const bar_canvas& bar, const std::vector<std::int64_t>& boundaries)
 {
     const double bottom = bar.top + bar_height;
-    for (const std::int64_t t : thinned(boundaries, bar)) {
-        add_line(bar.out, line(bar.x(t), bottom, bar.x(t), bottom + boundary_mark));
+    const std::vector<std::int64_t> timed = thinned(boundaries, bar);
+    auto next_timed = timed.begin();
+    std::int64_t last_marked = -1;
+    for (const std::int64_t t : boundaries) {
+        if (t != last_marked)
+            add_line(bar.out, line(bar.x(t), bottom, bar.x(t), bottom + boundary_mark));
+        last_marked = t;
+        if (next_timed == timed.end() || *next_timed != t)
+            continue;
+        ++next_timed;
         add_line(bar.out,
                  text_at(bar.x(t), bottom + boundary_text, {{"text-anchor", "middle"}, {"class", "tick"}},
                          std::to_string(t)));
@@ -399,6 +452,7 @@ std::string opening()
              element("style", {},
                      "text{font-family:sans-serif;font-size:12px}"
                      ".title{font-size:14px;font-weight:bold}.label{font-weight:bold}"
+                     ".small{font-size:10px;font-weight:normal}"
                      ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}"
                      ".longest{fill:#b71c1c;font-size:11px}"));
     const std::string hatch = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#e4e4e4"}}) +
@@ -416,12 +470,19 @@ std::string opening()
     return out;
 }
 
+// Which side of its line an axis writes its times on.
+enum class side { below, above };
+
 // A time axis whose line is at `top`, `length` pixels long: a mark and a
 // round time at each tick from 0 to `end`, the times that would touch the
 // one before left out. Returns the right-most pixel reached.
-double draw_axis(std::string& out, double top, std::int64_t end, double length, double units_to_pixels)
+double draw_axis(std::string& out, double top, std::int64_t end, double length, double units_to_pixels,
+                 side times = side::below)
 {
     const auto at = [&](std::int64_t t) { return plot_left + static_cast<double>(t) * units_to_pixels; };
+    const double toward = times == side::below ? 1 : -1;
+    // The times' baseline: 11px digits stand above it.
+    const double text_y = times == side::below ? top + tick_text - axis_gap : top - tick_mark - 4;
     add_line(out, line(plot_left, top, plot_left + length, top));
     double reach = 0;
     double free_from = 0;
@@ -430,10 +491,8 @@ double draw_axis(std::string& out, double top, std::int64_t end, double length, 
         if (at(tick) - half < free_from)
             continue;
         free_from = at(tick) + half + 4;
-        add_line(out, line(at(tick), top, at(tick), top + tick_mark));
-        add_line(out,
-                 text_at(at(tick), top + tick_text - axis_gap, {{"text-anchor", "middle"}, {"class", "tick"}},
-                         std::to_string(tick)));
+        add_line(out, line(at(tick), top, at(tick), top + toward * tick_mark));
+        add_line(out, text_at(at(tick), text_y, {{"text-anchor", "middle"}, {"class", "tick"}}, std::to_string(tick)));
         reach = std::max(reach, at(tick) + half);
     }
     return reach;
@@ -448,12 +507,22 @@ struct progress {
     void reach_to(double x) { reach = std::max(reach, x); }
 };
 
-// The legend, of what the lanes showed. `pixel_step` is the number of time
-// units a pixel, or 0 when the time scale fills the chart.
-void draw_legend(std::string& out, const shown& seen, std::int64_t pixel_step, progress& at)
-{
+// A row of swatches, each followed by its meaning, from `at.y`, carried on
+// to a new row where the next would pass `right`.
+struct swatch_row {
+    std::string& out;
+    progress& at;
+    double right;
     double left = plot_left;
-    const auto swatch = [&](const char* fill, const std::string& meaning) {
+    bool drawn = false;
+
+    void add(const std::string& fill, const std::string& meaning)
+    {
+        const double width = swatch_text + text_char_width * static_cast<double>(meaning.size());
+        if (drawn && left + width > right) {
+            left = plot_left;
+            at.y += swatch_row_height;
+        }
         add_line(out,
                  element("rect",
                          {{"x", number(left)},
@@ -462,18 +531,77 @@ void draw_legend(std::string& out, const shown& seen, std::int64_t pixel_step, p
                           {"height", number(swatch_height)},
                           {"fill", fill}}));
         add_line(out, text_at(left + swatch_text, at.y + swatch_height - 2, {}, meaning));
-        left += swatch_text + text_char_width * static_cast<double>(meaning.size()) + swatch_gap;
-        at.reach_to(left - swatch_gap);
-    };
+        at.reach_to(left + width);
+        left += width + swatch_gap;
+        drawn = true;
+    }
+
+    // Ends the rows, `at.y` under the last.
+    void end()
+    {
+        if (drawn)
+            at.y += swatch_height;
+    }
+};
+
+// The legend, of what the lanes showed. `units_a_pixel` is the number of
+// time units a pixel, or 0 when a pixel is a time unit or less.
+void draw_legend(std::string& out, const shown& seen, double units_a_pixel, progress& at)
+{
+    swatch_row row{out, at, std::numeric_limits<double>::infinity()};
     if (seen.idle)
-        swatch(idle_fill, "idle");
+        row.add(idle_fill, "idle");
     if (seen.merged)
-        swatch(merged_colour,
-               "processes narrower than a pixel" +
-                   (pixel_step > 0 ? " (" + std::to_string(pixel_step) + " time units)" : std::string()) +
-                   ", as opaque as the processor was busy");
-    if (seen.idle || seen.merged)
-        at.y += swatch_height;
+        row.add(merged_colour,
+                "processes narrower than a pixel" +
+                    (units_a_pixel > 0 ? " (" + number(units_a_pixel) + " time units)" : std::string()) +
+                    ", as opaque as the processor was busy");
+    row.end();
+}
+
+// The processes' colours, when a rectangle in a process's colour was too
+// narrow for its name: a swatch a process. When processes share a colour,
+// a note says so, and each swatch names those that have it; past
+// `most_named` processes, the note alone.
+void draw_process_legend(std::string& out, shown& seen, double chart_width, progress& at)
+{
+    std::vector<std::int32_t>& ids = seen.processes;
+    if (!seen.unnamed || ids.empty())
+        return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    constexpr auto most_named = std::size_t{4} * process_colours;
+    // Each colour's processes, in id order, the colours by their first.
+    std::vector<std::vector<std::int32_t>> sharing(process_colours);
+    std::vector<std::int32_t> order;
+    for (const std::int32_t id : ids) {
+        std::vector<std::int32_t>& same = sharing[static_cast<std::size_t>(id % process_colours)];
+        if (same.empty())
+            order.push_back(id % process_colours);
+        same.push_back(id);
+    }
+    at.y += legend_rows_gap;
+    if (ids.size() > order.size()) {
+        const std::string note = std::to_string(ids.size()) + " processes and " + std::to_string(process_colours) +
+            " colours: processes " + std::to_string(process_colours) + " ids apart share one" +
+            (ids.size() > most_named ? "; pointed at, a rectangle names its process" : ", and the swatches name them");
+        add_line(out, text_at(plot_left, at.y + swatch_height - 2, {}, note));
+        at.reach_to(plot_left + text_char_width * static_cast<double>(note.size()));
+        at.y += swatch_row_height;
+        if (ids.size() > most_named)
+            return;
+    }
+    swatch_row row{out, at, plot_left + chart_width};
+    for (const std::int32_t colour : order) {
+        std::string names;
+        for (const std::int32_t id : sharing[static_cast<std::size_t>(colour)]) {
+            if (!names.empty())
+                names += ' ';
+            names += process_name(id);
+        }
+        row.add(process_colour(colour), names);
+    }
+    row.end();
 }
 
 // One report's row of waits, from `top`: its title with its longest wait,
@@ -521,12 +649,19 @@ double draw_waits_row(std::string& out, const report& r, const std::vector<std::
 void draw_waits(std::string& out, std::span<const report> reports, double chart_width, progress& at)
 {
     const wait_histogram h = waits_of(reports, static_cast<std::int64_t>(chart_width / waits_bin));
-    const double bin_width = chart_width / static_cast<double>(h.bins);
     at.y += section_gap;
-    add_line(
-        out,
-        text_at(plot_left, at.y, {{"class", "title"}},
-                "waiting times, " + std::to_string(h.step) + " time units a bin, heights by the log of the count"));
+    if (h.longest == 0) {
+        // One bin, as wide as the chart, would say nothing more.
+        const std::string none = "waiting times: every wait is 0";
+        add_line(out, text_at(plot_left, at.y, {{"class", "title"}}, none));
+        at.reach_to(plot_left + title_char_width * static_cast<double>(none.size()));
+        return;
+    }
+    const double bin_width = chart_width / static_cast<double>(h.bins);
+    const std::string unit = h.step == 1 ? " time unit" : " time units";
+    add_line(out,
+             text_at(plot_left, at.y, {{"class", "title"}},
+                     "waiting times, " + std::to_string(h.step) + unit + " a bin, heights by the log of the count"));
     for (std::size_t i = 0; i < reports.size(); ++i) {
         at.reach_to(draw_waits_row(out, reports[i], h.counts[i], h.step, bin_width, at.y));
         at.y += waits_row;
@@ -549,9 +684,16 @@ void draw_comparison(std::string& out, const comparison_model& compared, progres
                              xml_escaped(cells[c])));
     };
     at.y += section_gap;
-    const std::string heading = "comparison (* marks the best of each column)";
+    const bool starred = compared.batches_differ.empty();
+    const std::string heading =
+        starred ? "comparison (* marks the best of each column)" : "comparison (no best is marked: the batches differ)";
     add_line(out, text_at(plot_left, at.y, {}, heading));
     at.reach_to(plot_left + text_char_width * static_cast<double>(heading.size()));
+    if (!starred) {
+        at.y += table_line;
+        add_line(out, text_at(plot_left, at.y, {}, xml_escaped(compared.batches_differ)));
+        at.reach_to(plot_left + text_char_width * static_cast<double>(compared.batches_differ.size()));
+    }
     draw_row(compared.cells.headings, at.y + table_line);
     for (std::size_t r = 0; r < compared.cells.rows.size(); ++r)
         draw_row(compared.cells.rows[r], at.y + table_line * static_cast<double>(r + 2));
@@ -574,81 +716,48 @@ std::string document(const std::string& body, double width, double height)
     return out;
 }
 
-// The lanes' time scale. A time scale longer than the chart is wide is
-// drawn at a round number of time units a pixel (1, 2 or 5 times a power
-// of ten), the least that fits; a shorter one fills the chart's width.
+// The lanes' time scale, which fills the chart's width at any makespan.
 struct time_scale {
-    std::int64_t pixel_step; // time units a pixel, or 0 when the scale fills the chart
+    double units_a_pixel; // when a pixel holds more than one time unit; 0 otherwise
     double units_to_pixels;
-    double plotted; // the scale's width in pixels
 };
 
 time_scale scale_of(std::int64_t end, double chart_width)
 {
-    const auto columns = static_cast<std::int64_t>(chart_width);
-    const std::int64_t pixel_step = end > columns ? round_step(end, columns) : 0;
-    if (pixel_step == 0)
-        return {0, chart_width / static_cast<double>(std::max<std::int64_t>(end, 1)), chart_width};
-    const double units_to_pixels = 1 / static_cast<double>(pixel_step);
-    return {pixel_step, units_to_pixels, static_cast<double>(end) * units_to_pixels};
+    const double units = static_cast<double>(std::max<std::int64_t>(end, 1));
+    return {units > chart_width ? units / chart_width : 0, chart_width / units};
 }
 
 } // namespace
 
 namespace {
 
-constexpr std::array<double, 3> luminance_weights = {0.2126, 0.7152, 0.0722};
-
-// sRGB's transfer between a channel (0 to 1) and its linear light.
-double linear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double gamma(double l)
-{
-    return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
-}
-
-// The sRGB channels of `hue` (in sixths of the circle, 0 to 6) in HSL, at
-// a fixed saturation and a lightness of one half.
-std::array<double, 3> hue_colour(double hue)
-{
-    constexpr double chroma = 0.6; // the saturation, at a lightness of 0.5
-    constexpr double base = 0.5 - chroma / 2;
-    const double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
-    std::array<double, 3> rgb{};
-    switch (static_cast<int>(hue)) {
-    case 0:
-        rgb = {chroma, second, 0};
-        break;
-    case 1:
-        rgb = {second, chroma, 0};
-        break;
-    case 2:
-        rgb = {0, chroma, second};
-        break;
-    case 3:
-        rgb = {0, second, chroma};
-        break;
-    case 4:
-        rgb = {second, 0, chroma};
-        break;
-    default:
-        rgb = {chroma, 0, second};
-        break;
-    }
-    for (double& channel : rgb)
-        channel += base;
-    return rgb;
-}
+// The processes' colours, in the order ids take them. Each was picked in
+// turn as the one farthest, by CIEDE2000, from all picked before it and
+// from the idle greys, the merged processes' slate and the white page,
+// among the sRGB colours whose channels are multiples of 15, of a CIELAB
+// lightness of 30 to 85 and a chroma of 20 to 65 (no greys, no neon). So
+// any first n of them are about as far apart as n colours can be: the
+// first 20 at least 17 apart, the first 40 at least 13, all 64 nearly 11,
+// where about 2 is just noticeable.
+constexpr std::array<std::uint32_t, process_colours> palette = {
+    0xb43c1e, 0x4b7800, 0xd24b96, 0x0087f0, 0xb4870f, 0x3ce196, 0x009696, 0xff8778, 0x694b00, 0xffb4ff, 0x693c4b,
+    0x4be1ff, 0xd2d278, 0x7869a5, 0x005a3c, 0xffc387, 0xa5b4ff, 0x87a578, 0xa57869, 0x0f5ac3, 0x872d87, 0xc378e1,
+    0xb42d4b, 0x0f7896, 0xffc3c3, 0x96d2c3, 0xc3691e, 0x00a5d2, 0x2d875a, 0xb496b4, 0x87960f, 0xff87b4, 0x87784b,
+    0xb4a578, 0x784b3c, 0x006969, 0xd25a5a, 0x966978, 0x4b5a2d, 0x1eb496, 0x4b4b78, 0xe1b43c, 0xff965a, 0x78c3ff,
+    0x87c35a, 0x964b00, 0x8787e1, 0x2da54b, 0xb4d2a5, 0xd2c3f0, 0x005a00, 0xb4875a, 0x961e5a, 0x96690f, 0x960f1e,
+    0xd2a596, 0x1ec3c3, 0x5a4bb4, 0xa55ab4, 0x696900, 0x69784b, 0x00e1c3, 0xe1963c, 0x5a78a5,
+};
 
 // WCAG 2's relative luminance of "#rrggbb".
 double luminance(const std::string& hex)
 {
+    constexpr std::array<double, 3> weights = {0.2126, 0.7152, 0.0722};
     double total = 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        total += luminance_weights[i] * linear(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+        total += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
     return total;
 }
 
@@ -656,30 +765,9 @@ double luminance(const std::string& hex)
 
 std::string process_colour(std::int32_t id)
 {
-    // The hue's colour is mixed in linear light with black or white to
-    // reach one of three luminances, taken in turn by id. The mix is linear
-    // in the luminance, so it hits the level exactly; and neighbours differ
-    // in luminance as well as in hue, whatever their hues.
-    const std::array<double, 3> rgb = hue_colour(std::fmod(static_cast<double>(id) * 137.50776405, 360.0) / 60.0);
-    // White labels on the darkest (8.8:1), black on the others (5:1, 10:1).
-    constexpr std::array<double, 3> levels = {0.07, 0.2, 0.45};
-    const double target = levels[static_cast<std::size_t>(id % 3)];
-    std::array<double, 3> light{};
-    double y = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        light[i] = linear(rgb[i]);
-        y += luminance_weights[i] * light[i];
-    }
-    // Towards black, each channel is scaled; towards white, each is moved
-    // the same share of the way to 1.
-    const double share = target <= y ? target / y : (target - y) / (1 - y);
     std::array<char, 8> text{};
-    std::array<unsigned, 3> channel{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double l = target <= y ? light[i] * share : light[i] + share * (1 - light[i]);
-        channel[i] = static_cast<unsigned>(std::lround(gamma(l) * 255));
-    }
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", channel[0], channel[1], channel[2]);
+    std::snprintf(text.data(), text.size(), "#%06x",
+                  static_cast<unsigned>(palette[static_cast<std::size_t>(id % process_colours)]));
     return text.data();
 }
 
@@ -691,6 +779,11 @@ std::string label_colour(const std::string& fill)
     return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? "#000000" : "#ffffff";
 }
 
+double units_to_pixels(std::int64_t end, double chart_width)
+{
+    return scale_of(end, chart_width).units_to_pixels;
+}
+
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
@@ -699,14 +792,18 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
 
     std::string out = opening();
     double reach = plot_left + chart_width;
-    // The shared axis under the lanes, clear of them, and then the lanes.
-    reach = std::max(reach, draw_axis(out, axis_top + axis_gap, model.end, scale.plotted, scale.units_to_pixels));
+    // The shared axis under the lanes, clear of them, and above them too
+    // when there are several; then the lanes.
+    reach = std::max(reach, draw_axis(out, axis_top + axis_gap, model.end, chart_width, scale.units_to_pixels));
+    if (model.charted.size() > 1)
+        reach = std::max(reach, draw_axis(out, top_axis, model.end, chart_width, scale.units_to_pixels, side::above));
     shown seen;
     for (std::size_t i = 0; i < model.charted.size(); ++i)
         reach = std::max(reach, draw_lane(out, model.charted[i], i, scale.units_to_pixels, seen));
 
     progress below{axis_top + legend_gap, reach};
-    draw_legend(out, seen, scale.pixel_step, below);
+    draw_legend(out, seen, scale.units_a_pixel, below);
+    draw_process_legend(out, seen, chart_width, below);
     if (seen.merged && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
         draw_waits(out, reports, chart_width, below);
     if (model.compared)

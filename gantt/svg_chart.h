@@ -1,10 +1,11 @@
 // The charts as one standalone SVG 1.1 document: a lane a report on a
-// shared time axis, each process in a colour of its own that is the same in
-// every lane, idle stretches hatched in grey, and the figures under each
-// lane. The waits are drawn when the lanes merge processes, and the
-// comparison is drawn as text.
+// shared time axis, each process in a colour of its own (up to the
+// palette's size) that is the same in every lane, idle stretches hatched in
+// grey, and the figures under each lane. The waits are drawn when the lanes
+// merge processes, and the comparison is drawn as text.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -20,7 +21,10 @@ inline constexpr double plot_left = 20;
 inline constexpr double plot_width = 960;
 inline constexpr int least_plot_width = 200;
 inline constexpr int most_plot_width = 10000;
-inline constexpr double first_lane_top = 30;
+// With two lanes or more, the shared axis is drawn above the first as
+// well as under the last, its line at `top_axis`.
+inline constexpr double top_axis = 28;
+inline constexpr double first_lane_top = 40;
 inline constexpr double lane_height = 110;
 inline constexpr double bar_offset = 22; // from the top of a lane
 inline constexpr double bar_height = 30;
@@ -31,18 +35,25 @@ inline constexpr double bar_top(std::size_t index)
 }
 } // namespace svg_layout
 
-// The colour of process `id` (0 or more) as "#rrggbb": hues spread by the
-// golden angle, at three luminances in turn, so that neighbouring ids
-// differ in both; never grey.
+// The number of colours the processes are told apart by: process `id` has
+// the colour of `id % process_colours`.
+inline constexpr std::int32_t process_colours = 64;
+
+// The colour of process `id` (0 or more) as "#rrggbb", never grey: the
+// fewer the processes, the farther apart their colours.
 std::string process_colour(std::int32_t id);
 
 // The colour of a label on `fill` ("#rrggbb"): black or white, whichever
 // stands out more, which is always at least 4.5:1 (WCAG AA).
 std::string label_colour(const std::string& fill);
 
-// The chart is `chart_width` pixels wide. Runs narrower than a pixel are
-// merged, so the document has a few thousand elements at most, whatever
-// the number of processes.
+// Pixels a time unit on the lanes' time scale from 0 to `end`, in a chart
+// `chart_width` pixels wide: time t is drawn at plot_left + t times it.
+double units_to_pixels(std::int64_t end, double chart_width = svg_layout::plot_width);
+
+// The chart is `chart_width` pixels wide, whatever the makespan. Runs
+// narrower than a pixel are merged, so the document has a few thousand
+// elements at most, whatever the number of processes.
 std::string svg_chart(std::span<const report_reader::report> reports, double chart_width = svg_layout::plot_width);
 
 } // namespace gantt

@@ -27,35 +27,45 @@ struct cell {
 // start time under it.
 struct labelled_bar {
     std::vector<cell> cells;
-    std::string end; // the time of the last boundary
 };
 
-// The columns after the last cell, for the time of the last boundary.
-std::size_t tail_width(const labelled_bar& bar)
+// The columns of `label` over a start written `start`, and a column for
+// the boundary before them.
+std::size_t least_width_of(const std::string& label, std::size_t start)
 {
-    return std::max<std::size_t>(bar.end.size(), 1);
+    return std::max(label.size(), start) + 1;
 }
 
-// Nothing when the report has more segments than could fit.
+// The characters of a time (0 or more) in decimal.
+std::size_t digits(std::int64_t time)
+{
+    std::size_t count = 1;
+    for (; time >= 10; time /= 10)
+        ++count;
+    return count;
+}
+
+// Nothing when the report has more segments than could fit in `most_rows`
+// rows (a segment takes three columns at least).
 std::optional<labelled_bar> labelled_bar_of(const report& r, int width)
 {
-    if (!r.each_process_shown || r.runs.size() > static_cast<std::size_t>(width))
+    const std::size_t most = static_cast<std::size_t>(width) * most_rows / 3;
+    if (!r.each_process_shown || r.runs.size() > most)
         return std::nullopt; // each run is a segment
     labelled_bar bar;
     bool too_many = false;
     for_each_segment(r, [&](const segment& s) {
-        if (too_many || bar.cells.size() >= static_cast<std::size_t>(width)) {
+        if (too_many || bar.cells.size() >= most) {
             too_many = true;
             return;
         }
         std::string name = label(s);
         std::string start = std::to_string(s.start);
-        const std::size_t least = std::max(name.size(), start.size()) + 1;
+        const std::size_t least = least_width_of(name, start.size());
         bar.cells.push_back({s, std::move(name), std::move(start), least});
     });
     if (too_many)
         return std::nullopt;
-    bar.end = std::to_string(r.summary.makespan);
     return bar;
 }
 
@@ -73,65 +83,188 @@ std::optional<std::vector<labelled_bar>> labelled_bars_of(std::span<const report
     return bars;
 }
 
-std::size_t width_of(const cell& c, double columns_per_unit)
+// The columns of `length` time units at `scale` columns a unit, never
+// fewer than `least`.
+std::size_t width_at(std::int64_t length, std::size_t least, double scale)
 {
-    const auto wanted =
-        static_cast<std::size_t>(std::llround(static_cast<double>(c.s.end - c.s.start) * columns_per_unit));
-    return std::max(c.least, wanted);
+    return std::max(least, static_cast<std::size_t>(std::llround(static_cast<double>(length) * scale)));
 }
 
-std::size_t line_width(const labelled_bar& bar, double columns_per_unit)
+// Whether `length` time units at `scale` columns a unit are fair to their
+// `least` columns: at most one column short of them, so that holding the
+// label widens a segment by a column at most. An instant (a burst of 0)
+// takes its least whatever the scale.
+bool fair(std::int64_t length, std::size_t least, double scale)
 {
-    std::size_t total = tail_width(bar);
-    for (const cell& c : bar.cells)
-        total += width_of(c, columns_per_unit);
-    return total;
+    return length == 0 || static_cast<double>(length) * scale + 1 >= static_cast<double>(least);
 }
 
-// The largest scale, in columns per time unit, at which every chart fits;
-// nothing when one does not fit even with each segment at its least width.
-std::optional<double> shared_scale(const std::vector<labelled_bar>& bars, int width)
+// The least scale at which every segment is fair.
+double least_fair_scale(const std::vector<labelled_bar>& bars)
 {
-    const auto fits = [&](double scale) {
-        return std::all_of(bars.begin(), bars.end(), [&](const labelled_bar& bar) {
-            return line_width(bar, scale) <= static_cast<std::size_t>(width);
-        });
-    };
-    if (!fits(0))
+    double scale = 0;
+    for (const labelled_bar& bar : bars)
+        for (const cell& c : bar.cells)
+            if (c.s.end > c.s.start)
+                scale = std::max(scale, static_cast<double>(c.least - 1) / static_cast<double>(c.s.end - c.s.start));
+    return scale;
+}
+
+// A piece of a segment in a row: all of it, or the part from `start` to
+// `end` when the segment is cut at a row's end.
+struct piece {
+    const cell* of;
+    std::int64_t start;
+    std::int64_t end;
+    std::size_t width;
+    bool carried_on; // from the row before
+};
+
+// A row of the chart: its own stretch of time, from its first piece's start
+// to its last piece's end, which `cut` says goes on in the next row.
+struct bar_row {
+    std::vector<piece> pieces;
+    bool cut = false;
+};
+
+// Where to cut the segment of `c` that goes on from `from`, so that the
+// piece before the cut fits in `room` columns with the time of the cut
+// after it, and both pieces stay fair; nothing when no cut does.
+std::optional<std::int64_t> cut_of(const cell& c, std::int64_t from, std::size_t room, double scale)
+{
+    const std::int64_t length = c.s.end - from;
+    if (scale <= 0 || length < 2)
         return std::nullopt;
-    // Bisection on the scale. A line's width only grows with the scale, so
-    // `low` always fits; `high`, `width` columns a time unit, fits only when
-    // no segment takes any time. Each round halves the gap: 60 rounds take
-    // it from 1000 at most to below 2^-50, finer than the spacing of doubles
-    // near the answer. So `low` ends as the largest scale that fits, to the
-    // precision of a double.
-    double low = 0;
-    double high = width;
+    // The most time the room could hold, and the least the rest needs; a
+    // few steps back from there find a cut that the rounding allows.
+    const std::size_t rest_least = least_width_of(c.label, digits(c.s.end));
+    const double held = static_cast<double>(room) / scale;
+    auto first = static_cast<std::int64_t>(std::min<double>(held, static_cast<double>(length - 1)));
+    first = std::min(first, length - static_cast<std::int64_t>(std::ceil(static_cast<double>(rest_least) / scale)));
+    const std::size_t first_least = least_width_of(c.label, digits(from));
+    for (int tries = 0; first >= 1 && tries < 8; --first, ++tries) {
+        const std::int64_t at = from + first;
+        const std::size_t rest = least_width_of(c.label, digits(at));
+        if (fair(first, first_least, scale) && fair(c.s.end - at, rest, scale) &&
+            width_at(first, first_least, scale) + digits(at) <= room)
+            return at;
+    }
+    return std::nullopt;
+}
+
+// The bar in rows of at most `width` columns, each holding as many pieces
+// as fit at `scale`, its end time after its last; nothing when it takes
+// more than `most_rows` rows or a segment fits in no row.
+std::optional<std::vector<bar_row>> rows_of(const labelled_bar& bar, double scale, std::size_t width)
+{
+    std::vector<bar_row> rows(1);
+    std::size_t used = 0;
+    const auto next_row = [&] {
+        rows.emplace_back();
+        used = 0;
+        return rows.size() <= static_cast<std::size_t>(most_rows);
+    };
+    for (const cell& c : bar.cells) {
+        std::int64_t from = c.s.start;
+        bool carried_on = false;
+        while (true) {
+            const std::size_t least = least_width_of(c.label, digits(from));
+            const std::size_t whole = width_at(c.s.end - from, least, scale);
+            if (used + whole + digits(c.s.end) <= width) {
+                rows.back().pieces.push_back({&c, from, c.s.end, whole, carried_on});
+                used += whole;
+                break;
+            }
+            // A segment of half a row or less goes whole to the next row; a
+            // longer one is cut, filling the row.
+            if (2 * (whole + digits(c.s.end)) > width) {
+                if (const std::optional<std::int64_t> cut = cut_of(c, from, width - used, scale)) {
+                    rows.back().pieces.push_back({&c, from, *cut, width_at(*cut - from, least, scale), carried_on});
+                    rows.back().cut = true;
+                    from = *cut;
+                    carried_on = true;
+                } else if (rows.back().pieces.empty()) {
+                    return std::nullopt; // not even a row of its own holds a piece
+                }
+            }
+            if (!next_row())
+                return std::nullopt;
+        }
+    }
+    return rows;
+}
+
+// The rows of every bar at `scale`; nothing when one does not fit.
+std::optional<std::vector<std::vector<bar_row>>> all_rows(const std::vector<labelled_bar>& bars, double scale,
+                                                          int width)
+{
+    std::vector<std::vector<bar_row>> all;
+    for (const labelled_bar& bar : bars) {
+        std::optional<std::vector<bar_row>> rows = rows_of(bar, scale, static_cast<std::size_t>(width));
+        if (!rows)
+            return std::nullopt;
+        all.push_back(std::move(*rows));
+    }
+    return all;
+}
+
+// The bars in rows on one shared scale: the least fair scale, then raised
+// as far as every bar keeps its number of rows, so that one row is as
+// wide as the width allows and more rows are as full as they can be.
+// Nothing when a bar takes more than `most_rows` rows.
+std::optional<std::vector<std::vector<bar_row>>> shared_rows(const std::vector<labelled_bar>& bars, int width)
+{
+    double low = least_fair_scale(bars);
+    std::optional<std::vector<std::vector<bar_row>>> best = all_rows(bars, low, width);
+    if (!best)
+        return std::nullopt;
+    const auto same_count = [&](const std::vector<std::vector<bar_row>>& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].size() != (*best)[i].size())
+                return false;
+        return true;
+    };
+    // Bisection on the scale. More columns a time unit never take fewer
+    // rows, so `low` always keeps the count; `high`, `width` columns a
+    // time unit, keeps it only when no segment takes any time. Each round
+    // halves the gap: 60 rounds take it from 1000 at most to below 2^-50,
+    // finer than the spacing of doubles near the answer.
+    double high = std::max<double>(width, low);
     constexpr int rounds = 60;
     for (int round = 0; round < rounds; ++round) {
         const double middle = (low + high) / 2;
-        if (fits(middle))
+        std::optional<std::vector<std::vector<bar_row>>> rows = all_rows(bars, middle, width);
+        if (rows && same_count(*rows)) {
             low = middle;
-        else
+            best = std::move(rows);
+        } else {
             high = middle;
+        }
     }
-    return low;
+    return best;
 }
 
-// The bar, each segment's label after its boundary, over the axis, each
-// boundary's time under it.
-void draw_labelled_bar(std::string& out, const labelled_bar& bar, double scale)
+// Each row of the bar, each piece's label after its boundary, over its
+// axis, each boundary's time under it. A boundary where a segment goes on
+// in the next row is '>', at the end of the one and the start of the other.
+void draw_rows(std::string& out, const std::vector<bar_row>& rows)
 {
-    std::string labels;
-    std::string axis;
-    for (const cell& c : bar.cells) {
-        const std::size_t w = width_of(c, scale);
-        labels += "|" + c.label;
-        labels.append(w - 1 - c.label.size(), ' ');
-        axis += c.start;
-        axis.append(w - c.start.size(), ' ');
+    for (const bar_row& row : rows) {
+        std::string labels;
+        std::string axis;
+        for (const piece& p : row.pieces) {
+            const std::string start = std::to_string(p.start);
+            labels += p.carried_on ? ">" : "|";
+            labels += p.of->label;
+            labels.append(p.width - 1 - p.of->label.size(), ' ');
+            axis += start;
+            axis.append(p.width - start.size(), ' ');
+        }
+        out += labels;
+        out += row.cut ? ">\n" : "|\n";
+        out += axis;
+        out += std::to_string(row.pieces.back().end) + "\n";
     }
-    out += labels + "|\n" + axis + bar.end + "\n";
 }
 
 // " time unit" or " time units", ending a line.
@@ -171,7 +304,7 @@ std::string axis_line(std::int64_t end, std::int64_t step, int width)
 }
 
 // The report's busy time, a column a bin, over its axis.
-void draw_overview(std::string& out, const report& r, std::int64_t end, int width)
+void draw_overview(std::string& out, const report& r, std::int64_t end, int width, bool legend)
 {
     if (r.runs.empty())
         return;
@@ -195,6 +328,8 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
     }
     out += bar + "|\n";
     out += axis_line(r.summary.makespan, step, width) + "\n";
+    if (legend)
+        out += "(# busy, . idle, 1-9 tenths busy, 0 under a tenth)\n";
 }
 
 // A column of a histogram as a block of eight heights. Its height is the
@@ -232,13 +367,15 @@ void draw_waits(std::string& out, std::span<const report> reports, int width)
     out += "\nwaiting times (heights by log count), a column to every " + std::to_string(h.step) + time_units(h.step);
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const report& r = reports[i];
-        out += message::printable(r.title) + "\n";
         if (!r.summary.longest_wait) {
-            out += "(no processes)\n";
+            out += message::printable(r.title) + "\n(no processes)\n";
             continue;
         }
         const std::vector<std::int64_t>& count = h.counts[i];
         const std::int64_t tallest = *std::max_element(count.begin(), count.end());
+        // The row's scale: what its full height stands for.
+        out += message::printable(r.title) + " (the tallest column " + std::to_string(tallest) +
+            (tallest == 1 ? " process)\n" : " processes)\n");
         std::string row = "|";
         for (const std::int64_t c : count)
             row += block(c, tallest);
@@ -427,6 +564,17 @@ std::string as_lists(const table& t)
     return out;
 }
 
+// The comparison's heading, for a table whose best values are marked in
+// each `line` (a row or a column); for different batches, what differs.
+std::string comparison_heading(const comparison_model& compared, const char* line)
+{
+    if (compared.cells.rows.size() == 1)
+        return "figures\n";
+    if (!compared.batches_differ.empty())
+        return "comparison (no best is marked: the batches differ)\n" + compared.batches_differ + "\n";
+    return std::string("comparison (* marks the best of each ") + line + ")\n";
+}
+
 // The comparison in `width` columns: one table when it fits; else turned,
 // a figure a row, when that fits; else its columns in groups, each with
 // the reports' column first, as many a group as fit; else, when not even
@@ -437,9 +585,9 @@ std::string comparison_text(const comparison_model& compared, int width)
     const std::vector<std::size_t>& widths = compared.widths;
     if (table_width(widths) > limit) {
         if (std::string turned = turned_table(compared.cells, limit); !turned.empty())
-            return "comparison (* marks the best of each row)\n" + turned;
+            return comparison_heading(compared, "row") + turned;
     }
-    const std::string heading = "comparison (* marks the best of each column)\n";
+    const std::string heading = comparison_heading(compared, "column");
     const std::size_t widest_figure = *std::max_element(widths.begin() + 1, widths.end());
     if (widths[0] + 2 + widest_figure <= limit)
         return heading + in_groups(compared, limit);
@@ -448,33 +596,38 @@ std::string comparison_text(const comparison_model& compared, int width)
 
 } // namespace
 
-std::string text_chart(std::span<const report> reports, int width)
+std::string text_chart(std::span<const report> reports, int width, text_form form)
 {
-    // Labelled bars when every report has one and all fit on one scale;
-    // else an overview of each.
+    // Labelled bars, in rows on one scale, when every report has one and
+    // each fits in `most_rows` rows; else an overview of each.
     const std::optional<std::vector<labelled_bar>> bars = labelled_bars_of(reports, width);
-    const std::optional<double> scale = bars ? shared_scale(*bars, width) : std::nullopt;
+    const std::optional<std::vector<std::vector<bar_row>>> rows = bars ? shared_rows(*bars, width) : std::nullopt;
     const chart_model model = model_of(reports);
+    const bool compact = form == text_form::compact;
 
     std::string out;
+    bool legend = true; // under the first overview only
     for (std::size_t i = 0; i < model.charted.size(); ++i) {
         const report& r = *model.charted[i].source;
-        if (i > 0)
+        if (i > 0 && !compact)
             out += "\n";
         out += message::printable(r.title) + "\n";
-        if (r.runs.empty())
+        if (r.runs.empty()) {
             out += "(no processes)\n";
-        else if (scale)
-            draw_labelled_bar(out, (*bars)[i], *scale);
-        else
-            draw_overview(out, r, model.end, width);
-        draw_summary(out, model.charted[i].figures);
+        } else if (rows) {
+            draw_rows(out, (*rows)[i]);
+        } else {
+            draw_overview(out, r, model.end, width, legend);
+            legend = legend && r.summary.makespan == 0;
+        }
+        if (!compact)
+            draw_summary(out, model.charted[i].figures);
     }
-    if (!scale && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
+    if (!rows && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
         draw_waits(out, reports, width);
-    if (model.compared) {
+    if (model.compared || compact) {
         out += "\n";
-        out += comparison_text(*model.compared, width);
+        out += comparison_text(model.compared ? *model.compared : compared_of(reports), width);
     }
     return broken_to_width(out, width);
 }

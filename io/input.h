@@ -54,6 +54,9 @@ public:
     std::string typed_number();
     // or everything up to the next white space, which is then consumed.
     std::string typed_word();
+    // The next byte, left unread (after a `not_a_number`, the one at fault);
+    // -1 at the end of the input.
+    int next_byte() { return peek(); }
 
     // The answers are typed at the terminal that the tie's stderr shows.
     bool typed_at_terminal() const { return typed_at_terminal_; }

@@ -111,6 +111,8 @@ gantt draws the schedules these reports give as Gantt charts, in text or
 SVG, with CPU utilisation and throughput, and compares them. batchgen
 writes batches for exercises, drawn from a seed, and schedcheck marks a
 table of answers worked out by hand against a scheduler's report.
+schedsim simulates the same policies with I/O bursts, several processors
+and the cost of a switch, and tells why each decision was made.
 schedsim(7) tells what each program is for and how they pipe together.
 
 Two small demonstrations come with them: strdemo prints a string through a

@@ -212,7 +212,8 @@ private:
         }
     }
 
-    // Every check of `refuse` passes. A start before the processor is
+    // Every check of `refuse` passes: among them, only a burst of 0 has a
+    // slice of length 0, its one slice. A start before the processor is
     // free is refused, and it is never free before 0, so a negative time
     // needs no test of its own.
     bool fits(const slice& s, const schedule_so_far& last) const
@@ -223,7 +224,8 @@ private:
         // time held is at most the burst.
         const process_state& state = processes_[static_cast<std::size_t>(s.id)];
         const process& p = state.record;
-        return s.start >= p.at && s.end <= p.et && s.end - s.start <= p.bt - state.done;
+        return s.start >= p.at && s.end <= p.et && s.end - s.start <= p.bt - state.done &&
+            (s.end > s.start || (p.bt == 0 && state.last_line == 0));
     }
 
     // The first check a slice that does not fit fails, thrown.
@@ -252,6 +254,11 @@ private:
             message::fail({at, runs() + " before it arrives at " + std::to_string(p.at)});
         if (s.end > p.et)
             message::fail({at, runs() + " past its completion time " + std::to_string(p.et)});
+        if (s.end == s.start)
+            message::fail({at,
+                           runs() +
+                               (p.bt > 0 ? ": a slice of length 0, which only a burst of 0 has"
+                                         : ": a second slice of a burst of 0, which has one")});
         const std::int64_t done = std::int64_t{state.done} + (s.end - s.start);
         message::fail({at,
                        process_name(s.id) + "'s slices add up to " + std::to_string(done) +

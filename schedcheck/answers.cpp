@@ -14,25 +14,10 @@ namespace schedcheck {
 
 namespace {
 
-bool is_digit(char c)
-{
-    return io::is_digit(c);
-}
-
-bool is_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string lowered(std::string_view text)
 {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lower);
+    std::transform(result.begin(), result.end(), result.begin(), io::to_lower);
     return result;
 }
 
@@ -94,7 +79,7 @@ void parse_whole(std::string_view word, bool is_id, std::int32_t& value, const s
     const bool negative = !digits.empty() && digits[0] == '-';
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
         digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), io::is_digit))
         message::fail({where, message::quoted(word) + " is not a whole number " + row_hint});
     std::int64_t magnitude = 0;
     for (const char c : digits) {
@@ -120,7 +105,7 @@ bool is_averages_word(std::string_view word)
 bool all_letters(const std::vector<std::string_view>& words)
 {
     return std::all_of(words.begin(), words.end(), [](std::string_view word) {
-        return std::all_of(word.begin(), word.end(), [](char c) { return is_letter(c) || c == '_'; });
+        return std::all_of(word.begin(), word.end(), [](char c) { return io::is_letter(c) || c == '_'; });
     });
 }
 
@@ -313,12 +298,12 @@ bool parse_decimal(std::string_view text, decimal& into)
     // point.
     std::size_t i = 0;
     std::size_t whole = 0;
-    while (i < rest.size() && is_digit(rest[i]))
+    while (i < rest.size() && io::is_digit(rest[i]))
         ++i, ++whole;
     std::size_t fraction = 0;
     if (i < rest.size() && rest[i] == '.') {
         ++i;
-        while (i < rest.size() && is_digit(rest[i]))
+        while (i < rest.size() && io::is_digit(rest[i]))
             ++i, ++fraction;
     }
     if (whole + fraction == 0)
@@ -330,7 +315,7 @@ bool parse_decimal(std::string_view text, decimal& into)
         if (i < rest.size() && (rest[i] == '-' || rest[i] == '+'))
             ++i;
         const std::size_t first = i;
-        while (i < rest.size() && is_digit(rest[i])) {
+        while (i < rest.size() && io::is_digit(rest[i])) {
             exponent = std::min(exponent * 10 + (rest[i] - '0'), 100000L);
             ++i;
         }

@@ -8,8 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 
+#include "io/ascii.h"
 #include "message/message.h"
+#include "report_format/report_format.h"
+#include "report_reader/report.h"
 
 namespace schedcheck {
 
@@ -20,22 +24,13 @@ std::string str(std::int64_t value)
     return std::to_string(value);
 }
 
-std::string name_of(std::int32_t id)
-{
-    // Appended, not "P" + ..., which g++ 12 warns of wrongly (-Wrestrict).
-    std::string name = "P";
-    return name += str(id);
-}
-
-// "%lg", as the report's averages line prints an average; an empty batch
-// has none, and its report prints 0/0 as "-nan".
+// The average as the report's averages line prints it; an empty batch has
+// none, and its report prints 0/0 as "-nan".
 std::string printed_average(const std::optional<double>& average)
 {
     if (!average)
         return "-nan";
-    std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%lg", *average);
-    return {text.data(), static_cast<std::size_t>(size)};
+    return report_format::number_text(*average);
 }
 
 // The columns a row holds: the header's, or without one the report's.
@@ -68,10 +63,10 @@ std::string names_of(const std::vector<std::int32_t>& ids)
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
             ++j;
         if (j - i >= 2) {
-            ranges.push_back(name_of(ids[i]) + " to " + name_of(ids[j]));
+            ranges.push_back(report_reader::process_name(ids[i]) + " to " + report_reader::process_name(ids[j]));
             i = j + 1;
         } else {
-            ranges.push_back(name_of(ids[i]));
+            ranges.push_back(report_reader::process_name(ids[i]));
             ++i;
         }
     }
@@ -155,7 +150,7 @@ std::string causes_text(const causes& c)
     if (!own.empty())
         parts.push_back("the wrong " + listed(own));
     if (c.previous_et)
-        parts.push_back("the wrong ET of " + name_of(*c.previous_et));
+        parts.push_back("the wrong ET of " + report_reader::process_name(*c.previous_et));
     return listed(parts);
 }
 
@@ -229,7 +224,7 @@ std::string et_reason(const placement& where, std::int32_t id, const process& p,
     if (before) {
         const process& q = where.report.processes[static_cast<std::size_t>(*before)];
         if (q.et == last.start && q.et >= p.at)
-            return text + "when " + name_of(*before) + " ends at " + str(q.et);
+            return text + "when " + report_reader::process_name(*before) + " ends at " + str(q.et);
     }
     if (last.start == p.at)
         return text + "at its arrival at " + str(p.at);
@@ -268,7 +263,8 @@ struct marker {
             return "it has no process";
         if (count == 1)
             return "its only process is P0";
-        return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") + name_of(count - 1);
+        return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") +
+            report_reader::process_name(count - 1);
     }
 
     // The table's IDs are the report's plus 1: none is 0, and the highest
@@ -317,11 +313,11 @@ struct marker {
                 continue;
             const std::int32_t id = row.fields[id_at] - shift;
             if (!in_report(id)) {
-                add(row.line, name_of(id) + " is not in the report (" + processes_text() + ")");
+                add(row.line, report_reader::process_name(id) + " is not in the report (" + processes_text() + ")");
                 ++result.lines_too_many;
             } else if (claimed[static_cast<std::size_t>(id)] != 0) {
                 add(row.line,
-                    "a second row for " + name_of(id) + " (the first is at line " +
+                    "a second row for " + report_reader::process_name(id) + " (the first is at line " +
                         str(claimed[static_cast<std::size_t>(id)]) + ")");
                 ++result.lines_too_many;
             } else {
@@ -340,7 +336,8 @@ struct marker {
             const std::int32_t id = row.fields[id_at] - shift;
             if (in_report(id) && claimed[static_cast<std::size_t>(id)] == 0) {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                add(row.line, name_of(id) + ": " + what + ", so its " + str(cells) + " cells count as wrong");
+                add(row.line,
+                    report_reader::process_name(id) + ": " + what + ", so its " + str(cells) + " cells count as wrong");
                 result.wrong += cells;
                 ++result.wrong_rows;
             } else {
@@ -395,73 +392,93 @@ struct marker {
         if (g.rt == response)
             return {};
         add(g.line,
-            name_of(id) + ": RT is first start - AT = " + str(std::int64_t{response} + p.at) + " - " + str(p.at) +
-                " = " + str(response) + ", not " + str(g.rt));
+            report_reader::process_name(id) + ": RT is first start - AT = " + str(std::int64_t{response} + p.at) +
+                " - " + str(p.at) + " = " + str(response) + ", not " + str(g.rt));
         return {true, false, {}};
+    }
+
+    // A line of the marking for process `id`, at its row.
+    void add_for(std::int32_t id, const given_row& g, const std::string& text)
+    {
+        add(g.line, report_reader::process_name(id) + ": " + text);
+    }
+
+    // AT, BT or PR: right, or copied wrong from the batch.
+    cell_state copied(std::int32_t id, const given_row& g, const char* column, std::int32_t right, std::int32_t typed)
+    {
+        if (right == typed)
+            return {};
+        add_for(id, g, std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
+        return {true, false, {}};
+    }
+
+    cell_state et_cell(std::int32_t id, const process& p, const given_row& g)
+    {
+        if (g.et == p.et)
+            return {};
+        cell_state et{true, false, et_follows(id, p, g)};
+        et.follows = et.from.any();
+        if (!et.follows)
+            add_for(id, g, "ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, id, p, g.et));
+        return et;
+    }
+
+    // TAT = ET - AT or WT = TAT - BT, when it is wrong: following from the
+    // wrong operands when the student's own operands give it.
+    static cell_state worked_out(bool own_operands_give_it, causes from, const causes& also)
+    {
+        if (!own_operands_give_it)
+            return {true, false, {}};
+        from |= also;
+        return {true, true, from};
+    }
+
+    // One note for the cells of the row that follow, naming their causes.
+    void note_following(std::int32_t id, const process& p, const given_row& g, const cell_state& et,
+                        const cell_state& tat, const cell_state& wt)
+    {
+        std::vector<std::string> values;
+        causes from;
+        for (const auto& [state, column, right, typed] :
+             {std::tuple{&et, "ET", p.et, g.et}, std::tuple{&tat, "TAT", p.tat(), g.tat},
+              std::tuple{&wt, "WT", p.wt(), g.wt}}) {
+            if (!state->wrong || !state->follows)
+                continue;
+            values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
+            from |= state->from;
+            ++result.following;
+        }
+        if (!values.empty())
+            add_for(id, g,
+                    listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
+                        causes_text(from));
     }
 
     void mark_row(std::int32_t id, const process& p, const given_row& g)
     {
-        const std::string who = name_of(id) + ": ";
-        const auto own = [&](const std::string& text) { add(g.line, who + text); };
-        const auto copied = [&](const char* column, std::int32_t right, std::int32_t typed) {
-            const bool wrong = right != typed;
-            if (wrong)
-                own(std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
-            return cell_state{wrong, false, {}};
-        };
-        const cell_state at = copied("AT", p.at, g.at);
-        const cell_state bt = copied("BT", p.bt, g.bt);
-        const cell_state pr = report.priorities ? copied("PR", p.pr, g.pr) : cell_state{};
-
-        cell_state et;
-        if (g.et != p.et) {
-            et.wrong = true;
-            et.from = et_follows(id, p, g);
-            et.follows = et.from.any();
-            if (!et.follows)
-                own("ET is " + str(p.et) + ", not " + str(g.et) + ": " + et_reason(where, id, p, g.et));
-        }
+        const cell_state at = copied(id, g, "AT", p.at, g.at);
+        const cell_state bt = copied(id, g, "BT", p.bt, g.bt);
+        const cell_state pr = report.priorities ? copied(id, g, "PR", p.pr, g.pr) : cell_state{};
+        const cell_state et = et_cell(id, p, g);
         cell_state tat;
         if (g.tat != p.tat()) {
-            tat.wrong = true;
-            if (std::int64_t{g.et} - g.at == g.tat) {
-                tat.follows = true;
-                tat.from = et.as_cause(only(&causes::et));
-                tat.from |= at.as_cause(only(&causes::at));
-            } else {
-                own("TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat()) + ", not " + str(g.tat));
-            }
+            tat = worked_out(std::int64_t{g.et} - g.at == g.tat, et.as_cause(only(&causes::et)),
+                             at.as_cause(only(&causes::at)));
+            if (!tat.follows)
+                add_for(id, g,
+                        "TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat()) + ", not " +
+                            str(g.tat));
         }
         cell_state wt;
         if (g.wt != p.wt()) {
-            wt.wrong = true;
-            if (std::int64_t{g.tat} - g.bt == g.wt) {
-                wt.follows = true;
-                wt.from = tat.as_cause(only(&causes::tat));
-                wt.from |= bt.as_cause(only(&causes::bt));
-            } else {
-                own("WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
-                    str(g.wt));
-            }
+            wt = worked_out(std::int64_t{g.tat} - g.bt == g.wt, tat.as_cause(only(&causes::tat)),
+                            bt.as_cause(only(&causes::bt)));
+            if (!wt.follows)
+                add_for(id, g,
+                        "WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
+                            str(g.wt));
         }
-
-        // One note for the cells that follow.
-        std::vector<std::string> values;
-        causes from;
-        const auto note = [&](const cell_state& state, const char* column, std::int32_t right, std::int32_t typed) {
-            if (!state.wrong || !state.follows)
-                return;
-            values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
-            from |= state.from;
-            ++result.following;
-        };
-        note(et, "ET", p.et, g.et);
-        note(tat, "TAT", p.tat(), g.tat);
-        note(wt, "WT", p.wt(), g.wt);
-        if (!values.empty())
-            own(listed_values(values) + ": " + (values.size() == 1 ? "it follows" : "they follow") + " from " +
-                causes_text(from));
+        note_following(id, p, g, et, tat, wt);
         const cell_state rt = rt_cell(id, p, g);
         std::int64_t wrong = 0;
         for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
@@ -470,9 +487,9 @@ struct marker {
         result.wrong_rows += wrong > 0 ? 1 : 0;
     }
 
-    // The average of the student's own TAT or WT column, when every process
-    // has a row, and the processes whose cell in it is wrong.
-    std::optional<double> given_average(bool turnaround, std::vector<std::int32_t>& wrong_ids) const
+    // The sum of the student's own TAT or WT column, when every process has
+    // a row, and the processes whose cell in it is wrong.
+    std::optional<std::int64_t> given_sum(bool turnaround, std::vector<std::int32_t>& wrong_ids) const
     {
         if (report.processes.empty())
             return std::nullopt;
@@ -487,7 +504,54 @@ struct marker {
                 wrong_ids.push_back(static_cast<std::int32_t>(id));
             sum += value;
         }
-        return static_cast<double>(sum) / static_cast<double>(rows.size());
+        return sum;
+    }
+
+    // Which average, and the report's figures for it.
+    struct average {
+        bool turnaround = true;
+        const char* column = "TAT";
+        std::int64_t sum = 0;
+        std::string printed;
+    };
+
+    average average_of(bool turnaround) const
+    {
+        std::int64_t sum = 0;
+        for (const process& p : report.processes)
+            sum += turnaround ? p.tat() : p.wt();
+        return {turnaround, turnaround ? "TAT" : "WT", sum,
+                printed_average(turnaround ? report.summary.average_turnaround : report.summary.average_waiting)};
+    }
+
+    // One average typed: right, wrong with its reason, or wrong as the
+    // average of the student's own wrong column, which is kept for one note
+    // with the other average.
+    void mark_average(const average& a, const decimal& typed, std::int64_t line, std::vector<std::string>& following,
+                      std::vector<std::pair<std::string, std::vector<std::int32_t>>>& causes)
+    {
+        const auto count = static_cast<std::int64_t>(report.processes.size());
+        if (how.decimals ? rounded_right(typed, a.sum, count, *how.decimals) : agrees(typed, a.sum, count))
+            return;
+        ++result.wrong;
+        std::vector<std::int32_t> wrong_ids;
+        const std::optional<std::int64_t> own_sum = given_sum(a.turnaround, wrong_ids);
+        const std::string value =
+            "avg " + std::string(a.column) + " is " + a.printed + ", not " + message::shortened(typed.text);
+        if (own_sum && !wrong_ids.empty() && agrees(typed, *own_sum, count)) {
+            following.push_back(value);
+            causes.emplace_back(a.column, wrong_ids);
+            ++result.following;
+        } else if (count == 0) {
+            add(line,
+                "avg " + std::string(a.column) + " is undefined for an empty batch (printed " + a.printed + "), not " +
+                    message::shortened(typed.text));
+        } else {
+            add(line,
+                "avg " + std::string(a.column) + " is sum / count = " + str(a.sum) + " / " + str(count) + " = " +
+                    a.printed + ", not " + message::shortened(typed.text) +
+                    rounding_hint(typed, static_cast<double>(a.sum) / static_cast<double>(count), how.decimals));
+        }
     }
 
     void mark_averages()
@@ -511,43 +575,8 @@ struct marker {
         }
         std::vector<std::string> following;
         std::vector<std::pair<std::string, std::vector<std::int32_t>>> causes; // column, processes
-        for (const bool turnaround : {true, false}) {
-            const decimal& typed = line.values[turnaround ? 0 : 1];
-            const char* const column = turnaround ? "TAT" : "WT";
-            const std::string printed =
-                printed_average(turnaround ? report.summary.average_turnaround : report.summary.average_waiting);
-            std::int64_t sum = 0;
-            for (const process& p : report.processes)
-                sum += turnaround ? p.tat() : p.wt();
-            const double exact = report.processes.empty()
-                ? std::numeric_limits<double>::quiet_NaN()
-                : static_cast<double>(sum) / static_cast<double>(report.processes.size());
-            if (how.decimals
-                    ? rounded_right(typed, sum, static_cast<std::int64_t>(report.processes.size()), *how.decimals)
-                    : agrees(typed, exact))
-                continue;
-            ++result.wrong;
-            std::vector<std::int32_t> wrong_ids;
-            const std::optional<double> own_average = given_average(turnaround, wrong_ids);
-            const std::string value =
-                "avg " + std::string(column) + " is " + printed + ", not " + message::shortened(typed.text);
-            if (own_average && !wrong_ids.empty() && agrees(typed, *own_average)) {
-                following.push_back(value);
-                causes.emplace_back(column, wrong_ids);
-                ++result.following;
-                continue;
-            }
-            if (report.processes.empty()) {
-                add(line.lines[turnaround ? 0 : 1],
-                    "avg " + std::string(column) + " is undefined for an empty batch (printed " + printed + "), not " +
-                        message::shortened(typed.text));
-                continue;
-            }
-            const std::string text = "avg " + std::string(column) + " is sum / count = " + str(sum) + " / " +
-                str(static_cast<std::int64_t>(report.processes.size())) + " = " + printed + ", not " +
-                message::shortened(typed.text);
-            add(line.lines[turnaround ? 0 : 1], text + rounding_hint(typed, exact, how.decimals));
-        }
+        mark_average(average_of(true), line.values[0], line.lines[0], following, causes);
+        mark_average(average_of(false), line.values[1], line.lines[1], following, causes);
         if (following.empty())
             return;
         // "the wrong TAT and WT of P2", or "the wrong TAT of P2 and the
@@ -588,26 +617,111 @@ struct marker {
 
 } // namespace
 
-bool agrees(const decimal& given, double exact)
+namespace {
+
+// Whole numbers as decimal digits, the most significant first, for the
+// exact test of an average near the edge of its tolerance.
+std::string without_leading_zeros(std::string digits)
 {
-    if (std::isnan(given.value) || std::isnan(exact))
-        return std::isnan(given.value) && std::isnan(exact);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    return digits;
+}
+
+std::string times(std::string_view digits, std::uint64_t factor)
+{
+    std::string product(digits.size() + 20, '0');
+    std::uint64_t carry = 0;
+    std::size_t at = product.size();
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        carry += static_cast<std::uint64_t>(*digit - '0') * factor;
+        product[--at] = static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    for (; carry > 0; carry /= 10)
+        product[--at] = static_cast<char>('0' + carry % 10);
+    return without_leading_zeros(product);
+}
+
+// Digits without leading zeros compared by value.
+int compare(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// a + b, or |a - b|.
+std::string combined(const std::string& a, const std::string& b, bool sum)
+{
+    const bool swap = !sum && compare(a, b) < 0;
+    const std::string& big = swap ? b : a;
+    const std::string& small = swap ? a : b;
+    std::string result(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (std::size_t i = 0; i + 1 < result.size(); ++i) {
+        const int x = i < big.size() ? big[big.size() - 1 - i] - '0' : 0;
+        const int y = i < small.size() ? small[small.size() - 1 - i] - '0' : 0;
+        int digit = sum ? x + y + carry : x - y - carry;
+        carry = sum ? digit / 10 : (digit < 0 ? 1 : 0);
+        digit = sum ? digit % 10 : digit + 10 * carry;
+        result[result.size() - 1 - i] = static_cast<char>('0' + digit);
+    }
+    result[0] = static_cast<char>('0' + carry * (sum ? 1 : 0));
+    return without_leading_zeros(result);
+}
+
+// digits * factor * 10^zeros
+std::string scaled(std::string_view digits, std::uint64_t factor, long zeros)
+{
+    const std::string product = times(digits, factor);
+    return product == "0" ? product : product + std::string(static_cast<std::size_t>(zeros), '0');
+}
+
+// Whether |typed - sum / count| <= 5 * 10^(place - 1), on the digits: both
+// sides times count, then times a power of ten that makes them whole.
+bool within(const decimal& typed, std::int64_t sum, std::int64_t count, long place)
+{
+    std::string mantissa;
+    for (const char c : std::string_view(typed.text).substr(0, typed.text.find_first_of("eE")))
+        if (io::is_digit(c))
+            mantissa += c;
+    const long lowest = std::min({static_cast<long>(typed.unit), place - 1, 0L});
+    const auto n = static_cast<std::uint64_t>(count);
+    const std::uint64_t magnitude = sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum);
+    const bool same_sign = typed.text.starts_with('-') == (sum < 0);
+    const std::string distance =
+        combined(scaled(mantissa, n, typed.unit - lowest), scaled(std::to_string(magnitude), 1, -lowest), !same_sign);
+    return compare(distance, scaled("5", n, place - 1 - lowest)) <= 0;
+}
+
+} // namespace
+
+bool agrees(const decimal& given, std::int64_t sum, std::int64_t count)
+{
+    if (std::isnan(given.value) || count == 0)
+        return std::isnan(given.value) && count == 0;
     // Past the range of a double: its tolerance would be infinite too.
     if (!std::isfinite(given.value))
         return false;
-    // The sixth significant digit of the exact value, as "%.5e" places it.
-    double printed_half = 0;
-    if (exact != 0) {
+    const double exact = static_cast<double>(sum) / static_cast<double>(count);
+    // The place of the sixth significant digit of the exact value, as
+    // "%.5e" rounds it, or of the last digit given, whichever is higher.
+    long place = given.unit;
+    if (sum != 0) {
         std::array<char, 64> text{};
         std::snprintf(text.data(), text.size(), "%.5e", exact);
-        const char* e = std::strchr(text.data(), 'e');
-        printed_half = 0.5 * std::pow(10.0, std::atoi(e + 1) - 5);
+        place = std::max(place, std::atol(std::strchr(text.data(), 'e') + 1) - 5);
     }
-    const double given_half = 0.5 * std::pow(10.0, given.unit);
-    // A little more, for the rounding of the decimal typed and of the
-    // exact quotient to binary.
-    const double tolerance = std::max(given_half, printed_half) * (1 + 1e-9);
-    return std::fabs(given.value - exact) <= tolerance;
+    // In doubles when far from the edge, which the roundings of the typed
+    // decimal and of the quotient to binary do not reach; on the digits
+    // when near it.
+    const double tolerance = 0.5 * std::pow(10.0, static_cast<double>(place));
+    const double distance = std::fabs(given.value - exact);
+    if (distance < tolerance * (1 - 1e-6))
+        return true;
+    if (distance > tolerance * (1 + 1e-6))
+        return false;
+    return within(given, sum, count, place);
 }
 
 bool rounded_right(const decimal& given, std::int64_t sum, std::int64_t count, int decimals)

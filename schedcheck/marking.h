@@ -64,10 +64,11 @@ std::string mark_line(const mark& m, const std::string& title);
 // The marks as printed, one a line, then the summary.
 std::string marking_text(const verdict& result, const std::string& title);
 
-// Whether an average typed as `given` agrees with `exact`, an average of
-// whole numbers: within half a unit in the last digit given, or in the
-// sixth significant digit, the last that "%lg" prints, if that is larger.
-bool agrees(const decimal& given, double exact);
+// Whether an average typed as `given` agrees with `sum` / `count`, exactly:
+// within half a unit in the last digit given, or in the sixth significant
+// digit, the last that "%lg" prints, if that is larger. For a count of 0
+// only nan agrees.
+bool agrees(const decimal& given, std::int64_t sum, std::int64_t count);
 
 // Whether `given` is sum / count rounded to `decimals` decimals, halves
 // away from zero; for a count of 0 only nan is.

@@ -49,7 +49,7 @@ const std::vector<program> programs = {
     {"priority", PRIORITY_PATH, "Usage: priority [--preemptive] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
     {"gantt",
      GANTT_PATH,
-     "Usage: gantt [--svg] [--width N] [FILE]...\n",
+     "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n",
      1,
      {{"FILE"}, {"report.txt", "FILE"}},
      "--width"},

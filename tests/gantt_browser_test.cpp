@@ -2,8 +2,9 @@
 // of it, and rsvg-convert renders it too; inside every segment's
 // rectangle, read from the SVG itself, both show the segment's colour, or
 // the grey hatching of an idle stretch; the longest title and the last
-// column of the comparison are drawn whole inside the picture; and every
-// label, read from the SVG, stands out on its rectangle's fill.
+// column of the comparison are drawn whole inside the picture; every
+// label, read from the SVG, stands out on its rectangle's fill; and a
+// class-sized chart fills its width in colours told apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,24 +193,24 @@ TEST(gantt_svg_contrast, every_label_meets_wcag_aa_on_its_fill)
     const auto chart = testing_child::run(GANTT_PATH, reports.out, {.arguments = {"--svg", "--width", "4000"}});
     ASSERT_EQ(chart.status, 0) << chart.err;
     const std::regex labelled("<rect [^>]*fill=\"([^\"]+)\"[^>]*><title>([^<]*)</title></rect>\n"
-                              "<text [^>]*class=\"label\" fill=\"(#[0-9a-f]{6})\">([^<]*)</text>");
+                              "<text [^>]*class=\"label( small)?\" fill=\"(#[0-9a-f]{6})\">([^<]*)</text>");
     int labels = 0;
     for (auto it = std::sregex_iterator(chart.out.begin(), chart.out.end(), labelled); it != std::sregex_iterator();
          ++it) {
         ++labels;
         const std::string fill = (*it)[1];
-        const picture::rgb text = picture::from_hex((*it)[3]);
+        const picture::rgb text = picture::from_hex((*it)[4]);
         const std::vector<std::string> behind =
             fill.starts_with("#") ? std::vector<std::string>{fill} : std::vector<std::string>{"#e4e4e4", "#b4b4b4"};
         for (const std::string& under : behind)
-            EXPECT_GE(picture::contrast(text, picture::from_hex(under)), 4.5) << (*it)[4] << " on " << under;
+            EXPECT_GE(picture::contrast(text, picture::from_hex(under)), 4.5) << (*it)[5] << " on " << under;
     }
-    // A segment wide enough for its label (7.5 pixels a character and 6
-    // around) carries it.
+    // A segment wide enough for its label carries it: in bold at 7.5
+    // pixels a character and 6 around, or smaller at 6.5 and 3.
     int wide_enough = 0;
     for (const box& b : segments(chart.out)) {
-        const std::string name = b.title.substr(0, b.title.find(':'));
-        wide_enough += b.width >= 7.5 * static_cast<double>(name.size()) + 6 ? 1 : 0;
+        const auto size = static_cast<double>(b.title.find(':'));
+        wide_enough += b.width >= 7.5 * size + 6 || b.width >= 6.5 * size + 3 ? 1 : 0;
     }
     EXPECT_EQ(labels, wide_enough);
     EXPECT_GT(labels, 40);
@@ -240,6 +241,73 @@ TEST(gantt_browser, segments_and_idle_stretches_show_in_chromium_and_rsvg)
     const auto rendered = picture::rendered_by_rsvg(svg);
     ASSERT_TRUE(rendered.has_value());
     expect_segments_shown(*rendered, boxes, "rsvg-convert");
+    std::filesystem::remove_all(dir);
+}
+
+// A class of 40 under round robin and fcfs, as a student draws it: in
+// Chromium and in rsvg-convert, both bars reach the chart's right edge,
+// the axis above the lanes is drawn inside the picture, each swatch of the
+// processes' legend shows its colour, and those colours, as shown, are
+// told apart at a glance (CIEDE2000 of 13 or more, any two).
+TEST(gantt_browser, a_class_of_forty_in_colours_told_apart)
+{
+    if (!picture::chromium())
+        GTEST_SKIP() << "no chromium to take the screenshot (apt-get install chromium)";
+    std::string batch = "40\n";
+    unsigned state = 7;
+    for (int i = 0, arrival = 0; i < 40; ++i) {
+        state = state * 1103515245U + 12345U;
+        arrival += static_cast<int>((state >> 16) % 2);
+        batch += std::to_string(arrival) + " " + std::to_string(1 + (state >> 8) % 10) + "\n";
+    }
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    const auto fcfs = testing_child::run(FCFS_PATH, batch);
+    ASSERT_EQ(rr.status, 0);
+    ASSERT_EQ(fcfs.status, 0);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gantt_browser_class_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    file_of(dir, "rr.txt", rr.out);
+    file_of(dir, "fcfs.txt", fcfs.out);
+    const auto chart =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "rr.txt", "fcfs.txt"}, .directory = dir.string()});
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    const std::string svg = file_of(dir, "chart.svg", chart.out);
+    ASSERT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
+
+    std::vector<std::pair<box, std::string>> swatches; // and the process each names
+    const std::regex swatch("<rect [^>]*width=\"24\" height=\"12\" fill=\"(#[0-9a-f]{6})\"/>\n<text [^>]*>(P[0-9]+)<");
+    for (auto it = std::sregex_iterator(chart.out.begin(), chart.out.end(), swatch); it != std::sregex_iterator(); ++it)
+        swatches.push_back({{attribute((*it)[0], "x"), attribute((*it)[0], "y"), 24, 12, (*it)[1], ""}, (*it)[2]});
+    ASSERT_EQ(swatches.size(), 40U) << chart.out;
+    const std::vector<text_at> ticks = texts_of_class(chart.out, "tick");
+    const text_at top_zero =
+        *std::min_element(ticks.begin(), ticks.end(), [](const text_at& a, const text_at& b) { return a.y < b.y; });
+    const int width = whole_attribute(chart.out, "width");
+    const int height = whole_attribute(chart.out, "height");
+    const auto shot = picture::screenshot_by_chromium(svg, width, height);
+    ASSERT_TRUE(shot.has_value());
+    const auto rendered = picture::rendered_by_rsvg(svg);
+    ASSERT_TRUE(rendered.has_value());
+    // The right-most rectangle of each bar.
+    std::vector<box> ends = segments(chart.out);
+    std::erase_if(ends, [](const box& b) { return b.x + b.width < 20 + 960 - 2; });
+    ASSERT_EQ(ends.size(), 2U);
+    EXPECT_LT(top_zero.y, std::min(ends[0].y, ends[1].y)) << "no axis above the lanes";
+    for (const auto& [shown, renderer] : {std::pair{&*shot, "chromium"}, std::pair{&*rendered, "rsvg-convert"}}) {
+        for (const box& b : ends)
+            EXPECT_FALSE(background(shown->at(20 + 960 - 2, b.y + 3))) << renderer << ": " << b.title;
+        EXPECT_GT(right_most_ink(*shown, top_zero.x, top_zero.y), top_zero.x) << renderer << ": no axis above";
+        std::vector<picture::rgb> seen;
+        for (const auto& [b, name] : swatches) {
+            seen.push_back(shown->at(b.x + b.width / 2, b.y + b.height / 2));
+            EXPECT_TRUE(near(seen.back(), picture::from_hex(b.fill))) << renderer << ": " << name;
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_GE(picture::difference(seen[i], seen[j]), 13)
+                    << renderer << ": " << swatches[i].second << " and " << swatches[j].second;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,275 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
+// Charts too long for one line, wrapped in rows: each row its own stretch
+// of time over its own axis, one scale for all of them, a segment wider
+// than a row cut with '>' at the cut. The charts alone, by --compact.
+struct wrapped_case {
+    const char* name;
+    const char* scheduler;
+    std::vector<std::string> arguments; // the scheduler's
+    std::string batch;
+    std::string width;
+    std::string chart; // up to the figures
+};
+
+// Fifteen processes two units apart, bursts of 1 to 5.
+std::string fifteen_batch()
+{
+    std::string batch = "15\n";
+    for (int i = 0; i < 15; ++i)
+        batch += std::to_string(2 * i) + " " + std::to_string(i * 7 % 5 + 1) + "\n";
+    return batch;
+}
+
+const std::vector<wrapped_case> wrapped = {
+    // Every slice whole, each row as full as the scale allows: a unit is
+    // four columns, the one-unit slices of P1 and P3 included.
+    {"round_robin_of_fifteen",
+     ROUNDROBIN_PATH,
+     {"-q", "2"},
+     fifteen_batch(),
+     "60",
+     "stdin\n"
+     "|P0  |idle|P1      |P2      |P1  |P3      |P2      |\n"
+     "0    1    2        4        6    7        9        11\n"
+     "|P4      |P5  |P2  |P6      |P4      |P7      |P8      |\n"
+     "11       13   14   15       17       19       21       23\n"
+     "|P6  |P9      |P10 |P7      |P11     |P12     |P13     |\n"
+     "23   24       26   27       29       31       33       35\n"
+     "|P9      |P14     |P7  |P11 |P12     |P14     |P12 |\n"
+     "35       37       39   40   41       43       45   46\n"},
+    // P1's 30 units are wider than a row: cut at 18, '>' at both sides.
+    {"a_burst_wider_than_a_row",
+     SRTF_PATH,
+     {},
+     "4\n0 2\n1 30\n2 1\n3 4\n",
+     "40",
+     "stdin\n"
+     "|P0 |P2|P3     |P1                   >\n"
+     "0   2  3       7                     18\n"
+     ">P1                                   |\n"
+     "18                                    37\n"},
+    // P3 takes more than half a row: cut to fill the first row, where a
+    // segment of half a row or less would go whole to the next (and the
+    // second row hold P3 and P4 whole).
+    {"a_long_burst_fills_its_row",
+     FCFS_PATH,
+     {},
+     "5\n0 1\n0 2\n0 2\n0 9\n0 6\n",
+     "40",
+     "stdin\n"
+     "|P0 |P1    |P2    |P3                >\n"
+     "0   1      3      5                  10\n"
+     ">P3            |P4                   |\n"
+     "10             14                    20\n"},
+    // A one-unit slice is never as wide as a longer one: 26 one-unit
+    // slices, in rows, where one line would squeeze them.
+    {"quanta_of_one",
+     ROUNDROBIN_PATH,
+     {"-q", "1"},
+     readme_batch,
+     "40",
+     "stdin\n"
+     "|P0 |P1 |P0 |P2 |P1 |P3 |P0 |P2 |P1 |\n"
+     "0   1   2   3   4   5   6   7   8   9\n"
+     "|P3 |P0 |P2 |P1 |P3 |P0 |P2 |P3 |P0 |\n"
+     "9   10  11  12  13  14  15  16  17  18\n"
+     "|P2 |P3 |P0 |P2 |P0 |P2          |\n"
+     "18  19  20  21  22  23           26\n"},
+};
+
+TEST(gantt_e2e, long_charts_wrap_in_rows)
+{
+    for (const wrapped_case& c : wrapped) {
+        const auto scheduled = testing_child::run(c.scheduler, c.batch, {.arguments = c.arguments});
+        ASSERT_EQ(scheduled.status, 0) << c.name << ": " << scheduled.err;
+        const auto full = gantt(scheduled.out, {"--width", c.width});
+        EXPECT_EQ(full.out.substr(0, full.out.find("  processes")), c.chart) << c.name;
+        const auto compact = gantt(scheduled.out, {"--compact", "--width", c.width});
+        EXPECT_EQ(compact.out.substr(0, compact.out.find("\nfigures\n")), c.chart) << c.name;
+        EXPECT_EQ(compact.out.find("  processes"), std::string::npos) << c.name;
+    }
+}
+
+// Class sizes stay charts: 200 processes under round robin at 40 and 80
+// columns, in at most 200 rows (two lines each) that name every process;
+// two thousand, beyond them, an overview whose marks a line explains.
+TEST(gantt_e2e, a_class_stays_a_chart_and_a_crowd_an_overview)
+{
+    std::string batch = "200\n";
+    for (int i = 0; i < 200; ++i)
+        batch += std::to_string(i * 11 / 2) + " " + std::to_string(1 + i * 37 % 10) + "\n";
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    ASSERT_EQ(rr.status, 0) << rr.err;
+    for (const char* width : {"40", "80"}) {
+        const auto got = gantt(rr.out, {"--width", width, "--compact"});
+        EXPECT_EQ(got.status, 0) << got.err;
+        const std::string chart = got.out.substr(0, got.out.find("\nfigures\n"));
+        EXPECT_EQ(chart.find("overview"), std::string::npos) << width;
+        EXPECT_NE(chart.find("|P199 "), std::string::npos) << width;
+        const auto lines = std::count(chart.begin(), chart.end(), '\n');
+        EXPECT_LE(lines, 1 + 2 * 200) << width;
+        EXPECT_GT(lines, 20) << width;
+    }
+    std::string crowd = "2000\n";
+    for (int i = 0; i < 2000; ++i)
+        crowd += std::to_string(i * 11 / 2) + " " + std::to_string(1 + i * 37 % 10) + "\n";
+    const auto got = gantt(report(SJF_PATH, crowd), {"--width", "80"});
+    EXPECT_NE(got.out.find("overview of 2000 processes, a column to every 200 time units\n"), std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("10000\n(# busy, . idle, 1-9 tenths busy, 0 under a tenth)\n  processes           2000\n"),
+              std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("\nstdin (the tallest column "), std::string::npos) << got.out;
+}
+
+// --compact: the charts together, the figures in the comparison's one
+// table; a lone report's table is headed "figures" and marks no best.
+TEST(gantt_e2e, compact_charts_and_one_table)
+{
+    const scratch dir;
+    const std::string batch = "3\n0 6\n1 3\n2 1\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    dir.file("sjf.txt", report(SJF_PATH, batch));
+    const auto both = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"-c", "-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(both.out,
+              "fcfs.txt\n"
+              "|P0                          |P1           |P2  |\n"
+              "0                            6             9    10\n"
+              "sjf.txt\n"
+              "|P0                          |P2  |P1           |\n"
+              "0                            6    7             10\n"
+              "\ncomparison (* marks the best of each row)\n"
+              "figure     fcfs.txt  sjf.txt\n"
+              "processes  3         3\n"
+              "makespan   10*       10*\n"
+              "busy       10        10\n"
+              "idle       0*        0*\n"
+              "util       100%*     100%*\n"
+              "thruput    0.3*      0.3*\n"
+              "avg TAT    7.33333   6.66667*\n"
+              "avg WT     4         3.33333*\n"
+              "max WT     7 (P2)    6 (P1)*\n"
+              "avg RT     4         3.33333*\n"
+              "max RT     7 (P2)    6 (P1)*\n"
+              "switches   2*        2*\n");
+    EXPECT_EQ(both.status, 0) << both.err;
+    const auto one = testing_child::run(
+        GANTT_PATH, "", {.arguments = {"--compact", "--width", "200", "sjf.txt"}, .directory = dir.path});
+    EXPECT_EQ(one.out,
+              "sjf.txt\n"
+              "|P0" +
+                  std::string(116, ' ') + "|P2" + std::string(17, ' ') + "|P1" + std::string(56, ' ') + "|\n" + "0" +
+                  std::string(118, ' ') + "6" + std::string(19, ' ') + "7" + std::string(58, ' ') + "10\n" +
+                  "\nfigures\n"
+                  "report   processes  makespan  busy  idle  util  thruput  avg TAT  avg WT   max WT  avg RT   "
+                  "max RT  switches\n"
+                  "sjf.txt  3          10        10    0     100%  0.3      6.66667  3.33333  6 (P1)  3.33333  "
+                  "6 (P1)  2\n");
+}
+
+// --label names the charts, in order, in the text, the comparison and the
+// SVG; a report past the last label keeps its file's name, and messages
+// name the file.
+TEST(gantt_e2e, labels_name_the_charts)
+{
+    const scratch dir;
+    dir.file("fcfs.txt", report(FCFS_PATH, readme_batch));
+    dir.file("sjf.txt", report(SJF_PATH, readme_batch));
+    const auto run = [&](std::vector<std::string> arguments, const std::string& input = "") {
+        return testing_child::run(GANTT_PATH, input, {.arguments = std::move(arguments), .directory = dir.path});
+    };
+    const auto text =
+        run({"-c", "-w", "200", "--label", "first come", "-l", "a\x1b[7m", "fcfs.txt", "sjf.txt", "fcfs.txt"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(text.out.starts_with("first come\n|P0")) << text.out;
+    EXPECT_NE(text.out.find("\na\\x1b[7m\n|P0"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nfcfs.txt\n|P0"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nfirst come  4          26*"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\na\\x1b[7m    4          26*"), std::string::npos) << text.out;
+    const auto piped = run({"-l", "SJF", "-w", "64"}, report(SJF_PATH, readme_batch));
+    EXPECT_TRUE(piped.out.starts_with("SJF\n|P0 ")) << piped.out;
+    const auto svg = run({"--svg", "-l", "F&F", "-l", "S<J", "fcfs.txt", "sjf.txt"});
+    EXPECT_NE(svg.out.find(">F&amp;F</text>"), std::string::npos) << svg.out;
+    EXPECT_NE(svg.out.find(">S&lt;J</text>"), std::string::npos) << svg.out;
+    EXPECT_EQ(svg.out.find("fcfs.txt"), std::string::npos);
+    dir.file("bad.txt", "x\n");
+    const auto refused = run({"-l", "fine", "bad.txt"});
+    EXPECT_EQ(refused.err, "gantt: bad.txt:1: \"x\" is not the header line\n");
+    EXPECT_EQ(refused.status, 1);
+}
+
+// Reports of different batches are compared with no best marked, the
+// first difference said under the heading, in the text and the SVG.
+struct batches_case {
+    const char* name;
+    std::string other; // a batch beside readme_batch's, under fcfs
+    std::string said;
+};
+
+const std::vector<batches_case> different_batches = {
+    {"count", "3\n0 8\n1 4\n2 9\n", "a.txt has 4 processes, b.txt 3"},
+    {"bursts", "4\n0 8\n1 4\n2 9\n3 6\n", "the bursts add up to 26 in a.txt, 27 in b.txt"},
+    {"an_arrival", "4\n0 8\n1 4\n6 9\n3 5\n", "P2 arrives at 2 in a.txt, at 6 in b.txt"},
+    // The same sum of bursts, two of them swapped.
+    {"a_burst", "4\n0 8\n1 9\n2 4\n3 5\n", "P1's burst is 4 in a.txt, 9 in b.txt"},
+};
+
+TEST(gantt_e2e, different_batches_have_no_best)
+{
+    for (const batches_case& c : different_batches) {
+        const scratch dir;
+        dir.file("a.txt", report(FCFS_PATH, readme_batch));
+        dir.file("b.txt", report(FCFS_PATH, c.other));
+        const auto text = testing_child::run(
+            GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+        const std::string comparison = text.out.substr(text.out.find("\ncomparison") + 1);
+        EXPECT_TRUE(comparison.starts_with("comparison (no best is marked: the batches differ)\n" + c.said +
+                                           "\nreport  processes  makespan"))
+            << c.name << "\n"
+            << comparison;
+        EXPECT_EQ(comparison.find('*'), std::string::npos) << c.name << "\n" << comparison;
+        const auto svg =
+            testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "a.txt", "b.txt"}, .directory = dir.path});
+        EXPECT_NE(svg.out.find(">comparison (no best is marked: the batches differ)</text>"), std::string::npos)
+            << c.name;
+        EXPECT_NE(svg.out.find(">" + c.said + "</text>"), std::string::npos) << c.name;
+        EXPECT_EQ(svg.out.find("*<"), std::string::npos) << c.name;
+    }
+    // The same batch under another policy, with slices: a best.
+    const scratch dir;
+    dir.file("a.txt", report(FCFS_PATH, readme_batch));
+    dir.file("b.txt", report(ROUNDROBIN_PATH, readme_batch));
+    const auto same =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+    EXPECT_NE(same.out.find("\ncomparison (* marks the best of each column)\nreport  "), std::string::npos) << same.out;
+}
+
+// Reports of more slices than a chart labels are read as busy stretches,
+// which do not show each process: the records do, so two such batches that
+// differ in one arrival alone still differ.
+TEST(gantt_e2e, different_batches_read_as_busy_stretches_have_no_best)
+{
+    std::string same_start = "5000\n";
+    std::string later_start = same_start;
+    for (int id = 0; id < 5000; ++id) {
+        same_start += "0 9\n";
+        later_start += id == 4999 ? "1 9\n" : "0 9\n";
+    }
+    const scratch dir;
+    dir.file("a.txt", report(ROUNDROBIN_PATH, same_start));
+    dir.file("b.txt", report(ROUNDROBIN_PATH, later_start));
+    const auto text =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"-c", "-w", "200", "a.txt", "b.txt"}, .directory = dir.path});
+    EXPECT_NE(
+        text.out.find("\ncomparison (no best is marked: the batches differ)\nP4999 arrives at 0 in a.txt, at 1 in "
+                      "b.txt\n"),
+        std::string::npos)
+        << text.out;
+}
+
 TEST(gantt_e2e, refusals_leave_stdout_empty)
 {
     const scratch dir;
@@ -182,7 +453,8 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg] [--width N] [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage = "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             "
+                              "[FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -207,6 +479,14 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         {{"--width", "30", "-xs"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--svg", "-sx"}, "", 2, "gantt: unknown option \"-x\"\n" + usage},
         {{"--svg=yes"}, "", 2, "gantt: option \"--svg\" takes no value\n" + usage},
+        {{"--label", "", good}, "", 2, "gantt: --label: a label cannot be empty\n" + usage},
+        {{"-l", "a", "-l", "b", good}, "", 2, "gantt: 2 labels (--label) for 1 report\n" + usage},
+        {{"-l", "a", "-l", "b", "-l", "c", good, good}, "", 2, "gantt: 3 labels (--label) for 2 reports\n" + usage},
+        {{"--compact", "--svg", good}, "", 2, "gantt: --compact is a form of the text charts, not of --svg\n" + usage},
+        {{"--compact", "--html", good},
+         "",
+         2,
+         "gantt: --compact is a form of the text charts, not of --html\n" + usage},
     };
     for (const refusal& r : refusals) {
         const auto got = gantt(r.input, r.arguments);
@@ -219,7 +499,9 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
 TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg] [--width N] [FILE]...\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage: gantt [--svg | --html] [--width N] [--compact] [--label TEXT]...\n             [FILE]...\n"))
+        << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
     EXPECT_TRUE(version.out.starts_with("gantt (schedsim) ")) << version.out;
@@ -351,6 +633,16 @@ TEST(gantt_e2e, a_million_processes_give_bounded_output)
         // Columns, a character each: the waits' blocks take three bytes.
         EXPECT_LE(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; }), 100) << line;
     }
+    // The page says it shows the overview and the figures only, and
+    // stays small: no table, no data, no script.
+    const auto page = gantt(big, {"--html"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_LE(page.out.size(), 2'000'000U);
+    EXPECT_NE(page.out.find("This page shows the overview and the figures only: stepping through time and the "
+                            "tables are for reports of at most 10000 processes, and a report here has more (1000000)."),
+              std::string::npos);
+    EXPECT_EQ(page.out.find("<script"), std::string::npos);
+    EXPECT_EQ(page.out.find("<table"), std::string::npos);
     const auto svg = gantt(big, {"--svg"});
     EXPECT_EQ(svg.status, 0) << svg.err;
     std::size_t elements = 0;
@@ -453,6 +745,85 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
         GANTT_PATH, "", {.arguments = {"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
     EXPECT_EQ(got.status, 0) << got.err;
     expect_golden(got.out, "big-fcfs-sjf-w300.svg");
+}
+
+// The errors of xmllint's HTML parser on `path`. The parser knows HTML 4
+// only, so an element of HTML5's or SVG's is "invalid" to it, and those
+// are left out; any other error, a tag closed out of turn or a bad entity,
+// is kept.
+std::vector<std::string> html_errors(const std::string& path)
+{
+    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",    "g",
+                                                "rect",  "line",    "text",  "tspan",  "defs",   "pattern",
+                                                "title", "style",   "nav",   "header", "footer", "figure"};
+    const std::string errors = path + ".errors";
+    std::vector<std::string> kept;
+    if (std::system(("xmllint --html --noout " + path + " 2> " + errors).c_str()) != 0)
+        kept.emplace_back("xmllint failed on " + path);
+    std::istringstream lines(read_file(errors));
+    const std::regex newer_tag("HTML parser error : Tag ([a-z]+) invalid");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error") == std::string::npos)
+            continue;
+        std::smatch tag;
+        if (!std::regex_search(line, tag, newer_tag) || newer.count(tag[1]) == 0)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// A small page, byte for byte: round robin beside FCFS, with idle time,
+// under a name that HTML must escape.
+// It parses as HTML, and its chart is the SVG chart of the same reports,
+// named for the page.
+TEST(gantt_golden, a_small_page)
+{
+    const scratch dir;
+    const std::string batch = "5\n0 5\n1 3\n2 1\n3 4\n16 2\n";
+    dir.file("fcfs.txt", report(FCFS_PATH, batch));
+    const auto rr = testing_child::run(ROUNDROBIN_PATH, batch, {.arguments = {"-q", "2"}});
+    ASSERT_EQ(rr.status, 0) << rr.err;
+    dir.file("rr&q2.txt", rr.out);
+    const auto page =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--html", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
+    EXPECT_EQ(page.status, 0) << page.err;
+    expect_golden(page.out, "small-fcfs-roundrobin.html");
+    const std::vector<std::string> errors = html_errors(dir.file("page.html", page.out));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    const auto svg =
+        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "rr&q2.txt"}, .directory = dir.path});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    std::string chart = page.out.substr(page.out.find("<svg"));
+    chart = chart.substr(0, chart.find("</svg>") + 6);
+    const std::string named = " role=\"img\" aria-label=\"Gantt chart of the schedules\"";
+    ASSERT_NE(chart.find(named), std::string::npos);
+    chart.erase(chart.find(named), named.size());
+    EXPECT_EQ(svg.out.substr(svg.out.find("<svg")), chart + "\n");
+}
+
+// The check keeps what a browser would mend in silence, and only that.
+TEST(gantt_e2e, html_errors_are_caught)
+{
+    const scratch dir;
+    const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>"
+                             "<body><section><svg><rect/></svg><p>a &amp b</div></section></body></html>\n";
+    const std::vector<std::string> errors = html_errors(dir.file("page.html", page));
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_NE(errors[0].find("htmlParseEntityRef"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("Unexpected end tag : div"), std::string::npos) << errors[1];
+}
+
+// --html with --svg, or with a width out of its range, is a usage error.
+TEST(gantt_e2e, html_usage_errors)
+{
+    const auto both = gantt("", {"--svg", "--html"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.substr(0, both.err.find('\n')), "gantt: --svg and --html: choose one");
+    const auto narrow = gantt("", {"--html", "--width", "100"});
+    EXPECT_EQ(narrow.status, 2);
+    EXPECT_EQ(narrow.err.substr(0, narrow.err.find('\n')),
+              "gantt: --width: \"100\" is not a number from 200 to 10000 (pixels, with --html)");
 }
 
 } // namespace

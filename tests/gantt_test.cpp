@@ -19,6 +19,7 @@
 #include "message/message.h"
 #include "report_format/report_format.h"
 #include "report_reader/report.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -255,12 +256,13 @@ TEST(gantt_text, every_line_fits_the_least_width)
     const report_reader::report r =
         report_reader::read_report(header + rows + "avg:\t\t\t\t0\t0\n", "a-rather-long-file-name.txt");
     const std::string chart = gantt::text_chart({&r, 1}, gantt::least_width);
+    // The instants in rows, the last of them at the end.
+    EXPECT_NE(chart.find("\n|P27|P28|P29|\n0   0   0   0\n"), std::string::npos) << chart;
     std::istringstream lines(chart);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(gantt::least_width)) << line;
         EXPECT_FALSE(line.ends_with(' ')) << '"' << line << '"';
     }
-    EXPECT_NE(chart.find("time 0"), std::string::npos) << chart;
 }
 
 // Many processes, so that the chart is an overview at 60 columns.
@@ -272,34 +274,35 @@ std::string many_rows(int count)
     return rows;
 }
 
-// A report whose makespan is 0, too many processes to label, says so in
-// an overview beside another as it does alone.
+// A report whose makespan is 0, too many processes to label in 200 rows,
+// says so in an overview beside another as it does alone.
 TEST(gantt_text, a_zero_makespan_beside_an_overview)
 {
     std::string instants;
-    for (int id = 0; id < 100; ++id)
+    for (int id = 0; id < 3000; ++id)
         instants += std::to_string(id) + "\t0\t0\t0\t0\t0\n";
     const std::vector<report_reader::report> reports = {
         report_reader::read_report(header + instants + "avg:\t\t\t\t0\t0\n", "instants"),
-        report_reader::read_report(header + many_rows(100) + "avg:\t\t\t\t1\t0\n", "many"),
+        report_reader::read_report(header + many_rows(3000) + "avg:\t\t\t\t1\t0\n", "many"),
     };
-    const std::string said = "instants\n(all 100 processes ran for no time, at time 0)\n  processes";
+    const std::string said = "instants\n(all 3000 processes ran for no time, at time 0)\n  processes";
     EXPECT_TRUE(gantt::text_chart({&reports[0], 1}, 60).starts_with(said)) << gantt::text_chart({&reports[0], 1}, 60);
     EXPECT_TRUE(gantt::text_chart(reports, 60).starts_with(said)) << gantt::text_chart(reports, 60);
 }
 
-// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%.
+// Busy 99996 of 100000 is not 100%, and the star goes to the real 100%:
+// one process of 99996 units, started at 4 or at once.
 TEST(gantt_text, utilisation_is_never_rounded_to_a_full_processor)
 {
     const std::vector<report_reader::report> reports = {
-        report_reader::read_report(header + "0\t4\t99996\t100000\t99996\t0\navg:\t\t\t\t99996\t0\n", "idled"),
-        report_reader::read_report(header + "0\t0\t100000\t100000\t100000\t0\navg:\t\t\t\t100000\t0\n", "full"),
+        report_reader::read_report(header + "0\t0\t99996\t100000\t100000\t4\navg:\t\t\t\t100000\t4\n", "idled"),
+        report_reader::read_report(header + "0\t0\t99996\t99996\t99996\t0\navg:\t\t\t\t99996\t0\n", "full"),
     };
     // Wide enough for the whole table, whose rows are looked for.
     const std::string chart = gantt::text_chart(reports, 200);
     EXPECT_NE(chart.find("  CPU utilisation     99.996%\n"), std::string::npos) << chart;
-    EXPECT_NE(chart.find("idled   1          100000*   99996   4     99.996%  "), std::string::npos) << chart;
-    EXPECT_NE(chart.find("full    1          100000*   100000  0*    100%*    "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("idled   1          100000    99996  4     99.996%  "), std::string::npos) << chart;
+    EXPECT_NE(chart.find("full    1          99996*    99996  0*    100%*    "), std::string::npos) << chart;
 }
 
 // A process narrower than a pixel merged with idle time keeps its colour,
@@ -366,6 +369,12 @@ const std::vector<bad_case> bad_slices = {
     {"overlap", rr_table + "0\t0\t2\n1\t1\t4\n", "9: P1 runs from 1 to 4 while P0 holds the processor until 2"},
     {"before_arrival", rr_table + "1\t0\t2\n", "8: P1 runs from 0 to 2 before it arrives at 1"},
     {"past_completion", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t6\n", "10: P2 runs from 4 to 6 past its completion time 5"},
+    // Only a burst of 0 has a slice of length 0, and only one.
+    {"a_slice_of_length_0", rr_table + "0\t0\t2\n2\t2\t2\n",
+     "9: P2 runs from 2 to 2: a slice of length 0, which only a burst of 0 has"},
+    {"a_second_slice_of_a_burst_of_0",
+     header + "0\t0\t0\t0\t0\t0\navg:\t\t\t\t0\t0\nslices:\nID\tSTART\tEND\n0\t0\t0\n0\t0\t0\n",
+     "7: P0 runs from 0 to 0: a second slice of a burst of 0, which has one"},
     {"more_than_the_burst", rr_table + "0\t0\t2\n2\t2\t3\n2\t3\t4\n",
      "10: P2's slices add up to 2 by this one, more than its burst time 1"},
     {"less_than_the_burst", rr_table + "0\t0\t2\n1\t2\t4\n2\t4\t5\n0\t5\t7\n1\t7\t8\n",
@@ -473,6 +482,11 @@ TEST_P(gantt_leniency, reads_as_the_exact_report)
 
 const std::string idle_report =
     prompts + header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t9\t2\t1\n2\t8\t0\t9\t1\t1\navg:\t\t\t\t1.66667\t0.666667\n";
+
+// The batch of `idle_report` scheduled otherwise: P1 before P2, whose
+// burst is 0.
+const std::string idle_report_otherwise =
+    header + "0\t3\t2\t5\t2\t0\n1\t7\t1\t8\t1\t0\n2\t8\t0\t8\t0\t0\navg:\t\t\t\t1\t0\n";
 
 const std::vector<lenient_case> lenient_cases = {
     {"crlf", idle_report, with_crlf},
@@ -611,7 +625,7 @@ const std::string long_name = "/home/student/operating-systems/week-03/first-com
 
 const std::vector<chart_case> chart_cases = {
     {"one", {{"t", idle_report}}},
-    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", fcfs_report(5)}}},
+    {"two_with_long_names", {{long_name, idle_report}, {long_name + ".again", idle_report_otherwise}}},
     {"big_batches", {{"fcfs.txt", fcfs_report(3000)}, {long_name, fcfs_report(2500)}}},
     {"round_robin_slices", {{"rr.txt", rr_table + rr_slices}, {"fcfs.txt", fcfs_report(3)}}},
 };
@@ -638,9 +652,16 @@ TEST_P(gantt_fit, every_line_fits_the_width_and_none_ends_in_a_blank)
         EXPECT_LE(columns_of(line), static_cast<std::size_t>(width)) << "\"" << line << "\"\n" << chart;
         EXPECT_FALSE(line.ends_with(' ')) << "\"" << line << "\"\n" << chart;
     }
-    // The comparison keeps its mark of the best in whatever form it takes.
-    if (reports.size() > 1) {
+    // The comparison keeps its mark of the best in whatever form it takes,
+    // or, for different batches, says so and marks nothing.
+    if (reports.size() > 1 && gantt::batch_difference(reports).empty()) {
         EXPECT_NE(chart.find('*'), std::string::npos) << chart;
+    } else if (reports.size() > 1) {
+        std::string joined = chart; // the lines broken at the width joined again
+        for (std::size_t at = joined.find("\n    "); at != std::string::npos; at = joined.find("\n    ", at))
+            joined.replace(at, 5, " ");
+        EXPECT_NE(joined.find("comparison (no best is marked: the batches differ)\n"), std::string::npos) << chart;
+        EXPECT_EQ(chart.find('*'), std::string::npos) << chart;
     }
 }
 
@@ -678,30 +699,311 @@ TEST(gantt_layout, waits_on_a_shared_axis)
 }
 
 // The text of each label stands out on its fill by WCAG AA, whatever the
-// process's colour; neighbours differ in lightness as well as hue.
-TEST(gantt_svg, label_colours_meet_aa_and_neighbours_differ_in_lightness)
+// process's colour.
+TEST(gantt_svg, label_colours_meet_aa)
 {
-    const auto channel = [](const std::string& hex, std::size_t i) {
-        return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16);
-    };
-    const auto luminance = [&](const std::string& hex) {
-        double total = 0;
-        const double weights[] = {0.2126, 0.7152, 0.0722};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const double c = channel(hex, i) / 255.0;
-            total += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-        }
-        return total;
-    };
-    for (std::int32_t id = 0; id < 500; ++id) {
+    for (std::int32_t id = 0; id < gantt::process_colours; ++id) {
         const std::string fill = gantt::process_colour(id);
         const std::string text = gantt::label_colour(fill);
-        const double a = luminance(fill);
-        const double b = luminance(text);
-        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << "P" << id << " " << fill << " " << text;
-        const double next = luminance(gantt::process_colour(id + 1));
-        EXPECT_GT(std::abs(next - a), 0.02) << "P" << id << " and P" << id + 1;
+        EXPECT_GE(picture::contrast(picture::from_hex(fill), picture::from_hex(text)), 4.5)
+            << "P" << id << " " << fill << " " << text;
     }
+}
+
+// The CIEDE2000 of the tests against pairs that Sharma, Wu and Dalal
+// (2005) give with their differences.
+TEST(gantt_svg, colour_difference_is_ciede2000)
+{
+    const std::vector<std::tuple<picture::lab, picture::lab, double>> pairs = {
+        {{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+        {{50, 0, 0}, {50, -1, 2}, 2.3669},
+        {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+    };
+    for (const auto& [first, second, expected] : pairs)
+        EXPECT_NEAR(picture::difference(first, second), expected, 1e-4);
+}
+
+// Processes that share a lane or the legend are told apart at a glance:
+// any two of the first 20 ids at least 17 apart by CIEDE2000, of the first
+// 40 at least 13, of all the colours nearly 11; every colour at least 11 from
+// the idle greys, the merged slate and the page; past the palette, the
+// colours come round again.
+TEST(gantt_svg, process_colours_are_far_apart)
+{
+    std::vector<picture::rgb> colours;
+    colours.reserve(gantt::process_colours);
+    for (std::int32_t id = 0; id < gantt::process_colours; ++id)
+        colours.push_back(picture::from_hex(gantt::process_colour(id)));
+    for (const auto& [count, least] : {std::pair{20, 17.0}, std::pair{40, 13.0}, std::pair{64, 10.9}})
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_GE(picture::difference(colours[i], colours[j]), least) << "P" << i << " and P" << j;
+    for (const char* other : {"#e4e4e4", "#b4b4b4", "#37474f", "#ffffff"})
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            EXPECT_GE(picture::difference(colours[i], picture::from_hex(other)), 11.0) << "P" << i << " and " << other;
+    for (const std::int32_t id : {0, 21, 63})
+        EXPECT_EQ(gantt::process_colour(id + gantt::process_colours), gantt::process_colour(id));
+}
+
+// A report of processes that all arrive at 0 and run back to back in id
+// order, with these bursts, as fcfs writes it.
+std::string back_to_back(const std::vector<int>& bursts)
+{
+    std::string rows;
+    std::int64_t clock = 0;
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    for (std::size_t id = 0; id < bursts.size(); ++id) {
+        clock += bursts[id];
+        rows += std::to_string(id) + "\t0\t" + std::to_string(bursts[id]) + "\t" + std::to_string(clock) + "\t" +
+            std::to_string(clock) + "\t" + std::to_string(clock - bursts[id]) + "\n";
+        tat += clock;
+        wt += clock - bursts[id];
+    }
+    const auto n = static_cast<double>(bursts.size());
+    return header + rows + report_format::averages_line(static_cast<double>(tat) / n, static_cast<double>(wt) / n);
+}
+
+// The SVG's lines: the chart writes an element a line.
+std::vector<std::string> svg_lines(const std::string& svg)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(svg);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The value of attribute `name` in `element`, as text; empty without it.
+std::string svg_value(const std::string& element, const std::string& name)
+{
+    const std::string opening = " " + name + "=\"";
+    const std::size_t at = element.find(opening);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = at + opening.size();
+    return element.substr(start, element.find('"', start) - start);
+}
+
+double svg_attribute(const std::string& element, const std::string& name)
+{
+    const std::string value = svg_value(element, name);
+    return value.empty() ? -1 : std::stod(value);
+}
+
+// The text between an element's opening tag and the next '<'.
+std::string svg_content(const std::string& element)
+{
+    const std::size_t start = element.find('>') + 1;
+    return element.substr(start, element.find('<', start) - start);
+}
+
+// The segments' rectangles, those with a title, in the order drawn.
+struct drawn_rect {
+    double x, width;
+    std::string fill, title;
+};
+
+std::vector<drawn_rect> drawn_rects(const std::string& svg)
+{
+    std::vector<drawn_rect> found;
+    for (const std::string& line : svg_lines(svg)) {
+        const std::size_t title = line.find("><title>");
+        if (line.starts_with("<rect ") && title != std::string::npos)
+            found.push_back({svg_attribute(line, "x"), svg_attribute(line, "width"), svg_value(line, "fill"),
+                             svg_content(line.substr(title + 1))});
+    }
+    return found;
+}
+
+// The text of the elements of class `name` whose baseline is at `y`, or
+// above `y` when `above` is set.
+std::vector<std::string> texts_at(const std::string& svg, const std::string& name, double y, bool above = false)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : svg_lines(svg)) {
+        const double at = svg_attribute(line, "y");
+        if (line.starts_with("<text ") && svg_value(line, "class") == name && (above ? at < y : at == y))
+            found.push_back(svg_content(line));
+    }
+    return found;
+}
+
+using gantt::svg_layout::bar_height;
+using gantt::svg_layout::bar_top;
+using gantt::svg_layout::plot_left;
+
+// The bar ends at the chart's right edge at any makespan: under 960 time
+// units, at 961 and 2001 (where a pixel holds two), at 2001 in a chart of
+// 300 pixels, and at 100000; and the last time unit, narrower than a pixel
+// past the width, is still drawn in its process's colour.
+TEST(gantt_svg, the_bar_fills_the_chart_at_any_makespan)
+{
+    for (const auto& [makespan, width] :
+         {std::pair{40, 960.0}, {961, 960.0}, {2001, 960.0}, {2001, 300.0}, {100000, 960.0}}) {
+        const report_reader::report r = report_reader::read_report(back_to_back({makespan - 1, 1}), "t");
+        const std::vector<drawn_rect> rects = drawn_rects(gantt::svg_chart({&r, 1}, width));
+        ASSERT_EQ(rects.size(), 2U) << makespan;
+        EXPECT_NEAR(rects[0].x + rects[0].width, plot_left + width * (makespan - 1) / makespan, 0.01) << makespan;
+        EXPECT_NEAR(rects[1].x + rects[1].width, plot_left + width, 1) << makespan;
+        EXPECT_EQ(rects[1].fill, gantt::process_colour(1)) << makespan;
+    }
+}
+
+// A zero burst first, or between two slices, leaves the times of the
+// lane's boundaries in place; its instant is drawn after the rectangles
+// beside it, over their edges, which would hide it otherwise.
+TEST(gantt_svg, a_zero_burst_keeps_the_boundaries)
+{
+    const double times_y = bar_top(0) + bar_height + 13;
+    for (const std::vector<int>& bursts : {std::vector<int>{0, 3, 4}, std::vector<int>{3, 0, 4}}) {
+        const report_reader::report r = report_reader::read_report(back_to_back(bursts), "t");
+        const std::string svg = gantt::svg_chart({&r, 1});
+        EXPECT_EQ(texts_at(svg, "tick", times_y), (std::vector<std::string>{"0", "3", "7"})) << svg;
+        const std::string instant = bursts[0] == 0 ? "<title>P0: 0 to 0</title>" : "<title>P1: 3 to 3</title>";
+        const std::size_t at = svg.find(instant);
+        ASSERT_NE(at, std::string::npos) << svg;
+        EXPECT_GT(at, svg.find("<title>P2: 3 to 7</title>")) << svg;
+    }
+}
+
+// Zero bursts between narrow slices are merged with them: 10000 of them,
+// between slices of 1 unit, over 10000 units, give no more rectangles than
+// a few a pixel.
+TEST(gantt_svg, zero_bursts_between_narrow_slices_are_merged)
+{
+    std::vector<int> bursts(20000);
+    for (std::size_t i = 0; i < bursts.size(); ++i)
+        bursts[i] = static_cast<int>(i % 2);
+    const report_reader::report r = report_reader::read_report(back_to_back(bursts), "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    EXPECT_LT(drawn_rects(svg).size(), 3000U);
+}
+
+// Boundaries whose times would touch keep their marks: 8 at 9.6 pixels a
+// unit leaves no room for 9, nor 10 for 11, and their marks say that a
+// slice ends there.
+TEST(gantt_svg, a_boundary_without_its_time_keeps_its_mark)
+{
+    const report_reader::report r = report_reader::read_report(back_to_back({8, 1, 1, 1, 89}), "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    const double bottom = bar_top(0) + bar_height;
+    EXPECT_EQ(texts_at(svg, "tick", bottom + 13), (std::vector<std::string>{"0", "8", "10", "100"})) << svg;
+    std::vector<double> marks;
+    for (const std::string& line : svg_lines(svg))
+        if (line.starts_with("<line ") && svg_attribute(line, "y1") == bottom &&
+            svg_attribute(line, "y2") == bottom + 3)
+            marks.push_back(svg_attribute(line, "x1"));
+    const std::vector<double> expected = {20, 20 + 8 * 9.6, 20 + 9 * 9.6, 20 + 10 * 9.6, 20 + 11 * 9.6, 980};
+    ASSERT_EQ(marks.size(), expected.size()) << svg;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        EXPECT_NEAR(marks[i], expected[i], 0.01);
+}
+
+// A name in bold where it fits, smaller where only that fits, none in a
+// slice too narrow for either: at 9.6 pixels a unit, P0's 1 unit takes
+// none, P1's 2 the small one, P2's 3 and P3's the bold.
+TEST(gantt_svg, every_slice_wide_enough_is_named)
+{
+    const report_reader::report r = report_reader::read_report(back_to_back({1, 2, 3, 94}), "t");
+    const std::string svg = gantt::svg_chart({&r, 1});
+    const double y = bar_top(0) + bar_height / 2 + 4;
+    EXPECT_EQ(texts_at(svg, "label small", y), (std::vector<std::string>{"P1"})) << svg;
+    EXPECT_EQ(texts_at(svg, "label", y), (std::vector<std::string>{"P2", "P3"})) << svg;
+}
+
+// The swatches of the processes' colours and what each says, in order:
+// each swatch is followed by its text.
+std::vector<std::pair<std::string, std::string>> process_swatches(const std::string& svg)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::vector<std::string> lines = svg_lines(svg);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string fill = svg_value(lines[i], "fill");
+        if (lines[i].starts_with("<rect ") && lines[i].ends_with("/>") && svg_value(lines[i], "width") == "24" &&
+            fill.starts_with('#') && fill != "#37474f")
+            found.emplace_back(fill, svg_content(lines[i + 1]));
+    }
+    return found;
+}
+
+// The processes' colours are given when a slice is too narrow for its
+// name, and not when every slice is named; processes that share a colour
+// are named together under a note; past four a colour, the note alone.
+TEST(gantt_svg, a_legend_of_the_processes_colours)
+{
+    const auto chart = [](const std::vector<int>& bursts) {
+        const report_reader::report r = report_reader::read_report(back_to_back(bursts), "t");
+        return gantt::svg_chart({&r, 1});
+    };
+    const std::string named = chart({5, 5});
+    EXPECT_TRUE(process_swatches(named).empty()) << named;
+
+    const std::string few = chart({1, 1, 1, 500});
+    EXPECT_EQ(process_swatches(few),
+              (std::vector<std::pair<std::string, std::string>>{{gantt::process_colour(0), "P0"},
+                                                                {gantt::process_colour(1), "P1"},
+                                                                {gantt::process_colour(2), "P2"},
+                                                                {gantt::process_colour(3), "P3"}}))
+        << few;
+    EXPECT_EQ(few.find(" colours: "), std::string::npos) << few;
+
+    const std::string hundred = chart(std::vector<int>(100, 1));
+    EXPECT_NE(hundred.find(">100 processes and 64 colours: processes 64 ids apart share one, and the swatches name "
+                           "them</text>"),
+              std::string::npos)
+        << hundred;
+    const auto shared = process_swatches(hundred);
+    ASSERT_EQ(shared.size(), 64U) << hundred;
+    EXPECT_EQ(shared[0], std::pair(gantt::process_colour(0), std::string("P0 P64")));
+    EXPECT_EQ(shared[35], std::pair(gantt::process_colour(35), std::string("P35 P99")));
+    EXPECT_EQ(shared[36], std::pair(gantt::process_colour(36), std::string("P36")));
+
+    const std::string many = chart(std::vector<int>(300, 1));
+    EXPECT_NE(many.find(">300 processes and 64 colours: processes 64 ids apart share one; pointed at, a rectangle "
+                        "names its process</text>"),
+              std::string::npos)
+        << many;
+    EXPECT_TRUE(process_swatches(many).empty()) << many;
+}
+
+// With two lanes or more, the shared axis is drawn above the first lane as
+// well as under the last; with one, under it only.
+TEST(gantt_svg, the_axis_above_the_lanes)
+{
+    const std::vector<report_reader::report> reports = {report_reader::read_report(back_to_back({5, 5}), "a"),
+                                                        report_reader::read_report(back_to_back({3, 7}), "b")};
+    const double first_title = bar_top(0) - 6;
+    EXPECT_EQ(texts_at(gantt::svg_chart(reports), "tick", first_title, true),
+              (std::vector<std::string>{"0", "2", "4", "6", "8", "10"}));
+    EXPECT_TRUE(texts_at(gantt::svg_chart({&reports[0], 1}), "tick", first_title, true).empty());
+}
+
+// With a makespan of 0 every wait is 0: said in a line, with no bin as wide
+// as the chart and no mark of the longest wait; a step of one time unit
+// is "1 time unit".
+TEST(gantt_svg, waits_of_a_zero_makespan_and_of_one_unit_a_bin)
+{
+    const report_reader::report instants = report_reader::read_report(back_to_back({0, 0, 0}), "t");
+    const std::string none = gantt::svg_chart({&instants, 1});
+    EXPECT_NE(none.find(">waiting times: every wait is 0</text>"), std::string::npos) << none;
+    EXPECT_EQ(none.find("a bin"), std::string::npos) << none;
+    EXPECT_EQ(none.find("#b71c1c\""), std::string::npos) << none;
+    EXPECT_EQ(none.find("fill=\"#455a64\""), std::string::npos) << none;
+
+    // Pairs that arrive together, each a unit long: the second of each
+    // waits 1, on 2000 units, so that the lane merges them.
+    std::string rows;
+    for (int id = 0; id < 2000; ++id) {
+        const int arrival = id - id % 2;
+        rows += std::to_string(id) + "\t" + std::to_string(arrival) + "\t1\t" + std::to_string(arrival + 1 + id % 2) +
+            "\t" + std::to_string(1 + id % 2) + "\t" + std::to_string(id % 2) + "\n";
+    }
+    const report_reader::report pairs = report_reader::read_report(header + rows + "avg:\t\t\t\t1.5\t0.5\n", "t");
+    const std::string one = gantt::svg_chart({&pairs, 1});
+    EXPECT_NE(one.find(">waiting times, 1 time unit a bin, heights by the log of the count</text>"), std::string::npos)
+        << one;
 }
 
 } // namespace
@@ -733,7 +1035,7 @@ TEST_P(gantt_comparison_form, fits_the_width)
     reports.reserve(static_cast<std::size_t>(c.reports));
     for (int i = 0; i < c.reports; ++i)
         reports.push_back(
-            report_reader::read_report(i % 2 == 0 ? idle_report : fcfs_report(3), c.title + std::to_string(i)));
+            report_reader::read_report(i % 2 == 0 ? idle_report : idle_report_otherwise, c.title + std::to_string(i)));
     const std::string chart = gantt::text_chart(reports, c.width);
     const std::string comparison = chart.substr(chart.find("\ncomparison") + 1);
     EXPECT_EQ(comparison.substr(0, c.first_lines.size()), c.first_lines) << comparison;
@@ -743,14 +1045,15 @@ TEST_P(gantt_comparison_form, fits_the_width)
 const std::vector<form_case> forms = {
     {"whole", 2, "r", 200,
      "comparison (* marks the best of each column)\n"
-     "report  processes  makespan  busy  idle  util     thruput    avg TAT   avg WT    max WT   avg RT    max RT   "
+     "report  processes  makespan  busy  idle  util    thruput   avg TAT  avg WT    max WT   avg RT    max RT   "
      "switches\n"},
     {"turned", 2, "r", 40,
-     "comparison (* marks the best of each\n    row)\nfigure     r0         r1\nprocesses  3          3\n"},
+     "comparison (* marks the best of each\n    row)\nfigure     r0        r1\nprocesses  3         3\n"},
     {"groups", 6, "report", 60,
      "comparison (* marks the best of each column)\n"
-     "report   processes  makespan  busy  idle  util     thruput\n"
-     "report0  3          9*        3     6*    33.33%   0.333333*\n"},
+     "report   processes  makespan  busy  idle  util    thruput\n"
+     "report0  3          9         3     6     33.33%  0.333333\n"
+     "report1  3          8*        3     5*    37.5%*  0.375*\n"},
     {"list", 2, std::string(30, 'x'), 20,
      "comparison (* marks\n    the best of each\n    column)\nxxxxxxxxxxxxxxxxxxxx\n    xxxxxxxxxx0\n"
      "  processes 3\n"},

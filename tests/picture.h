@@ -1,7 +1,7 @@
 // Pictures of the SVG charts as a person sees them: rendered by
 // rsvg-convert, or screenshot by a real browser (headless Chromium), and
-// read back pixel by pixel; and the contrast of two colours as WCAG 2
-// defines it.
+// read back pixel by pixel; the contrast of two colours as WCAG 2 defines
+// it, and how different they look, by CIEDE2000.
 #pragma once
 
 #include <array>
@@ -40,5 +40,16 @@ rgb from_hex(const std::string& hex);
 
 // WCAG 2's contrast ratio of two colours, from 1 to 21.
 double contrast(const rgb& a, const rgb& b);
+
+// A colour in CIELAB, under D65.
+struct lab {
+    double l, a, b;
+};
+lab lab_of(const rgb& c);
+
+// The CIEDE2000 difference of two colours: about 1 is the least the eye
+// notices side by side, and 10 or more tells them apart at a glance.
+double difference(const lab& first, const lab& second);
+double difference(const rgb& a, const rgb& b);
 
 } // namespace picture

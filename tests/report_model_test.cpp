@@ -1,7 +1,6 @@
 // The model of a report against the report reader: hand-made reports, each
-// valid or refused at a known line, read by both; the slices section the
-// model alone knows yet; and real reports of random batches, figure by
-// figure.
+// valid or refused at a known line, read by both, with and without the
+// slices section; and real reports of random batches, figure by figure.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -137,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"a_line_of_65537_bytes", header + long_row(65537), 2}),
     [](const testing::TestParamInfo<report_case>& info) { return std::string(info.param.name); });
 
-// The table with a PR column and the slices section, which only the model
-// reads so far.
+// The table with a PR column, and the slices section.
 const std::string priority_header = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n";
 const std::string slices = "slices:\nID\tSTART\tEND\n";
 // Round robin with a quantum of 2: P0 from 0 to 2 and 4 to 5, P1 from 2

@@ -227,6 +227,7 @@ const std::vector<marking_case> marking_cases = {
      "Average waiting time: 8.6\n",
      "a.txt:6: avg WT is sum / count = 35 / 4 = 8.75, not 8.6 (8.8 to 1 decimal place)\n"
      "1 of 26 cells wrong\n"},
+    {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
      "a.txt:2: avg TAT is undefined for an empty batch (printed -nan), not 0\n"
@@ -296,13 +297,14 @@ TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 // given, or in the sixth significant digit, whichever is more.
 struct average_case {
     const char* typed;
-    double exact;
+    std::int64_t sum;
+    std::int64_t count; // 0 for an empty batch
     bool right;
 };
 
 void PrintTo(const average_case& c, std::ostream* os)
 {
-    *os << c.typed;
+    *os << c.typed << " for " << c.sum << " / " << c.count;
 }
 
 class averages : public testing::TestWithParam<average_case> {};
@@ -311,28 +313,32 @@ TEST_P(averages, agree_to_the_digits_given)
 {
     schedcheck::decimal typed;
     ASSERT_TRUE(schedcheck::parse_decimal(GetParam().typed, typed));
-    EXPECT_EQ(schedcheck::agrees(typed, GetParam().exact), GetParam().right)
-        << GetParam().typed << " for " << GetParam().exact;
+    EXPECT_EQ(schedcheck::agrees(typed, GetParam().sum, GetParam().count), GetParam().right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     schedcheck, averages,
-    testing::Values(
-        average_case{"8.66667", 26.0 / 3, true}, average_case{"8.67", 26.0 / 3, true},
-        average_case{"8.7", 26.0 / 3, true}, average_case{"9", 26.0 / 3, true}, average_case{"8.6", 26.0 / 3, false},
-        average_case{"8.666", 26.0 / 3, false}, average_case{"8", 26.0 / 3, false},
-        average_case{"8.666666666", 26.0 / 3, true}, average_case{"8.66668", 26.0 / 3, false},
-        // Halfway, either way.
-        average_case{"14.2", 14.25, true}, average_case{"14.3", 14.25, true}, average_case{"14.1", 14.25, false},
-        // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
-        average_case{"15.4", 15, false}, average_case{"15.0001", 15, false}, average_case{"15.00001", 15, true},
-        // What %lg prints of a large average, and its unit.
-        average_case{"1.23457e+06", 1234567.5, true}, average_case{"1234570", 1234567.5, true},
-        average_case{"1234560", 1234567.5, false}, average_case{"0", 0, true}, average_case{"0.1", 0, false},
-        average_case{"-nan", std::nan(""), true}, average_case{"0", std::nan(""), false}, average_case{"nan", 1, false},
-        // Past the range of a double, large or small: never right.
-        average_case{"1e309", 26.0 / 3, false}, average_case{"9e999999", 26.0 / 3, false},
-        average_case{"-1e309", 10.0 / 3, false}, average_case{"0.0000", 0, true}));
+    testing::Values(average_case{"8.66667", 26, 3, true}, average_case{"8.67", 26, 3, true},
+                    average_case{"8.7", 26, 3, true}, average_case{"9", 26, 3, true}, average_case{"8.6", 26, 3, false},
+                    average_case{"8.666", 26, 3, false}, average_case{"8", 26, 3, false},
+                    average_case{"8.666666666", 26, 3, true}, average_case{"8.66668", 26, 3, false},
+                    // Halfway, either way, and not a hair past it.
+                    average_case{"14.2", 57, 4, true}, average_case{"14.3", 57, 4, true},
+                    average_case{"14.1", 57, 4, false}, average_case{"14.24995", 57, 4, true},
+                    average_case{"14.25005000000001", 57, 4, false}, average_case{"-0.5000005", -1, 2, true},
+                    average_case{"-0.50000050000001", -1, 2, false},
+                    // %lg prints 15 for 15.0000: a typed 15.4 is not 15.
+                    average_case{"15.4", 15, 1, false}, average_case{"15.0001", 15, 1, false},
+                    average_case{"15.00001", 15, 1, true},
+                    // What %lg prints of a large average, and its unit.
+                    average_case{"1.23457e+06", 2469135, 2, true}, average_case{"1234570", 2469135, 2, true},
+                    average_case{"1234560", 2469135, 2, false}, average_case{"0", 0, 1, true},
+                    average_case{"0.1", 0, 1, false}, average_case{"-nan", 0, 0, true}, average_case{"0", 0, 0, false},
+                    average_case{"nan", 1, 1, false},
+                    // Past the range of a double, above or below.
+                    average_case{"1e309", 26, 3, false}, average_case{"-1e309", 10, 3, false},
+                    average_case{"9e999999", 26, 3, false}, average_case{"1e-400", 0, 1, false},
+                    average_case{"0e-400", 0, 1, true}, average_case{"0.0000", 0, 1, true}));
 
 // A value past a double's range, typed without an exponent, is not read as
 // 0: the least double above it, or infinity.
@@ -340,7 +346,7 @@ TEST(schedcheck_answers, a_value_past_a_double_is_not_0)
 {
     schedcheck::decimal small;
     ASSERT_TRUE(schedcheck::parse_decimal("0." + std::string(400, '0') + "1", small));
-    EXPECT_FALSE(schedcheck::agrees(small, 0));
+    EXPECT_FALSE(schedcheck::agrees(small, 0, 1));
     schedcheck::decimal large;
     ASSERT_TRUE(schedcheck::parse_decimal("000" + std::string(400, '9'), large));
     EXPECT_TRUE(std::isinf(large.value));

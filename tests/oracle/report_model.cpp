@@ -390,6 +390,8 @@ private:
                 return refuse(report_fault::slices, l.number, "slices longer than the burst");
             if (stop > r.et)
                 return refuse(report_fault::slices, l.number, "a slice after its process completes");
+            if (start == stop && (r.bt > 0 || last_end[i] >= 0))
+                return refuse(report_fault::slices, l.number, "a slice of length 0 but a burst of 0's one");
             if (!n->canonical)
                 return refuse(report_fault::not_canonical, l.number, "a number not as the schedulers write it");
             total[i] += stop - start;

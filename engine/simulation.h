@@ -1,0 +1,497 @@
+// The event-driven simulation: the clock jumps from one event to the next
+// (an arrival, the end of a burst, of a quantum, of a switch or of an I/O),
+// never a unit at a time, and a policy (engine/policies.h) orders the ready
+// processes. The same run, given the same workload, setup and policy,
+// tells every sink the same: a report is written in passes, a sink a pass.
+//
+// At an instant, in this order:
+//   1. the processors, lowest number first: a burst that ends leaves (to
+//      its I/O, or complete), a switch that ends lets its process run;
+//   2. with `expired_first`, the quanta that end (as 4);
+//   3. the processes back from I/O join the ready queue, lowest id first
+//      (at its head when asked, the lowest id first there too), then the
+//      arrivals, lowest id first;
+//   4. by default, the quanta that end, each processor in turn: with a
+//      process ready, the one running leaves for the queue's tail; with
+//      none, it goes on for another quantum;
+//   5. the free processors take ready processes, lowest number first;
+//   6. with a preemptive policy, while the best ready process ranks
+//      strictly better than the worst running one, it takes that one's
+//      processor (the lowest-numbered of equals), which joins the queue.
+// A burst of 0 (a batch's) takes no time: its process completes when it is
+// taken, on no switch, and when it preempts, the process it interrupted
+// goes on. Dispatching a process other than the one last dispatched on a
+// processor costs the switch (none before the first); a switch is not
+// interrupted, and its process counts as ready through it.
+//
+// A quantum is only timed while someone is ready: a process running alone
+// runs on, and the end of its quantum is worked out when a process joins
+// (the first quantum boundary at or, with `expired_first`, after the
+// join), so that a long burst alone costs no event a quantum.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/workload.h"
+#include "message/message.h"
+
+namespace engine {
+
+enum class io_devices { unlimited, shared };
+
+struct setup {
+    std::uint32_t cpus = 1;
+    std::int32_t switch_cost = 0;
+    io_devices devices = io_devices::unlimited;
+    bool io_back_first = false; // back from I/O at the queue's head
+    bool expired_first = false; // a quantum's end ahead of the arrivals at that instant
+};
+
+// A process's arrival time with its id.
+struct arrival {
+    std::int32_t at;
+    std::uint32_t id;
+};
+
+// The arrivals in order, ties to the lower id: an LSD radix sort by
+// arrival on the schedulers' digits (sort/radix.h), a pass skipped where
+// every time shares its digit.
+std::vector<arrival> arrival_order(const workload& w);
+
+// How many arrivals ahead the loop fetches the memory of a process.
+inline constexpr std::size_t fetch_ahead = 16;
+
+// Throws `message::failure`: process `id` would complete after 2147483647.
+[[noreturn]] void reject_late(std::uint32_t id);
+
+template <class Policy, class Sink>
+class simulation {
+public:
+    simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
+        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
+    {
+        if (w.has_io())
+            io_states_.resize(w.size());
+    }
+
+    void run()
+    {
+        while (completed_ < w_.size()) {
+            now_ = next_time();
+            settle_processors();
+            if (s_.expired_first)
+                end_quanta();
+            if (!io_states_.empty())
+                join_returns();
+            join_arrivals();
+            if (!s_.expired_first)
+                end_quanta();
+            dispatch();
+            // Only a process made ready, or one that starts after its
+            // switch, can change who should run.
+            if (p_.preemptive() && changed_) {
+                changed_ = false;
+                preempt();
+            }
+            if (held_)
+                write_held();
+        }
+    }
+
+private:
+    static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+    enum class state : std::uint8_t { idle, switching, running };
+
+    // A process between CPU bursts: since when it is in I/O, or queued for
+    // the device, and how long it has waited for the device in all.
+    struct io_state {
+        std::int64_t since = 0;
+        std::int64_t io_waited = 0;
+    };
+    struct cpu {
+        state st = state::idle;
+        ready r{}; // its process, its burst left as of `start`
+        std::uint32_t last = no_process;
+        std::int64_t start = 0; // of the run or the switch
+        std::int64_t until = 0; // its end
+        std::int64_t quantum_start = 0;
+        std::int64_t quantum_end = never; // never: not timed
+        // The slice of the process that left it at this instant, held so
+        // that it goes on when the process is given it again at once.
+        bool held = false;
+        std::int64_t held_start = 0;
+    };
+    struct io_end {
+        std::int64_t time;
+        std::uint32_t id;
+        std::uint32_t burst; // the I/O burst's
+        bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
+    };
+
+    std::int64_t next_time() const
+    {
+        std::int64_t t = never;
+        if (next_arrival_ < arrivals_.size())
+            t = arrivals_[next_arrival_].at;
+        if (!io_.empty())
+            t = std::min(t, io_.top().time);
+        if (device_user_.id != no_process)
+            t = std::min(t, device_free_);
+        for (const cpu& c : cpus_)
+            if (c.st != state::idle)
+                t = std::min({t, c.until, c.quantum_end});
+        return t;
+    }
+
+    void tell(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value)
+    {
+        if constexpr (Sink::tells)
+            sink_.told(event{now_, kind, id, c, value});
+    }
+
+    // 1: bursts and switches that end.
+    void settle_processors()
+    {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+            cpu& c = cpus_[n];
+            if (c.st == state::switching && c.until == now_) {
+                sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
+                tell(event_kind::run_start, c.r.id, n, c.r.left);
+                begin_run(n, c.r);
+                changed_ = true;
+            } else if (c.st == state::running && c.until == now_) {
+                sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
+                c.st = state::idle;
+                if (c.quantum_end == never && p_.quantum() > 0)
+                    --untimed_;
+                end_burst(c.r, n);
+            }
+        }
+    }
+
+    void begin_run(std::uint32_t n, const ready& r)
+    {
+        cpu& c = cpus_[n];
+        c.st = state::running;
+        c.r = r;
+        c.start = now_;
+        c.until = now_ + r.left;
+        c.quantum_start = now_;
+        c.quantum_end = p_.quantum() > 0 && !p_.empty() ? now_ + p_.quantum() : never;
+        if (c.quantum_end == never && p_.quantum() > 0)
+            ++untimed_;
+    }
+
+    void end_burst(const ready& r, std::uint32_t n)
+    {
+        if (r.burst + 1 == w_.burst_count(r.id)) {
+            complete(r.id, n);
+            return;
+        }
+        const std::int32_t io = w_.burst(r.id, r.burst + 1);
+        tell(event_kind::burst_end, r.id, n, io);
+        io_state& s = io_states_[r.id];
+        s.since = now_; // its I/O starts, or it queues for the device
+        if (s_.devices == io_devices::unlimited) {
+            io_.push({now_ + io, r.id, r.burst + 1});
+        } else if (device_user_.id == no_process) {
+            start_device({r.id, io, r.burst + 1});
+        } else {
+            tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
+            device_queue_.push_back({r.id, io, r.burst + 1});
+        }
+    }
+
+    // `r` is the I/O burst to do.
+    void start_device(const ready& r)
+    {
+        io_state& s = io_states_[r.id];
+        s.io_waited += now_ - s.since;
+        s.since = now_; // its I/O starts
+        device_user_ = r;
+        device_free_ = now_ + r.left;
+        tell(event_kind::io_start, r.id, no_cpu, r.left);
+    }
+
+    void complete(std::uint32_t id, std::uint32_t n)
+    {
+        if (now_ > std::numeric_limits<std::int32_t>::max()) [[unlikely]]
+            reject_late(id);
+        tell(event_kind::complete, id, n, 0);
+        sink_.completed({id, now_, io_states_.empty() ? 0 : io_states_[id].io_waited});
+        ++completed_;
+    }
+
+    // A process becomes ready.
+    void join(const ready& r, bool at_head)
+    {
+        p_.join(r, at_head);
+        changed_ = true;
+        if (untimed_ > 0)
+            time_quanta();
+    }
+
+    // Someone is ready: the quanta of processes running alone are timed,
+    // each to its first boundary at the join (by default) or after it.
+    void time_quanta()
+    {
+        const std::int64_t q = p_.quantum();
+        if (q == 0)
+            return;
+        for (cpu& c : cpus_) {
+            if (c.st != state::running || c.quantum_end != never)
+                continue;
+            const std::int64_t since = now_ - c.quantum_start;
+            const std::int64_t quanta =
+                s_.expired_first ? since / q + 1 : std::max<std::int64_t>(1, (since + q - 1) / q);
+            c.quantum_end = c.quantum_start + quanta * q;
+            --untimed_;
+        }
+    }
+
+    // The process that ends I/O burst `burst`, ready for the next.
+    ready back(std::uint32_t id, std::uint32_t burst)
+    {
+        sink_.sliced({id, io_states_[id].since, now_, no_cpu, slice_kind::io});
+        return {id, w_.burst(id, burst + 1), burst + 1};
+    }
+
+    // 3: the processes back from I/O.
+    void join_returns()
+    {
+        returning_.clear();
+        while (!io_.empty() && io_.top().time == now_) {
+            const io_end e = io_.top();
+            io_.pop();
+            returning_.push_back(back(e.id, e.burst));
+        }
+        if (device_user_.id != no_process && device_free_ == now_) {
+            returning_.push_back(back(device_user_.id, device_user_.burst));
+            device_user_.id = no_process;
+            if (!device_queue_.empty()) {
+                const ready next = device_queue_.front();
+                device_queue_.pop_front();
+                start_device(next);
+            }
+        }
+        for (const ready& r : returning_)
+            tell(event_kind::io_back, r.id, no_cpu, r.left);
+        if (s_.io_back_first)
+            for (std::size_t i = returning_.size(); i-- > 0;)
+                join(returning_[i], true);
+        else
+            for (const ready& r : returning_)
+                join(r, false);
+    }
+
+    void join_arrivals()
+    {
+        for (; next_arrival_ < arrivals_.size() && arrivals_[next_arrival_].at == now_; ++next_arrival_) {
+            if (next_arrival_ + fetch_ahead < arrivals_.size()) {
+                const std::uint32_t later = arrivals_[next_arrival_ + fetch_ahead].id;
+                w_.prefetch(later);
+                p_.prefetch(later);
+            }
+            const std::uint32_t id = arrivals_[next_arrival_].id;
+            const ready r{id, w_.burst(id, 0), 0};
+            tell(event_kind::arrive, id, no_cpu, r.left);
+            join(r, false);
+        }
+    }
+
+    // 2 or 4: the quanta that end.
+    void end_quanta()
+    {
+        if (p_.quantum() == 0)
+            return;
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+            cpu& c = cpus_[n];
+            if (c.st != state::running || c.quantum_end != now_)
+                continue;
+            if (p_.empty()) {
+                tell(event_kind::keep, c.r.id, n, c.until - now_);
+                c.quantum_start = now_;
+                c.quantum_end = never;
+                ++untimed_;
+                continue;
+            }
+            tell(event_kind::expire, c.r.id, n, c.until - now_);
+            leave(n);
+        }
+    }
+
+    // The process on processor `n` stops running now and is ready.
+    void leave(std::uint32_t n)
+    {
+        cpu& c = cpus_[n];
+        if (now_ > c.start) {
+            c.held = true; // until the processor is given, which may be to it again
+            c.held_start = c.start;
+            held_ = true;
+        }
+        if (c.quantum_end == never && p_.quantum() > 0)
+            --untimed_;
+        c.r.left = static_cast<std::int32_t>(c.until - now_);
+        c.st = state::idle;
+        join(c.r, false);
+    }
+
+    // 5: the free processors take ready processes.
+    void dispatch()
+    {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+            while (cpus_[n].st == state::idle && !p_.empty()) {
+                tell_decision(n);
+                give(n, p_.take());
+            }
+        }
+    }
+
+    void tell_decision(std::uint32_t n)
+    {
+        if constexpr (Sink::tells) {
+            const ready& next = p_.peek();
+            event e{now_, event_kind::dispatch, next.id, n, next.left};
+            p_.first(listed_ready, [&](const ready& r) { e.ready.emplace_back(r.id, r.left); });
+            e.ready_count = p_.size();
+            e.rule = p_.rule();
+            sink_.told(e);
+        }
+    }
+
+    void write_held()
+    {
+        for (std::uint32_t n = 0; n < cpu_count_; ++n)
+            write_held(n);
+        held_ = false;
+    }
+    void write_held(std::uint32_t n)
+    {
+        cpu& c = cpus_[n];
+        if (c.held)
+            sink_.sliced({c.r.id, c.held_start, now_, n, slice_kind::run});
+        c.held = false;
+    }
+
+    // Processor `n`, free, takes `r`, just taken from the queue.
+    void give(std::uint32_t n, const ready& r)
+    {
+        cpu& c = cpus_[n];
+        if (c.held && c.r.id == r.id) {
+            // It goes on: one slice.
+            c.held = false;
+            begin_run(n, r);
+            c.start = c.held_start;
+            return;
+        }
+        write_held(n);
+        if (r.left == 0) {
+            sink_.sliced({r.id, now_, now_, n, slice_kind::run});
+            complete(r.id, n);
+            return;
+        }
+        const bool switches = s_.switch_cost > 0 && c.last != no_process && c.last != r.id;
+        c.last = r.id;
+        if (!switches) {
+            begin_run(n, r);
+            return;
+        }
+        c.st = state::switching;
+        c.r = r;
+        c.start = now_;
+        c.until = now_ + s_.switch_cost;
+        c.quantum_end = never;
+        tell(event_kind::switch_start, r.id, n, c.until);
+    }
+
+    // The running processor of the worst rank, the lowest-numbered of
+    // equals, with that rank; no_cpu when none runs.
+    std::pair<std::uint32_t, std::uint32_t> worst_running() const
+    {
+        std::uint32_t victim = no_cpu;
+        std::uint32_t worst = 0;
+        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+            const cpu& c = cpus_[n];
+            if (c.st != state::running)
+                continue;
+            const std::uint32_t rank = p_.rank(c.r.id, static_cast<std::int32_t>(c.until - now_));
+            if (victim == no_cpu || rank > worst) {
+                victim = n;
+                worst = rank;
+            }
+        }
+        return {victim, worst};
+    }
+
+    // 6: preemption.
+    void preempt()
+    {
+        while (!p_.empty()) {
+            const ready best = p_.peek();
+            const auto [victim, worst] = worst_running();
+            if (victim == no_cpu || p_.rank(best.id, best.left) >= worst)
+                return;
+            cpu& c = cpus_[victim];
+            if constexpr (Sink::tells) {
+                event e{now_, event_kind::preempt, c.r.id, victim, c.until - now_, best.id};
+                e.ready.emplace_back(best.id, best.left);
+                e.rule = p_.rule();
+                sink_.told(e);
+            }
+            p_.take();
+            if (best.left == 0) {
+                // Done at once: the interrupted process goes on, in a slice
+                // of its own.
+                if (now_ > c.start)
+                    sink_.sliced({c.r.id, c.start, now_, victim, slice_kind::run});
+                c.r.left = static_cast<std::int32_t>(c.until - now_);
+                c.start = now_;
+                sink_.sliced({best.id, now_, now_, victim, slice_kind::run});
+                complete(best.id, victim);
+                continue;
+            }
+            leave(victim);
+            give(victim, best);
+        }
+    }
+
+    const workload& w_;
+    const setup& s_;
+    Policy& p_;
+    Sink& sink_;
+    std::vector<cpu> cpus_;
+    std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
+    std::vector<arrival> arrivals_;
+    std::vector<io_state> io_states_; // by id, for a workload with I/O
+    std::size_t next_arrival_ = 0;
+    std::int64_t now_ = 0;
+    std::size_t completed_ = 0;
+    std::size_t untimed_ = 0; // running processes whose quantum is not timed
+    bool held_ = false; // a processor holds a slice
+    bool changed_ = false; // a process was made ready, or started after its switch
+    // Unlimited devices: the I/O bursts under way, by their ends.
+    std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
+    // The shared device: its user, its I/O burst, and the processes queued
+    // for it with theirs.
+    ready device_user_{no_process, 0, 0};
+    std::int64_t device_free_ = 0;
+    std::deque<ready> device_queue_;
+    std::vector<ready> returning_;
+};
+
+template <class Policy, class Sink>
+void simulate(const workload& w, const setup& s, Policy& p, Sink& sink)
+{
+    simulation<Policy, Sink> run(w, s, p, sink);
+    run.run();
+}
+
+} // namespace engine

@@ -1,0 +1,273 @@
+// schedcheck's reading and marking of any table of answers, against the
+// marking model: a table it refuses is refused at the model's line for the
+// model's fault, and of a table it reads, the cells its marks name wrong,
+// whether each follows from another and the line it is named at, the lines
+// too many, the summary, the verdict and the --quiet figure are the model's.
+//
+// The input's first line sets the exercise, a policy and its batch:
+// "sjf 0 8 1 4 2 9 3 5", "roundrobin 2 0 5 1 3" (the quantum first),
+// "priority 0 3 2 1 2 0" (triples); an unknown name is chosen from the
+// input's hash. "fcfs-moved" and "sjf-moved" move a few completion times of
+// the report, which gantt still accepts now and then: a schedule that no
+// policy makes. The rest of the input is the table. The right table of the
+// report, as written and with one slip, is marked too.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message/message.h"
+#include "schedcheck/answers.h"
+#include "schedcheck/marking.h"
+#include "schedcheck/schedule.h"
+#include "tests/oracle/marking_model.h"
+#include "tests/oracle/oracle.h"
+#include "tests/oracle/report_model.h"
+
+namespace {
+
+using policy = oracle::rule::policy;
+
+const std::string title = "a.txt";
+constexpr std::int64_t most_work = 2000;
+
+[[noreturn]] void fault(const std::string& what, std::string_view report, std::string_view answers)
+{
+    std::fprintf(stderr, "schedcheck_fuzz: %s\n--- report ---\n%.*s--- answers ---\n%.*s\n--- end ---\n", what.c_str(),
+                 static_cast<int>(report.size()), report.data(), static_cast<int>(answers.size()), answers.data());
+    std::abort();
+}
+
+// FNV-1a: the choices a run makes, taken from the bytes of the input.
+std::uint32_t hash_of(std::string_view text)
+{
+    std::uint32_t hash = 2166136261U;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    return hash;
+}
+
+// The runs of digits of `text`, each cut to 31 bits, at most `most` of them.
+std::vector<std::int32_t> numbers_of(std::string_view text, std::size_t most)
+{
+    std::vector<std::int32_t> numbers;
+    for (std::size_t at = 0; at < text.size() && numbers.size() < most;) {
+        if (text[at] < '0' || text[at] > '9') {
+            ++at;
+            continue;
+        }
+        std::int32_t value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            if (value < 214748364)
+                value = value * 10 + (text[at] - '0');
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+struct exercise {
+    std::string report;
+    model::report_reading reading;
+    model::exercise model;
+};
+
+const std::array<std::string_view, 9> names{"fcfs",       "sjf",          "fcfs-moved", "sjf-moved", "srtf",
+                                            "roundrobin", "roundrobin-p", "priority",   "priority-p"};
+
+// A report with a few completion times moved, TAT, WT and the averages
+// worked out again from them.
+std::string moved(const model::report_reading& real, std::uint32_t seed)
+{
+    struct row {
+        std::int64_t at, bt, et;
+    };
+    std::vector<row> rows(real.runs.size());
+    for (const model::report_run& r : real.runs)
+        rows[static_cast<std::size_t>(r.id)] = {r.arrival, r.end - r.start, r.end};
+    if (rows.empty())
+        return {};
+    for (std::uint32_t moves = 1 + seed % 3; moves > 0; --moves) {
+        seed = seed * 1103515245U + 12345U;
+        rows[(seed >> 8) % rows.size()].et += static_cast<std::int64_t>((seed >> 20) % 9) - 4;
+    }
+    std::string text = "ID\tAT\tBT\tET\tTAT\tWT\n";
+    std::int64_t tat = 0;
+    std::int64_t wt = 0;
+    for (std::size_t id = 0; id < rows.size(); ++id) {
+        const row& r = rows[id];
+        text += std::to_string(id) + "\t" + std::to_string(r.at) + "\t" + std::to_string(r.bt) + "\t" +
+            std::to_string(r.et) + "\t" + std::to_string(r.et - r.at) + "\t" + std::to_string(r.et - r.at - r.bt) +
+            "\n";
+        tat += r.et - r.at;
+        wt += r.et - r.at - r.bt;
+    }
+    const auto count = static_cast<double>(rows.size());
+    std::array<char, 128> averages{};
+    std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", static_cast<double>(tat) / count,
+                  static_cast<double>(wt) / count);
+    return text + averages.data();
+}
+
+// The report that the first line names, with the model's record of it.
+std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
+{
+    const std::string_view word = line.substr(0, line.find(' '));
+    std::size_t which = seed % names.size();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (word == names[i])
+            which = i;
+    const std::string_view name = names[which];
+    oracle::rule r;
+    r.which = name.starts_with("srtf")   ? policy::srtf
+        : name.starts_with("roundrobin") ? policy::roundrobin
+                                         : policy::priority;
+    const bool unit = which >= 4;
+    std::vector<std::int32_t> numbers = numbers_of(line, 97);
+    if (r.which == policy::roundrobin && unit) {
+        r.quantum = numbers.empty() ? 1 : std::max(numbers.front() % 10, 1);
+        if (!numbers.empty())
+            numbers.erase(numbers.begin());
+        r.preempted_first = name.ends_with("-p");
+    }
+    r.preemptive = r.which == policy::priority && name.ends_with("-p");
+    const std::size_t width = unit && r.with_priorities() ? 3 : 2;
+    std::vector<oracle::job> jobs;
+    std::int64_t work = 0;
+    for (std::size_t i = 0; i + width <= numbers.size(); i += width) {
+        jobs.push_back({numbers[i], numbers[i + 1], width == 3 ? numbers[i + 2] : 0});
+        work += numbers[i + 1];
+    }
+    exercise e;
+    if (unit) {
+        if (work > most_work)
+            return std::nullopt;
+        e.report = oracle::unit_run(jobs, r).out;
+    } else {
+        std::vector<oracle::arrival> batch;
+        batch.reserve(jobs.size());
+        for (const oracle::job& j : jobs)
+            batch.push_back({j.at, j.bt});
+        const oracle::outcome run = name.starts_with("sjf") ? oracle::sjf_run(batch) : oracle::fcfs_run(batch);
+        if (run.status != 0)
+            return std::nullopt;
+        e.report = run.out;
+        if (name.ends_with("-moved"))
+            e.report = moved(model::read_report(e.report), seed);
+    }
+    e.reading = model::read_report(e.report, {.with_slices = true});
+    if (!e.reading.valid())
+        return e;
+    std::vector<std::int32_t> priorities;
+    if (r.with_priorities() && unit)
+        for (const oracle::job& j : jobs)
+            priorities.push_back(j.pr);
+    e.model = model::exercise_of(e.reading, unit && r.with_slices(), priorities);
+    return e;
+}
+
+// The table against the model.
+void check(const std::string& answers, const exercise& e, const schedcheck::schedule& report)
+{
+    const model::marking want = model::mark(answers, e.model);
+    std::optional<schedcheck::answers> table;
+    try {
+        table = schedcheck::read_answers(answers, title);
+    } catch (const message::failure& refusal) {
+        if (want.status != 2)
+            fault(std::string("refused, but readable: ") + refusal.what(), e.report, answers);
+        if (!model::same_refusal(refusal.what(), title, want))
+            fault("refused otherwise than at line " + std::to_string(want.fault_line) + ": " + refusal.what(), e.report,
+                  answers);
+        return;
+    }
+    if (want.status == 2)
+        fault("read, but refused at line " + std::to_string(want.fault_line), e.report, answers);
+    const schedcheck::verdict got = schedcheck::mark_answers(*table, report);
+    const std::string printed = schedcheck::marking_text(got, title);
+    const std::string different = model::difference(want, model::read_marks(printed, title, e.model.priorities));
+    if (!different.empty())
+        fault(different + "--- marked ---\n" + printed, e.report, answers);
+    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+        fault("the verdict differs: " + printed, e.report, answers);
+}
+
+// The report's own table, every cell right, its averages as it prints them;
+// with a slip when `seed` asks for one.
+std::string right_table(const exercise& e, std::uint32_t seed, bool slip)
+{
+    const model::exercise& x = e.model;
+    std::vector<std::array<std::int64_t, 7>> rows;
+    for (std::size_t id = 0; id < x.rows.size(); ++id) {
+        const model::exercise_row& r = x.rows[id];
+        const std::int64_t tat = std::int64_t{r.et} - r.at;
+        rows.push_back({static_cast<std::int64_t>(id), r.at, r.bt, r.pr, r.et, tat, tat - r.bt});
+    }
+    if (slip && !rows.empty()) {
+        auto& row = rows[(seed >> 4) % rows.size()];
+        const std::int64_t by = static_cast<std::int64_t>((seed >> 12) % 5) - 2;
+        const std::size_t cell = 1 + (seed >> 16) % 6;
+        row[cell] += by == 0 ? 1 : by;
+        // Now and then the later cells worked out from the slip.
+        if ((seed >> 24) % 2 == 1) {
+            row[5] = row[4] - row[1];
+            row[6] = row[5] - row[2];
+        }
+    }
+    std::string text = (seed >> 28) % 2 == 1 ? (x.priorities ? "ID AT BT PR ET TAT WT\n" : "id at bt et tat wt\n") : "";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[(seed >> 2) % 2 == 1 ? rows.size() - 1 - i : i];
+        for (std::size_t c = 0; c < row.size(); ++c)
+            if (c != 3 || x.priorities)
+                text.append(c == 0 ? "P" : " ").append(std::to_string(row[c]));
+        text += "\n";
+    }
+    const auto printed = [](const std::optional<double>& average) {
+        if (!average)
+            return std::string("nan");
+        std::array<char, 64> digits{};
+        std::snprintf(digits.data(), digits.size(), "%lg", *average);
+        return std::string(digits.data());
+    };
+    return text + "avg " + printed(e.reading.figures.average_turnaround) + " " +
+        printed(e.reading.figures.average_waiting) + "\n";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t newline = input.find('\n');
+    const std::string_view first = input.substr(0, newline);
+    const std::string answers(newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1));
+    const std::uint32_t seed = hash_of(input);
+    const std::optional<exercise> e = exercise_of(first, seed);
+    if (!e)
+        return 0;
+    std::optional<schedcheck::schedule> report;
+    try {
+        report = schedcheck::read_schedule(e->report, "r.txt");
+    } catch (const message::failure& refusal) {
+        if (e->reading.valid())
+            fault(std::string("the report is refused, but valid: ") + refusal.what(), e->report, "");
+    }
+    if (!report) {
+        if (e->reading.valid())
+            fault("the report is not read", e->report, "");
+        return 0;
+    }
+    if (!e->reading.valid())
+        fault("the report is read, but the model refuses it: " + e->reading.why, e->report, "");
+    check(answers, *e, *report);
+    const std::string right = right_table(*e, seed, false);
+    if (model::mark(right, e->model).status != 0)
+        fault("the model marks the report's own table wrong", e->report, right);
+    check(right, *e, *report);
+    check(right_table(*e, seed, true), *e, *report);
+    return 0;
+}

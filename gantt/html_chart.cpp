@@ -1,0 +1,643 @@
+#include "gantt/html_chart.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "gantt/chart_model.h"
+#include "gantt/svg_chart.h"
+#include "message/message.h"
+
+namespace gantt {
+
+namespace {
+
+// The page's style and script, below.
+extern const char* const page_style;
+extern const char* const page_script;
+
+// Escapes what HTML gives a meaning to, in text or in an attribute's value.
+std::string html_escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A report's title as the charts write it: printable, then escaped.
+std::string title_text(const report& r)
+{
+    return html_escaped(message::printable(r.title));
+}
+
+// A JSON string of printable ASCII. '<' is escaped too, so that the data
+// cannot close the script element that holds it.
+std::string json_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : message::printable(text)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out += c;
+    }
+    return out += '"';
+}
+
+// `"name":[v0,v1,...]` of one field of every row.
+template <class Field>
+void json_column(std::string& out, std::string_view name, const memory::large_vector<report_reader::process>& rows,
+                 Field field)
+{
+    out += '"';
+    out += name;
+    out += "\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += std::to_string(field(rows[i]));
+    }
+    out += ']';
+}
+
+// One report's schedule as the script reads it: each process's arrival,
+// burst and completion; the slices, a row of `slice_fields` each, flat;
+// the processors' lanes; and the events, which these reports do not have.
+// A slice's lane and kind may be fields of their own; without them, every
+// slice runs a process on the first lane.
+std::string report_data(const report& r, std::size_t index)
+{
+    std::string out = "{\"title\":" + json_string(r.title);
+    out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
+    using report_reader::process;
+    json_column(out, "at", r.processes, [](const process& p) { return p.at; });
+    out += ',';
+    json_column(out, "bt", r.processes, [](const process& p) { return p.bt; });
+    out += ',';
+    json_column(out, "et", r.processes, [](const process& p) { return p.et; });
+    out += ",\"slice_fields\":[\"id\",\"start\",\"end\"],\"slices\":[";
+    bool first = true;
+    for (const run& slice : r.runs) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += std::to_string(slice.id) + ',' + std::to_string(slice.start) + ',' + std::to_string(slice.end);
+    }
+    return out += "],\"events\":[]}";
+}
+
+// Everything the script needs: the time scale as the SVG chart draws it,
+// and each report's schedule.
+std::string page_data(std::span<const report> reports, std::int64_t end, double chart_width)
+{
+    using namespace svg_layout;
+    const double axis_y = first_lane_top + static_cast<double>(reports.size()) * lane_height;
+    std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
+        ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
+        ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
+        ",\"bar_height\":" + std::to_string(bar_height) + ",\"reports\":[";
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += report_data(reports[i], i);
+    }
+    return out += "]}";
+}
+
+// Whether every report is small enough to step through, and holds its
+// table.
+bool stepped(std::span<const report> reports)
+{
+    return std::all_of(reports.begin(), reports.end(), [](const report& r) {
+        return r.summary.processes <= most_stepped_processes &&
+            static_cast<std::int64_t>(r.processes.size()) == r.summary.processes;
+    });
+}
+
+// The SVG chart, inline: without its XML declaration, and named.
+std::string inline_chart(std::span<const report> reports, double chart_width)
+{
+    std::string svg = svg_chart(reports, chart_width);
+    svg.erase(0, svg.find("<svg"));
+    svg.insert(4, " role=\"img\" aria-label=\"Gantt chart of the schedules\"");
+    return "<div id=\"chart\" class=\"chart\">\n" + svg + "</div>\n";
+}
+
+// The buttons that move the clock, and the clock's time.
+std::string controls()
+{
+    return "<div id=\"controls\" class=\"js-only controls\" role=\"toolbar\" aria-label=\"Clock\">\n"
+           "<button type=\"button\" id=\"to-start\" title=\"Home\">Start</button>\n"
+           "<button type=\"button\" id=\"back\" title=\"Left arrow\">Back</button>\n"
+           "<button type=\"button\" id=\"play\" aria-pressed=\"false\">Play</button>\n"
+           "<button type=\"button\" id=\"forward\" title=\"Right arrow\">Forward</button>\n"
+           "<button type=\"button\" id=\"to-end\" title=\"End\">End</button>\n"
+           "<output id=\"clock-time\" aria-live=\"polite\">time 0</output>\n"
+           "</div>\n"
+           "<p class=\"js-only help\">The left and right arrow keys step the clock from one instant where "
+           "something happens to the next, Home and End go to the start and the end, and a click on the "
+           "chart sets the clock there. In a table, the up and down arrow keys point at a row.</p>\n";
+}
+
+// Beside the chart: what report `index` holds at the clock's instant,
+// which the script fills in.
+std::string state_panel(const report& r, std::size_t index)
+{
+    const std::string id = "state-" + std::to_string(index);
+    return "<section class=\"state\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" + id + "-title\">" +
+        title_text(r) + "</h2>\n<dl>\n<dt>running</dt><dd id=\"" + id + "-running\"></dd>\n" +
+        "<dt>ready queue (<span id=\"" + id + "-ready-count\">0</span>)</dt><dd><ol id=\"" + id +
+        "-queue\" class=\"queue\"></ol></dd>\n" + "<dt>not arrived (<span id=\"" + id +
+        "-waiting-count\">0</span>)</dt><dd id=\"" + id + "-waiting\"></dd>\n" + "<dt>done (<span id=\"" + id +
+        "-done-count\">0</span>)</dt><dd id=\"" + id + "-done\"></dd>\n" + "<dt>events</dt><dd id=\"" + id +
+        "-events\"></dd>\n</dl>\n</section>\n";
+}
+
+std::string states_aside(std::span<const report> reports)
+{
+    std::string out = "<div id=\"states\" class=\"js-only states\">\n";
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        out += state_panel(reports[i], i);
+    return out + "</div>\n";
+}
+
+// The report's figures, as gantt prints them under its chart.
+std::string figures_list(const charted_report& charted)
+{
+    std::string out = "<dl class=\"figure-list\">\n";
+    for (const figure_line& f : charted.figures)
+        out += "<div><dt>" + html_escaped(f.name) + "</dt><dd>" + html_escaped(f.value) + "</dd></div>\n";
+    return out + "</dl>\n";
+}
+
+// The report's rows, with a column for each process's state at the clock
+// that the script fills in. The rows come in bodies of `rows_a_body`, each
+// laid out apart from the others (see the style), so that a step redraws
+// a few rows, not ten thousand.
+constexpr std::size_t rows_a_body = 100;
+
+std::string process_table(const report& r, std::size_t index)
+{
+    std::string out = "<div class=\"rows\" role=\"region\" tabindex=\"0\" data-report=\"" + std::to_string(index) +
+        "\" aria-label=\"table of " + title_text(r) + "\">\n<table id=\"table-" + std::to_string(index) +
+        "\">\n<thead><tr><th scope=\"col\">ID</th><th scope=\"col\">AT</th><th scope=\"col\">BT</th>";
+    if (r.priorities)
+        out += "<th scope=\"col\">PR</th>";
+    out += "<th scope=\"col\">ET</th><th scope=\"col\">TAT</th><th scope=\"col\">WT</th>"
+           "<th scope=\"col\" class=\"js-only\">state</th></tr></thead>\n";
+    for (std::size_t i = 0; i < r.processes.size(); ++i) {
+        const report_reader::process& row = r.processes[i];
+        if (i % rows_a_body == 0)
+            out += i == 0 ? "<tbody>\n" : "</tbody>\n<tbody>\n";
+        out += "<tr><td>" + std::to_string(i) + "</td><td>" + std::to_string(row.at) + "</td><td>" +
+            std::to_string(row.bt) + "</td><td>";
+        if (r.priorities)
+            out += std::to_string(row.pr) + "</td><td>";
+        out += std::to_string(row.et) + "</td><td>" + std::to_string(row.tat()) + "</td><td>" +
+            std::to_string(row.wt()) + "</td><td class=\"js-only\"></td></tr>\n";
+    }
+    return out + "</tbody>\n</table>\n</div>\n";
+}
+
+// A report's section under the chart: its title, its figures and, when
+// the page steps, its table.
+std::string report_section(const charted_report& charted, std::size_t index, bool with_table)
+{
+    const report& r = *charted.source;
+    const std::string id = "report-" + std::to_string(index);
+    std::string out = "<section class=\"report\" id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" +
+        id + "-title\">" + title_text(r) + "</h2>\n" + figures_list(charted);
+    if (with_table && !r.processes.empty())
+        out += process_table(r, index);
+    return out + "</section>\n";
+}
+
+// The comparison, a row a report and a column a figure.
+std::string comparison_table(const comparison_model& compared)
+{
+    std::string out = "<section class=\"report\" aria-labelledby=\"comparison-title\">\n<h2 "
+                      "id=\"comparison-title\">comparison (* marks the best of each column)</h2>\n"
+                      "<table class=\"comparison\">\n<thead><tr>";
+    for (const std::string& heading : compared.cells.headings)
+        out += "<th scope=\"col\">" + html_escaped(heading) + "</th>";
+    out += "</tr></thead>\n<tbody>\n";
+    for (const std::vector<std::string>& row : compared.cells.rows) {
+        out += "<tr>";
+        for (std::size_t c = 0; c < row.size(); ++c)
+            out += (c == 0 ? "<th scope=\"row\">" : "<td>") + html_escaped(row[c]) + (c == 0 ? "</th>" : "</td>");
+        out += "</tr>\n";
+    }
+    return out + "</tbody>\n</table>\n</section>\n";
+}
+
+// The page's head: no connection allowed, the style inline.
+std::string head()
+{
+    return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                       "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>Gantt chart</title>\n<style>") +
+        page_style + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
+}
+
+std::int64_t most_processes(std::span<const report> reports)
+{
+    std::int64_t most = 0;
+    for (const report& r : reports)
+        most = std::max(most, r.summary.processes);
+    return most;
+}
+
+// What the page says about the ready queue's order, or why it does not
+// step.
+std::string notes(std::span<const report> reports, bool steps)
+{
+    if (!steps)
+        return "<p class=\"note\" id=\"overview-note\">This page shows the overview and the figures only: "
+               "stepping through time and the tables are for reports of at most " +
+            std::to_string(most_stepped_processes) + " processes, and a report here has more (" +
+            std::to_string(most_processes(reports)) + ").</p>\n";
+    return "<p class=\"js-only note\" id=\"queue-note\">The ready queue is listed by the time each process "
+           "last became ready (its arrival, or the end of its last slice), then by id. The report does not "
+           "carry the order in which the policy kept its queue; a report with an event stream will, and "
+           "the page will show it then.</p>\n";
+}
+
+} // namespace
+
+std::string html_page(std::span<const report> reports, double chart_width)
+{
+    const chart_model model = model_of(reports);
+    const bool steps = stepped(reports);
+    std::string out = head();
+    out += notes(reports, steps);
+    if (steps)
+        out += controls();
+    out += "<div class=\"stage\">\n" + inline_chart(reports, chart_width);
+    if (steps)
+        out += states_aside(reports);
+    out += "</div>\n";
+    for (std::size_t i = 0; i < model.charted.size(); ++i)
+        out += report_section(model.charted[i], i, steps);
+    if (model.compared)
+        out += comparison_table(*model.compared);
+    if (steps)
+        out += "<script type=\"application/json\" id=\"gantt-data\">" + page_data(reports, model.end, chart_width) +
+            "</script>\n<script>" + page_script + "</script>\n";
+    return out + "</body>\n</html>\n";
+}
+
+namespace {
+
+const char* const page_style = R"css(
+body{font-family:sans-serif;color:#1a1a1a;background:#fff;margin:1em}
+h1{font-size:1.4em;margin:0 0 .5em}
+h2{font-size:1.1em;margin:.8em 0 .3em}
+html:not(.js) .js-only{display:none}
+.note,.help{max-width:60em}
+.controls{display:flex;flex-wrap:wrap;gap:.4em;align-items:center;margin:.5em 0}
+button{font:inherit;color:#1a1a1a;background:#f0f0f0;border:1px solid #555;border-radius:4px;padding:.3em .8em;cursor:pointer}
+button:hover{background:#e0e0e0}
+button[aria-pressed="true"]{background:#1a1a1a;color:#fff}
+#clock-time{font-weight:bold;margin-left:.6em}
+:focus-visible{outline:3px solid #1b4dd8;outline-offset:2px}
+.stage{display:flex;gap:1em;align-items:flex-start}
+.chart{flex:0 1 auto;min-width:0;overflow-x:auto}
+.chart svg{display:block}
+.states{flex:0 0 20em}
+@media (max-width:60em){.stage{flex-wrap:wrap}.states{flex:1 1 100%}}
+.state{border:1px solid #999;border-radius:4px;padding:.2em .8em;margin-bottom:.6em}
+.state h2{font-size:1em}
+.state dl{display:grid;grid-template-columns:auto 1fr;gap:.2em .7em;margin:.4em 0}
+.state dt{font-weight:bold}
+.state dd{margin:0;overflow-wrap:anywhere}
+.queue{margin:0;padding-left:1.6em}
+.figure-list{display:flex;flex-wrap:wrap;gap:.2em 1.6em;margin:.3em 0}
+.figure-list dt{display:inline;font-weight:bold}
+.figure-list dd{display:inline;margin:0 0 0 .4em}
+.rows{max-height:24em;overflow:auto;scrollbar-gutter:stable;display:inline-block;border:1px solid #999}
+table{border-collapse:collapse}
+th,td{padding:.1em .7em;text-align:right;border-bottom:1px solid #ddd}
+.comparison th[scope="row"]{text-align:left}
+.comparison thead th{border-bottom:2px solid #555}
+/* A report's table as a grid of rows, its bodies of rows laid out each on
+   its own and not at all off screen: a step changes a few cells, and the
+   browser lays out their body alone. */
+.rows table,.rows thead,.rows tbody{display:block}
+.rows thead{position:sticky;top:0;background:#fff;border-bottom:2px solid #555;z-index:1}
+.rows tbody{content-visibility:auto;contain-intrinsic-block-size:auto 175em}
+.rows tr{display:grid;grid-auto-flow:column;grid-auto-columns:7em;line-height:1.5}
+tr.s0{color:#555}
+tr.s1{background:#fff4ce}
+tr.s2{background:#d4edda;font-weight:bold}
+tr.s3{background:#eee}
+tr.pointed{background:#cfe3ff;outline:2px solid #000;outline-offset:-2px}
+.clock{transition:transform .25s ease-out}
+.clock line{stroke:#b71c1c;stroke-width:2}
+.clock text{fill:#b71c1c;font-size:12px;font-weight:bold}
+.hl rect{fill:none}
+@media (prefers-reduced-motion:reduce){.clock{transition:none}}
+@media print{
+.controls,.help,.states,.js-only,.clock,.hl{display:none!important}
+.rows{max-height:none;overflow:visible;border:0}
+.rows thead{position:static}
+.rows tbody{content-visibility:visible}
+tr{break-inside:avoid}
+.chart{overflow:visible}
+}
+)css";
+
+const char* const page_script = R"js(
+"use strict";
+(function () {
+const data = JSON.parse(document.getElementById("gantt-data").textContent);
+document.documentElement.classList.add("js");
+const NS = "http://www.w3.org/2000/svg";
+const svg = document.querySelector("#chart svg");
+const STATES = ["not arrived", "ready", "running", "done"];
+const LISTED = 20; // names listed in a state's line before "and N more"
+const reduced = window.matchMedia("(prefers-reduced-motion: reduce)");
+const x = t => data.x0 + t * data.scale;
+
+// A report's schedule, indexed: its slices as columns, and each process's
+// slices in time order (own[first[p]] to own[first[p + 1] - 1]).
+function prepare(r, index) {
+  const f = r.slice_fields, stride = f.length, count = r.slices.length / stride;
+  const column = (name, fallback) => {
+    const at = f.indexOf(name), out = new Array(count);
+    for (let i = 0; i < count; ++i) out[i] = at < 0 ? fallback : r.slices[i * stride + at];
+    return out;
+  };
+  const n = r.at.length, id = column("id", -1);
+  const first = new Int32Array(n + 1), own = new Int32Array(count);
+  for (let i = 0; i < count; ++i) ++first[id[i] + 1];
+  for (let p = 0; p < n; ++p) first[p + 1] += first[p];
+  const fill = first.slice(0, n);
+  for (let i = 0; i < count; ++i) own[fill[id[i]]++] = i;
+  const table = document.getElementById("table-" + index);
+  const panel = name => document.getElementById("state-" + index + "-" + name);
+  return {
+    r, index, n, count, id, first, own,
+    start: column("start", 0), end: column("end", 0), lane: column("lane", 0), kind: column("kind", "run"),
+    state: new Int8Array(n).fill(-1),
+    rows: table ? table.querySelectorAll("tbody tr") : [],
+    running: panel("running"), queue: panel("queue"), readyCount: panel("ready-count"),
+    waiting: panel("waiting"), waitingCount: panel("waiting-count"),
+    done: panel("done"), doneCount: panel("done-count"), events: panel("events"),
+  };
+}
+const reports = data.reports.map(prepare);
+
+// Every instant where something happens, in time order.
+const instants = (() => {
+  const set = new Set([0, data.end]);
+  for (const R of reports) {
+    for (let p = 0; p < R.n; ++p) { set.add(R.r.at[p]); set.add(R.r.et[p]); }
+    for (let i = 0; i < R.count; ++i) { set.add(R.start[i]); set.add(R.end[i]); }
+    for (const e of R.r.events) set.add(e.time);
+  }
+  return Array.from(set).sort((a, b) => a - b);
+})();
+
+// Process p at time t: its state, and with it the slice it runs or since
+// when it has been ready, left in `slice` and `since` (no array a process,
+// for the collector to reclaim at every step). Just after t's changes: a
+// slice from s to e runs over s <= t < e, and a process is done from its
+// completion on.
+let slice = -1, since = 0;
+function stateOf(R, p, t) {
+  if (t < R.r.at[p]) return 0;
+  if (t >= R.r.et[p]) return 3;
+  let lo = R.first[p], hi = R.first[p + 1];
+  while (lo < hi) { // the first of p's slices that starts after t
+    const mid = (lo + hi) >> 1;
+    if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
+  }
+  const last = lo > R.first[p] ? R.own[lo - 1] : -1;
+  if (last >= 0 && t < R.end[last]) { slice = last; return 2; }
+  since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
+  return 1;
+}
+
+function names(list, total) {
+  if (total === 0) return "none";
+  const shown = list.map(p => "P" + p).join(", ");
+  return total > list.length ? shown + " and " + (total - list.length) + " more" : shown;
+}
+
+// The ready queue in its order: by since, then by id, as one number each
+// (since * n + id, exact in a double) sorted as numbers.
+function readyQueue(R, keys, count) {
+  const order = keys.subarray(0, count).sort();
+  return Array.from(order.subarray(0, LISTED), key => [Math.floor(key / R.n), key % R.n]);
+}
+
+function showReport(R, t) {
+  const keys = R.keys || (R.keys = new Float64Array(R.n));
+  const running = [], waiting = [], done = [];
+  let readyCount = 0, waitingCount = 0, doneCount = 0;
+  for (let p = 0; p < R.n; ++p) {
+    const s = stateOf(R, p, t);
+    if (s === 0 && waitingCount++ < LISTED) waiting.push(p);
+    if (s === 1) keys[readyCount++] = since * R.n + p;
+    if (s === 2) running.push(slice);
+    if (s === 3 && doneCount++ < LISTED) done.push(p);
+    if (s !== R.state[p]) {
+      R.state[p] = s;
+      const row = R.rows[p];
+      if (row) { row.className = "s" + s + (row === pointedRow ? " pointed" : ""); row.lastElementChild.textContent = STATES[s]; }
+    }
+  }
+  R.running.textContent = R.r.lanes.map((name, lane) => {
+    const i = running.find(k => R.lane[k] === lane);
+    return name + ": " + (i === undefined ? (t >= data.end ? "done" : "idle") :
+      "P" + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
+  }).join("; ");
+  R.readyCount.textContent = readyCount;
+  const items = readyQueue(R, keys, readyCount).map(([from, p]) => {
+    const li = document.createElement("li");
+    li.textContent = "P" + p + ", ready since " + from;
+    return li;
+  });
+  if (readyCount > LISTED) {
+    const li = document.createElement("li");
+    li.textContent = "and " + (readyCount - LISTED) + " more";
+    items.push(li);
+  }
+  R.queue.replaceChildren(...items);
+  R.waitingCount.textContent = waitingCount;
+  R.waiting.textContent = names(waiting, waitingCount);
+  R.doneCount.textContent = doneCount;
+  R.done.textContent = names(done, doneCount);
+  const now = R.r.events.filter(e => e.time === t).map(e => e.text);
+  R.events.textContent = R.r.events.length === 0 ? "this report carries none" :
+    now.length === 0 ? "none at this instant" : now.join("; ");
+}
+
+// The clock line and its time, drawn over the chart.
+const clock = document.createElementNS(NS, "g");
+clock.setAttribute("class", "clock");
+clock.setAttribute("aria-hidden", "true");
+const line = document.createElementNS(NS, "line");
+line.setAttribute("x1", data.x0); line.setAttribute("x2", data.x0);
+line.setAttribute("y1", data.top + 8); line.setAttribute("y2", data.axis_y + 6);
+const label = document.createElementNS(NS, "text");
+label.setAttribute("x", data.x0); label.setAttribute("y", 18); label.setAttribute("text-anchor", "middle");
+clock.append(line, label);
+const marks = document.createElementNS(NS, "g");
+marks.setAttribute("class", "hl");
+svg.append(marks, clock);
+
+let now = 0;
+const output = document.getElementById("clock-time");
+function show(t) {
+  const began = performance.now();
+  now = Math.min(Math.max(t, 0), data.end);
+  for (const R of reports) showReport(R, now);
+  clock.style.transform = "translateX(" + (now * data.scale) + "px)";
+  label.textContent = now;
+  const i = instantIndex(now), step = instants[i] === now ? i : -1;
+  output.textContent = "time " + now + (step >= 0 ? " (instant " + (step + 1) + " of " + instants.length + ")" : "");
+  window.ganttLastStepMs = performance.now() - began;
+}
+
+// The first instant after t, or the last before it.
+function nextInstant(t) {
+  let lo = 0, hi = instants.length;
+  while (lo < hi) { const mid = (lo + hi) >> 1; if (instants[mid] <= t) lo = mid + 1; else hi = mid; }
+  return lo < instants.length ? instants[lo] : data.end;
+}
+function instantIndex(t) {
+  let lo = 0, hi = instants.length;
+  while (lo < hi) { const mid = (lo + hi) >> 1; if (instants[mid] < t) lo = mid + 1; else hi = mid; }
+  return lo;
+}
+function previousInstant(t) {
+  let lo = 0, hi = instants.length;
+  while (lo < hi) { const mid = (lo + hi) >> 1; if (instants[mid] < t) lo = mid + 1; else hi = mid; }
+  return lo > 0 ? instants[lo - 1] : 0;
+}
+const forward = () => show(nextInstant(now));
+const back = () => show(previousInstant(now));
+
+let timer = 0;
+const play = document.getElementById("play");
+function stop() {
+  clearInterval(timer); timer = 0;
+  play.textContent = "Play"; play.setAttribute("aria-pressed", "false");
+}
+function start() {
+  if (now >= data.end) show(0);
+  // Reduced motion: the line jumps rather than glides, and more slowly.
+  timer = setInterval(() => { if (now >= data.end) stop(); else forward(); }, reduced.matches ? 1500 : 600);
+  play.textContent = "Pause"; play.setAttribute("aria-pressed", "true");
+}
+play.addEventListener("click", () => (timer ? stop() : start()));
+document.getElementById("to-start").addEventListener("click", () => show(0));
+document.getElementById("back").addEventListener("click", back);
+document.getElementById("forward").addEventListener("click", forward);
+document.getElementById("to-end").addEventListener("click", () => show(data.end));
+
+// Pointing: a row highlights its process's slices, a slice its row.
+let pointedRow = null;
+function point(R, p) {
+  if (pointedRow) pointedRow.classList.remove("pointed");
+  marks.replaceChildren();
+  pointedRow = null;
+  if (!R || p < 0) return;
+  pointedRow = R.rows[p] || null;
+  if (pointedRow) pointedRow.classList.add("pointed");
+  for (let k = R.first[p]; k < R.first[p + 1]; ++k) {
+    const i = R.own[k], left = x(R.start[i]), width = Math.max((R.end[i] - R.start[i]) * data.scale, 2);
+    for (const [colour, thickness] of [["#ffffff", 5], ["#000000", 2]]) {
+      const rect = document.createElementNS(NS, "rect");
+      rect.setAttribute("x", left); rect.setAttribute("width", width);
+      rect.setAttribute("y", R.r.bar_top[R.lane[i]]); rect.setAttribute("height", data.bar_height);
+      rect.setAttribute("stroke", colour); rect.setAttribute("stroke-width", thickness);
+      marks.append(rect);
+    }
+  }
+}
+function chartPoint(event) {
+  const p = svg.createSVGPoint();
+  p.x = event.clientX; p.y = event.clientY;
+  return p.matrixTransform(svg.getScreenCTM().inverse());
+}
+// The slice under a point of the chart: [report, slice], or null.
+function sliceAt(at) {
+  const t = (at.x - data.x0) / data.scale;
+  for (const R of reports) {
+    const lane = R.r.bar_top.findIndex(top => at.y >= top && at.y <= top + data.bar_height);
+    if (lane < 0) continue;
+    let lo = 0, hi = R.count;
+    while (lo < hi) { const mid = (lo + hi) >> 1; if (R.start[mid] <= t) lo = mid + 1; else hi = mid; }
+    for (let i = lo - 1; i >= 0 && i >= lo - 4; --i)
+      if (R.lane[i] === lane && R.start[i] <= t && t < Math.max(R.end[i], R.start[i] + 1 / data.scale)) return [R, i];
+  }
+  return null;
+}
+svg.addEventListener("mousemove", event => {
+  const found = sliceAt(chartPoint(event));
+  if (!found) { point(null, -1); return; }
+  const [R, i] = found;
+  if (pointedRow !== (R.rows[R.id[i]] || null) || !pointedRow) point(R, R.id[i]);
+});
+svg.addEventListener("mouseleave", () => point(null, -1));
+svg.addEventListener("click", event => {
+  const at = chartPoint(event);
+  if (at.x >= data.x0 - 4 && at.x <= x(data.end) + 4) show(Math.round((at.x - data.x0) / data.scale));
+});
+for (const box of document.querySelectorAll(".rows")) {
+  const R = reports[Number(box.dataset.report)];
+  const body = box.querySelector("table");
+  const rowIndex = row => Number(row.cells[0].textContent); // the process's id
+  body.addEventListener("mouseover", event => {
+    const row = event.target.closest("tbody tr");
+    if (row && row !== pointedRow) point(R, rowIndex(row));
+  });
+  body.addEventListener("mouseleave", () => point(null, -1));
+  box.addEventListener("keydown", event => {
+    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+    event.preventDefault();
+    const at = pointedRow && body.contains(pointedRow) ? rowIndex(pointedRow) : -1;
+    const p = Math.min(Math.max(at + (event.key === "ArrowDown" ? 1 : -1), 0), R.n - 1);
+    point(R, p);
+    if (pointedRow) pointedRow.scrollIntoView({block: "nearest"});
+  });
+  box.addEventListener("blur", () => point(null, -1));
+}
+
+document.addEventListener("keydown", event => {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const move = {ArrowRight: forward, ArrowLeft: back, Home: () => show(0), End: () => show(data.end)}[event.key];
+  if (!move) return;
+  event.preventDefault();
+  move();
+});
+show(0);
+})();
+)js";
+
+} // namespace
+
+} // namespace gantt

@@ -1,0 +1,170 @@
+#include "job_list/job_list.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message/message.h"
+
+namespace job_list {
+
+namespace {
+
+// A word or a number of the list, comments left out.
+struct token {
+    enum class kind { word, number, end } what = kind::end;
+    std::string word; // as typed: a word, or a number that is out of range
+    std::int32_t value = 0;
+    io::read_result result = io::read_result::ok;
+};
+
+class reader {
+public:
+    explicit reader(io::input& in) : in_(in) {}
+
+    // The next token; a comment is skipped to the first token on a later
+    // line. (Only a comment asks where a token is: `where` counts the lines
+    // of the buffer, and tells a word's line only until the word is taken.)
+    token next()
+    {
+        token t = start();
+        while (t.result == io::read_result::not_a_number && in_.next_byte() == '#') {
+            const std::string line = in_.where();
+            in_.typed_word();
+            for (t = start(); t.result != io::read_result::end_of_input && in_.where() == line; t = start())
+                if (t.result == io::read_result::not_a_number)
+                    in_.typed_word();
+        }
+        return finish(t);
+    }
+
+    // Throws the failure of the last token read.
+    [[noreturn]] void fail(const std::string& what, const std::string& problem)
+    {
+        message::fail({in_.where(), what, problem});
+    }
+
+private:
+    // A token read up to its text, a word's text left unread.
+    token start()
+    {
+        token t;
+        t.result = in_.read_int(t.value);
+        return t;
+    }
+
+    token finish(token t)
+    {
+        switch (t.result) {
+        case io::read_result::ok:
+            t.what = token::kind::number;
+            break;
+        case io::read_result::end_of_input:
+            t.what = token::kind::end;
+            break;
+        case io::read_result::not_a_number:
+            t.what = token::kind::word;
+            t.word = in_.typed_word();
+            break;
+        case io::read_result::out_of_range:
+            t.what = token::kind::number;
+            t.word = message::shortened(in_.typed_number());
+            break;
+        }
+        return t;
+    }
+
+    io::input& in_;
+};
+
+[[noreturn]] void fault(reader& r, const token& t, const std::string& what, std::int32_t low, std::int32_t high);
+
+// The number after a keyword, from `low` to `high`, `what` of process
+// `id`: its words are put together only for a message.
+std::int32_t number(reader& r, std::size_t id, std::string_view what, std::int32_t low, std::int32_t high = 2147483647)
+{
+    const token t = r.next();
+    if (t.what == token::kind::number && t.result == io::read_result::ok && t.value >= low && t.value <= high)
+        [[likely]]
+        return t.value;
+    fault(r, t, "process " + std::to_string(id) + ": " + std::string(what), low, high);
+}
+
+[[noreturn]] void fault(reader& r, const token& t, const std::string& what, std::int32_t low, std::int32_t high)
+{
+    if (t.what == token::kind::end)
+        r.fail(what, "missing (end of input)");
+    if (t.what == token::kind::word)
+        r.fail(what, message::quoted(t.word) + " is not a number");
+    const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
+    if (t.result == io::read_result::out_of_range)
+        r.fail(what, t.word + " is not " + range);
+    r.fail(what, std::to_string(t.value) + " is not " + range);
+}
+
+// One process, after its word "job"; returns the token after it.
+token read_job(reader& r, engine::workload& w)
+{
+    const std::size_t id = w.size();
+    const auto name = [id] { return "process " + std::to_string(id); };
+    const std::int32_t at = number(r, id, "arrival time", 0);
+    std::vector<std::int32_t> bursts;
+    struct numbers {
+        std::optional<std::int32_t> priority, tickets, nice;
+    } given;
+    token t = r.next();
+    for (; t.what == token::kind::word && t.word != "job"; t = r.next()) {
+        const bool cpu_next = bursts.size() % 2 == 0;
+        if (t.word == "cpu" || t.word == "io") {
+            if ((t.word == "cpu") != cpu_next)
+                r.fail(name(),
+                       std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
+                           "\"");
+            bursts.push_back(number(r, id, cpu_next ? "cpu burst" : "io burst", 1));
+        } else if (t.word == "priority") {
+            given.priority = number(r, id, "priority", 0);
+        } else if (t.word == "tickets") {
+            given.tickets = number(r, id, "tickets", 1);
+        } else if (t.word == "nice") {
+            given.nice = number(r, id, "nice", -20, 19);
+        } else {
+            r.fail(name(), message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
+        }
+    }
+    if (t.what == token::kind::number)
+        r.fail(name(),
+               "a number where a word belongs: " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
+    if (bursts.empty())
+        r.fail(name(), "no CPU burst");
+    if (bursts.size() % 2 == 0)
+        r.fail(name(), "it ends with an I/O burst; its last burst must be on the CPU");
+    w.add(at, bursts);
+    if (given.priority)
+        w.set_priority(*given.priority);
+    if (given.tickets)
+        w.set_tickets(*given.tickets);
+    if (given.nice)
+        w.set_nice(*given.nice);
+    return t;
+}
+
+} // namespace
+
+engine::workload read(io::input& in)
+{
+    reader r(in);
+    engine::workload w;
+    token t = r.next();
+    while (t.what != token::kind::end) {
+        if (t.what != token::kind::word || t.word != "job")
+            r.fail("process " + std::to_string(w.size()),
+                   "\"job\" must start it, not " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
+        if (w.size() == 2147483647)
+            r.fail("job list", "more than 2147483647 processes");
+        t = read_job(r, w);
+    }
+    return w;
+}
+
+} // namespace job_list

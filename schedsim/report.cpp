@@ -1,0 +1,220 @@
+#include "schedsim/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "decimal/decimal.h"
+#include "engine/simulation.h"
+#include "report_format/report_format.h"
+#include "report_format/simulation_format.h"
+
+namespace schedsim {
+
+recorder::recorder(const engine::workload& w, bool jobs) : et(w.size()), io_waited(jobs ? w.size() : 0) {}
+
+void recorder::take_held()
+{
+    constexpr std::size_t ahead = engine::fetch_ahead;
+    for (std::size_t i = 0; i < held_count_; ++i) {
+        if (i + ahead < held_count_)
+            __builtin_prefetch(&et[held_[i + ahead].id], 1);
+        const engine::completion& c = held_[i];
+        et[c.id] = static_cast<std::int32_t>(c.et);
+        if (!io_waited.empty())
+            io_waited[c.id] = static_cast<std::int32_t>(c.io_waited);
+        makespan = std::max(makespan, c.et);
+    }
+    held_count_ = 0;
+}
+
+namespace {
+
+// A process's waiting time: the time it was neither running, nor in I/O,
+// nor queued for the device.
+std::int64_t waited(const engine::workload& w, std::size_t id, std::int64_t et, std::int64_t io_waited, bool jobs)
+{
+    return et - w.arrival(id) - w.total_cpu(id) - (jobs ? w.total_io(id) + io_waited : 0);
+}
+
+} // namespace
+
+sums::sums(const engine::workload& w, const recorder& r, bool jobs) : w_(w), jobs_(jobs)
+{
+    std::int64_t wt_total = 0;
+    std::int64_t iow_total = 0;
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const std::int64_t iow = jobs ? r.io_waited[id] : 0;
+        tat_total_ += r.et[id] - w.arrival(id);
+        wt_total += waited(w, id, r.et[id], iow, jobs);
+        iow_total += iow;
+    }
+    tat = static_cast<double>(tat_total_);
+    wt = static_cast<double>(wt_total);
+    iow = static_cast<double>(iow_total);
+}
+
+bool sums::inexact() const
+{
+    return !report_format::integer_totals_are_exact(tat_total_);
+}
+
+void sums::restart()
+{
+    tat = 0;
+    wt = 0;
+    iow = 0;
+}
+
+void sums::completed(const engine::completion& c)
+{
+    tat += static_cast<double>(c.et - w_.arrival(c.id));
+    wt += static_cast<double>(waited(w_, c.id, c.et, c.io_waited, jobs_));
+    iow += static_cast<double>(c.io_waited);
+}
+
+namespace {
+
+void write_job_rows(io::output& out, const engine::workload& w, const recorder& r)
+{
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+        const std::int64_t et = r.et[id];
+        const std::int64_t iow = r.io_waited[id];
+        write_line<simulation_format::job_fields>(out,
+                                                  {static_cast<std::uint32_t>(id), u(w.arrival(id)), u(w.total_cpu(id)),
+                                                   u(w.total_io(id)), u(w.priority(id)), u(et), u(et - w.arrival(id)),
+                                                   u(waited(w, id, et, iow, true)), u(iow)});
+    }
+}
+
+} // namespace
+
+void write_table(io::output& out, const engine::workload& w, const recorder& r, const sums& s, bool priorities,
+                 bool jobs)
+{
+    const auto count = static_cast<double>(w.size());
+    if (jobs) {
+        out.write(simulation_format::job_header);
+        write_job_rows(out, w, r);
+        std::array<char, 160> text{};
+        const int size =
+            std::snprintf(text.data(), text.size(), "%lg\t%lg\t%lg\n", s.tat / count, s.wt / count, s.iow / count);
+        out.write(simulation_format::job_averages_prefix);
+        out.write(std::string_view(text.data(), static_cast<std::size_t>(size)));
+        return;
+    }
+    out.write(priorities ? report_format::priority_header : report_format::header);
+    for (std::size_t id = 0; id < w.size(); ++id) {
+        const auto at = static_cast<std::uint32_t>(w.arrival(id));
+        const auto bt = static_cast<std::uint32_t>(w.burst(id, 0));
+        const auto et = static_cast<std::uint32_t>(r.et[id]);
+        const auto i = static_cast<std::uint32_t>(id);
+        if (priorities)
+            write_line<report_format::priority_fields>(
+                out, {i, at, bt, static_cast<std::uint32_t>(w.priority(id)), et, et - at, et - at - bt});
+        else
+            write_line<report_format::fields>(out, {i, at, bt, et, et - at, et - at - bt});
+    }
+    out.write(report_format::averages_line(s.tat / count, s.wt / count,
+                                           priorities ? report_format::priority_averages_prefix
+                                                      : report_format::averages_prefix));
+}
+
+plain_slices::plain_slices(io::output& out) : out_(out)
+{
+    out_.write(report_format::slices_title);
+    out_.write(report_format::slices_header);
+}
+
+void plain_slices::sliced(const engine::slice& s)
+{
+    if (held_ && s.id == slice_.id && s.start == slice_.end && s.start < s.end) {
+        slice_.end = s.end;
+        return;
+    }
+    write_held();
+    held_ = true;
+    slice_ = s;
+}
+
+void plain_slices::finish()
+{
+    write_held();
+}
+
+void plain_slices::write_held()
+{
+    if (held_)
+        write_line<report_format::slice_fields>(
+            out_, {slice_.id, static_cast<std::uint32_t>(slice_.start), static_cast<std::uint32_t>(slice_.end)});
+    held_ = false;
+}
+
+extended_slices::extended_slices(io::output& out, std::uint32_t cpus) : out_(out), busy_(cpus, {0, 0})
+{
+    out_.write(simulation_format::slices_title);
+    out_.write(simulation_format::slices_header);
+}
+
+void extended_slices::sliced(const engine::slice& s)
+{
+    if (!instant_.empty() && instant_.front().end != s.end)
+        write_instant();
+    instant_.push_back(s);
+    if (s.kind != engine::slice_kind::io)
+        busy_[s.cpu][s.kind == engine::slice_kind::run ? 0 : 1] += s.end - s.start;
+}
+
+void extended_slices::write_instant()
+{
+    // By start, the processors' by number before the I/O bursts by id.
+    const auto key = [](const engine::slice& s) {
+        const bool io = s.kind == engine::slice_kind::io;
+        return std::tuple<std::int64_t, bool, std::uint32_t>(s.start, io, io ? s.id : s.cpu);
+    };
+    std::sort(instant_.begin(), instant_.end(),
+              [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
+    for (const engine::slice& s : instant_) {
+        // Built backwards from its newline, as a row is.
+        std::array<char, 64> text{};
+        char* p = text.data() + text.size();
+        const auto put = [&p](std::string_view field) {
+            p -= field.size();
+            std::memcpy(p, field.data(), field.size());
+        };
+        *--p = '\n';
+        const bool io = s.kind == engine::slice_kind::io;
+        put(io                                      ? simulation_format::io_kind
+                : s.kind == engine::slice_kind::run ? simulation_format::run_kind
+                                                    : simulation_format::switch_kind);
+        *--p = '\t';
+        if (io)
+            put(simulation_format::no_field);
+        else
+            p = decimal::put_backwards(p, s.cpu);
+        for (const std::int64_t field : {s.end, s.start, static_cast<std::int64_t>(s.id)}) {
+            *--p = '\t';
+            p = decimal::put_backwards(p, static_cast<std::uint32_t>(field));
+        }
+        out_.write(std::string_view(p, static_cast<std::size_t>(text.data() + text.size() - p)));
+    }
+    instant_.clear();
+}
+
+void extended_slices::finish(std::int64_t makespan)
+{
+    write_instant();
+    out_.write(simulation_format::processors_title);
+    out_.write(simulation_format::processors_header);
+    for (std::size_t n = 0; n < busy_.size(); ++n) {
+        const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+        write_line<4>(
+            out_,
+            {u(static_cast<std::int64_t>(n)), u(busy_[n][0]), u(busy_[n][1]), u(makespan - busy_[n][0] - busy_[n][1])});
+    }
+}
+
+} // namespace schedsim

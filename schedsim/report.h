@@ -1,0 +1,123 @@
+// The sinks that write schedsim's report, a pass each: the recorder of the
+// completions for the table and its averages, and the writers of the
+// slices, in the schedulers' section or in the extended one with the
+// processors' figures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/workload.h"
+#include "io/output.h"
+#include "report_format/row_text.h"
+
+namespace schedsim {
+
+// Writes the line of `fields`, none negative. The line is built backwards
+// to end in the middle of a buffer twice its most, so that it is copied out
+// as a block of that most, a size the compiler copies in a few vector
+// moves, of which only the line's bytes are kept.
+template <std::size_t count>
+void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
+{
+    constexpr std::size_t most = report_format::line_chars(count);
+    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    char* const end = text.data() + most;
+    const char* const start = report_format::put_line_backwards(end, fields);
+    char* room = out.reserve<most>();
+    std::memcpy(room, start, most);
+    out.commit(room + (end - start));
+}
+
+// Keeps each completion time by id, and for a job list each time spent
+// queued for the device; the latest completion. Buffered scatter: the
+// completions come to ids all over the table, and each write would wait
+// for its line of memory; they are held a buffer at a time and written in
+// order, each line fetched a few completions ahead, so that the misses
+// overlap.
+class recorder : public engine::null_sink {
+public:
+    recorder(const engine::workload& w, bool jobs);
+    void completed(const engine::completion& c)
+    {
+        held_[held_count_++] = c;
+        if (held_count_ == held_.size())
+            take_held();
+    }
+    // After the last completion.
+    void finish() { take_held(); }
+
+    std::vector<std::int32_t> et; // by id
+    std::vector<std::int32_t> io_waited; // by id, for a job list
+    std::int64_t makespan = 0;
+
+private:
+    void take_held();
+
+    std::vector<engine::completion> held_ = std::vector<engine::completion>(1024);
+    std::size_t held_count_ = 0;
+};
+
+// The averages' sums: the integer totals when they are exact, and when
+// they are not, as added up in order of completion, by a pass of this sink.
+class sums : public engine::null_sink {
+public:
+    // The totals of `r`'s table.
+    sums(const engine::workload& w, const recorder& r, bool jobs);
+    // Whether only the order of completion gives the sums.
+    bool inexact() const;
+    // Before the pass that adds them up in order of completion.
+    void restart();
+    void completed(const engine::completion& c);
+
+    double tat = 0;
+    double wt = 0;
+    double iow = 0;
+
+private:
+    const engine::workload& w_;
+    bool jobs_;
+    std::int64_t tat_total_ = 0;
+};
+
+// The table and the averages: the scheduler's (with priorities, or not) for
+// a batch, the job list's columns for a job list.
+void write_table(io::output& out, const engine::workload& w, const recorder& r, const sums& s, bool priorities,
+                 bool jobs);
+
+// The schedulers' slices section: a run that goes on with the slice before
+// it (the same process, from the instant it ended) is merged into it.
+class plain_slices : public engine::null_sink {
+public:
+    explicit plain_slices(io::output& out);
+    void sliced(const engine::slice& s);
+    void finish();
+
+private:
+    void write_held();
+    io::output& out_;
+    bool held_ = false;
+    engine::slice slice_{};
+};
+
+// The extended slices section, and after it the processors'. The slices
+// come at their ends; those of an instant are sorted before they are
+// written.
+class extended_slices : public engine::null_sink {
+public:
+    extended_slices(io::output& out, std::uint32_t cpus);
+    void sliced(const engine::slice& s);
+    void finish(std::int64_t makespan);
+
+private:
+    void write_instant();
+    io::output& out_;
+    std::vector<engine::slice> instant_;
+    std::vector<std::array<std::int64_t, 2>> busy_; // running, switching, a processor
+};
+
+} // namespace schedsim

@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""gantt --html in headless Chromium, driven by Selenium: the page loaded
+from a file, its clock moved by keys, buttons and clicks, and what it shows
+at each instant checked against the report it was made from; the time a
+step takes; no fetch; pointing at rows and slices; and the page with scripts
+off. Screenshots are left in the output folder.
+
+Usage: gantt_html_browser_test.py OUTPUT_DIR program=PATH... [-- UNITTEST_ARGUMENTS]
+Exits 77, the skip status, when Chromium, chromedriver or Selenium is
+missing."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SKIP = 77
+
+ARGUMENTS, UNITTEST = (sys.argv[1:], []) if "--" not in sys.argv else (
+    sys.argv[1:sys.argv.index("--")], sys.argv[sys.argv.index("--") + 1:])
+OUTPUT = ARGUMENTS[0] if ARGUMENTS else tempfile.mkdtemp()
+PROGRAMS = dict(arg.split("=", 1) for arg in ARGUMENTS[1:])
+STATES = ["not arrived", "ready", "running", "done"]
+
+
+def skip(reason):
+    print("skipped: " + reason)
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    skip("no Selenium for Python (apt-get install python3-selenium)")
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium")
+CHROMEDRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+if not CHROMIUM:
+    skip("no chromium on PATH (apt-get install chromium)")
+if not CHROMEDRIVER:
+    skip("no chromedriver on PATH (apt-get install chromium-driver)")
+
+
+def run(program, stdin="", *arguments):
+    done = subprocess.run([PROGRAMS[program], *arguments], input=stdin.encode(), capture_output=True, check=True)
+    return done.stdout.decode()
+
+
+class Report:
+    """A report read back: each process's arrival and completion, and the
+    slices (one a process, for a report without them)."""
+
+    def __init__(self, text):
+        lines = text.split("\n")
+        header = next(i for i, line in enumerate(lines) if line.startswith("ID\t"))
+        self.at, self.et, self.slices = [], [], []
+        runs = []  # one a process, for a report without slices
+        sliced = False
+        for line in lines[header + 1:]:
+            fields = line.split("\t")
+            if line == "slices:":
+                sliced = True
+            elif fields[0].isdigit() and sliced:
+                self.slices.append(tuple(int(f) for f in fields))
+            elif fields[0].isdigit():
+                row = [int(f) for f in fields]
+                self.at.append(row[1])
+                self.et.append(row[-3])
+                runs.append((row[0], row[-3] - row[2], row[-3]))
+        if not sliced:
+            self.slices = sorted(runs, key=lambda s: (s[1], s[2]))
+
+    def instants(self):
+        return sorted({0, *self.at, *self.et, *(s[1] for s in self.slices), *(s[2] for s in self.slices)})
+
+    def at_instant(self, t):
+        """Who runs just after t, the ready processes by the time each
+        became ready then by id, and each process's state."""
+        running = [s[0] for s in self.slices if s[1] <= t < s[2]]
+        states, ready = [], []
+        for p, (arrival, completion) in enumerate(zip(self.at, self.et)):
+            if t < arrival:
+                states.append("not arrived")
+            elif t >= completion:
+                states.append("done")
+            elif p in running:
+                states.append("running")
+            else:
+                states.append("ready")
+                ends = [s[2] for s in self.slices if s[0] == p and s[2] <= t]
+                ready.append((max([arrival, *ends]), p))
+        return running, [p for _, p in sorted(ready)], states
+
+
+def browser(scripts=True):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    profile = tempfile.mkdtemp(prefix="gantt-html-profile-")
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-quic", "--user-data-dir=" + profile,
+                 "--window-size=1400,1000", "--force-device-scale-factor=1"):
+        options.add_argument(flag)
+    # Chromium will not start as root with its sandbox; no one else needs it off.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    if not scripts:
+        options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.profile_dir = profile
+    driver.set_script_timeout(120)
+    return driver
+
+
+def close(driver):
+    driver.quit()
+    shutil.rmtree(driver.profile_dir, ignore_errors=True)
+
+
+def write_page(name, reports):
+    """The page of `reports`, {file name: report}, whose names are their
+    titles."""
+    folder = os.path.join(OUTPUT, name)
+    os.makedirs(folder, exist_ok=True)
+    for file_name, text in reports.items():
+        with open(os.path.join(folder, file_name), "w") as f:
+            f.write(text)
+    page = os.path.join(OUTPUT, name + ".html")
+    done = subprocess.run([PROGRAMS["gantt"], "--html", *reports], cwd=folder, capture_output=True, check=True)
+    with open(page, "wb") as f:
+        f.write(done.stdout)
+    return "file://" + os.path.abspath(page)
+
+
+# Round robin with a quantum of 2, and idle time before the last arrival.
+BATCH = "5\n0 5\n1 3\n2 1\n3 4\n16 2\n"
+
+
+class Stepping(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fcfs = run("fcfs", BATCH)
+        cls.rr = run("roundrobin", BATCH, "-q", "2")
+        cls.url = write_page("stepping", {"fcfs.txt": cls.fcfs, "roundrobin-q2.txt": cls.rr})
+        cls.driver = browser()
+        cls.driver.get(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        close(cls.driver)
+
+    def text(self, element_id):
+        return self.driver.find_element(By.ID, element_id).text
+
+    def shown(self, index):
+        """What panel `index` and its table show: who runs, the queue, and
+        each process's state."""
+        running = self.text("state-%d-running" % index)
+        queue = [li.text.split(",")[0] for li in self.driver.find_elements(By.CSS_SELECTOR, "#state-%d-queue li" % index)]
+        states = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#table-%d tbody td:last-child" % index)]
+        return running, queue, states
+
+    def expect_instant(self, t):
+        self.assertTrue(self.text("clock-time").startswith("time %d" % t), self.text("clock-time"))
+        for index, report in enumerate([Report(self.fcfs), Report(self.rr)]):
+            running, queue, states = report.at_instant(t)
+            shown_running, shown_queue, shown_states = self.shown(index)
+            where = "report %d at %d" % (index, t)
+            if running:
+                self.assertTrue(shown_running.startswith("CPU: P%d (" % running[0]), where + ": " + shown_running)
+            else:
+                self.assertIn(shown_running, ("CPU: idle", "CPU: done"), where)
+            self.assertEqual(shown_queue, ["P%d" % p for p in queue], where)
+            self.assertEqual(shown_states, states, where)
+            self.assertEqual(self.text("state-%d-ready-count" % index), str(len(queue)), where)
+
+    def hover(self, element, x=None, y=None):
+        """Moves the pointer over `element`, at (x, y) from its top left
+        corner, or at its middle."""
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center', inline: 'nearest'})", element)
+        size = element.size
+        actions = ActionChains(self.driver)
+        if x is None:
+            actions.move_to_element(element)
+        else:
+            actions.move_to_element_with_offset(element, x - size["width"] / 2, y - size["height"] / 2)
+        return actions
+
+    def key(self, key):
+        self.driver.find_element(By.TAG_NAME, "body").send_keys(key)
+
+    def test_the_arrow_keys_step_every_chart_through_every_instant(self):
+        self.key(Keys.HOME)
+        instants = sorted(set(Report(self.fcfs).instants()) | set(Report(self.rr).instants()))
+        for t in instants:
+            self.expect_instant(t)
+            self.key(Keys.ARROW_RIGHT)
+        self.expect_instant(instants[-1])  # it stays at the end
+        self.key(Keys.ARROW_LEFT)
+        self.expect_instant(instants[-2])
+
+    def test_a_hand_worked_instant(self):
+        # At 4 round robin runs P2, and P0 (ready since 2), P3 (since 3) and
+        # P1 (since 4) wait; FCFS still runs P0, which P1, P2 and P3 wait
+        # behind in the order they came.
+        self.key(Keys.HOME)
+        for _ in range(4):
+            self.key(Keys.ARROW_RIGHT)
+        self.assertTrue(self.text("clock-time").startswith("time 4"))
+        self.assertEqual(self.shown(1)[:2], ("CPU: P2 (4 to 5)", ["P0", "P3", "P1"]))
+        self.assertEqual(self.shown(0)[:2], ("CPU: P0 (0 to 5)", ["P1", "P2", "P3"]))
+        self.assertEqual(self.text("state-1-waiting"), "P4")
+        self.assertEqual(self.text("state-1-done"), "none")
+        self.driver.save_screenshot(os.path.join(OUTPUT, "stepping.png"))
+
+    def test_the_buttons_and_a_click_on_the_axis(self):
+        click = lambda button: self.driver.find_element(By.ID, button).click()
+        click("to-end")
+        end = max(Report(self.fcfs).et + Report(self.rr).et)
+        self.expect_instant(end)
+        click("back")
+        self.expect_instant(sorted(set(Report(self.fcfs).instants()) | set(Report(self.rr).instants()))[-2])
+        click("to-start")
+        self.expect_instant(0)
+        click("forward")
+        self.expect_instant(1)
+        # A click on the axis at time 12 (the idle stretch of round robin
+        # starts at 15, FCFS's at 15 too).
+        data = self.driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+        svg = self.driver.find_element(By.CSS_SELECTOR, "#chart svg")
+        self.hover(svg, data["x0"] + 12 * data["scale"], data["axis_y"] + 3).click().perform()
+        self.expect_instant(12)
+
+    def test_play_runs_to_the_end_and_pauses(self):
+        self.key(Keys.END)
+        play = self.driver.find_element(By.ID, "play")
+        play.click()  # from the end, it starts again at 0
+        self.assertEqual(play.get_attribute("aria-pressed"), "true")
+        self.assertEqual(play.text, "Pause")
+        time.sleep(1.4)
+        play.click()
+        self.assertEqual(play.get_attribute("aria-pressed"), "false")
+        t = int(self.text("clock-time").split()[1])
+        self.assertGreater(t, 0)
+        self.assertLess(t, 18)
+
+    def test_pointing_at_a_row_marks_its_slices_and_at_a_slice_its_row(self):
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#table-1 tbody tr")
+        self.hover(rows[0]).perform()
+        marks = self.driver.execute_script("return document.querySelectorAll('#chart .hl rect').length")
+        slices_of_p0 = len([s for s in Report(self.rr).slices if s[0] == 0])
+        self.assertEqual(marks, 2 * slices_of_p0)  # each slice outlined in white and black
+        self.assertIn("pointed", rows[0].get_attribute("class"))
+        # The middle of round robin's slice of P3 from 7 to 9.
+        data = self.driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+        svg = self.driver.find_element(By.CSS_SELECTOR, "#chart svg")
+        x = data["x0"] + 8 * data["scale"]
+        y = data["reports"][1]["bar_top"][0] + data["bar_height"] / 2
+        self.hover(svg, x, y).perform()
+        pointed = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('tr.pointed')).map(r => r.closest('table').id + ':' + r.cells[0].textContent)")
+        self.assertEqual(pointed, ["table-1:3"])
+        self.driver.save_screenshot(os.path.join(OUTPUT, "pointing.png"))
+
+    def test_the_keyboard_reaches_every_control_with_a_visible_focus(self):
+        self.driver.get(self.url)  # the focus starts from the top
+        reached = []
+        for _ in range(7):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            focused = self.driver.switch_to.active_element
+            reached.append(focused.get_attribute("id") or focused.get_attribute("class") or focused.tag_name)
+            outline = self.driver.execute_script("const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth];")
+            self.assertEqual(outline, ["solid", "3px"], reached)
+        self.assertEqual(reached[:5], ["to-start", "back", "play", "forward", "to-end"])
+        self.assertIn("rows", reached)
+        # In a table, the down arrow points at its rows in turn.
+        table = self.driver.find_element(By.CSS_SELECTOR, ".rows[data-report='1']")
+        table.send_keys(Keys.ARROW_DOWN)
+        table.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.execute_script("return document.querySelector('#table-1 tr.pointed').cells[0].textContent"), "1")
+
+    def test_every_text_stands_out_on_its_background(self):
+        # Every state's row shows at some instant: check them all there.
+        for steps in (0, 4, 30):
+            self.key(Keys.HOME)
+            for _ in range(steps):
+                self.key(Keys.ARROW_RIGHT)
+            worst = self.driver.execute_script(CONTRAST_SCRIPT)
+            self.assertGreaterEqual(worst[0], 4.5, worst)
+
+    def test_nothing_is_fetched(self):
+        self.assertEqual(self.driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+        csp = self.driver.find_element(By.CSS_SELECTOR, "meta[http-equiv='Content-Security-Policy']")
+        self.assertIn("default-src 'none'", csp.get_attribute("content"))
+
+    def test_reduced_motion_stops_the_glide(self):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        duration = self.driver.execute_script("return getComputedStyle(document.querySelector('#chart .clock')).transitionDuration")
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        glide = self.driver.execute_script("return getComputedStyle(document.querySelector('#chart .clock')).transitionDuration")
+        self.assertEqual(duration, "0s")
+        self.assertNotEqual(glide, "0s")
+
+    def test_print_shows_the_chart_and_tables_only(self):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = self.driver.execute_script(
+            "return ['#controls', '#states', '#chart svg', '#table-0', '#chart .clock'].map(s => getComputedStyle(document.querySelector(s)).display)")
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        self.assertEqual(shown[:2], ["none", "none"])
+        self.assertNotEqual(shown[2], "none")
+        self.assertNotEqual(shown[3], "none")
+        self.assertEqual(shown[4], "none")
+
+
+# The least contrast of any text outside the SVG with the background it
+# sits on, and where: WCAG 2's ratio of relative luminances.
+CONTRAST_SCRIPT = """
+const rgb = c => c.match(/[\\d.]+/g).map(Number);
+const lum = c => { const [r, g, b] = rgb(c).map(v => v / 255).map(v => v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+const background = e => { for (; e; e = e.parentElement) { const c = getComputedStyle(e).backgroundColor;
+  if (rgb(c).length === 3 || rgb(c)[3] > 0) return c; } return 'rgb(255, 255, 255)'; };
+let worst = [21, ''];
+for (const e of document.querySelectorAll('body *')) {
+  if (e.closest('svg') || e.offsetParent === null) continue;
+  if (!Array.from(e.childNodes).some(n => n.nodeType === 3 && n.textContent.trim())) continue;
+  const a = lum(getComputedStyle(e).color), b = lum(background(e));
+  const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+  if (ratio < worst[0]) worst = [ratio, e.tagName + ' ' + e.textContent.slice(0, 30)];
+}
+return worst;
+"""
+
+
+class EveryScheduler(unittest.TestCase):
+    """Every scheduler's report, with slices or without, with priorities or
+    without, and an empty batch: each instant of the shared clock as the
+    report has it, on every chart at once."""
+
+    def check_every_instant(self, name, reports):
+        driver = browser()
+        try:
+            driver.get(write_page(name, reports))
+            parsed = [Report(text) for text in reports.values()]
+            instants = sorted(set().union(*(r.instants() for r in parsed)))
+            for t in instants:
+                for index, report in enumerate(parsed):
+                    running, queue, states = report.at_instant(t)
+                    where = "%s, report %d at %d" % (name, index, t)
+                    shown = driver.execute_script(SHOWN_SCRIPT, index)
+                    self.assertTrue(shown[0].startswith("time %d" % t), where + ": " + shown[0])
+                    expected = "CPU: P%d (" % running[0] if running else "CPU: "
+                    self.assertTrue(shown[1].startswith(expected), where + ": " + shown[1])
+                    self.assertEqual(shown[2], ["P%d" % p for p in queue], where)
+                    self.assertEqual(shown[3], states, where)
+                driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight'}))")
+            self.assertEqual(driver.get_log("browser"), [])  # no script error
+        finally:
+            close(driver)
+
+    def test_the_schedulers_of_pairs(self):
+        batch = "6\n0 7\n2 4\n2 1\n5 4\n6 0\n20 3\n"
+        self.check_every_instant("pairs", {
+            "fcfs.txt": run("fcfs", batch), "sjf.txt": run("sjf", batch), "srtf.txt": run("srtf", batch),
+            "roundrobin.txt": run("roundrobin", batch, "-q", "3"),
+            "roundrobin-preempted-first.txt": run("roundrobin", batch, "-q", "2", "--preempted-first")})
+
+    def test_the_schedulers_of_priorities(self):
+        batch = "5\n0 8 3\n1 4 1\n2 9 0\n3 5 1\n30 2 0\n"
+        self.check_every_instant("priorities", {
+            "priority.txt": run("priority", batch), "priority-p.txt": run("priority", batch, "-p")})
+
+    def test_an_empty_batch(self):
+        self.check_every_instant("empty", {"fcfs.txt": run("fcfs", "0\n")})
+
+
+# The clock's time, and what panel `arguments[0]` and its table show: who
+# runs, the queue, each process's state.
+SHOWN_SCRIPT = """
+const index = arguments[0], text = id => document.getElementById(id).textContent;
+return [text('clock-time'), text('state-' + index + '-running'),
+  Array.from(document.querySelectorAll('#state-' + index + '-queue li'), li => li.textContent.split(',')[0]),
+  Array.from(document.querySelectorAll('#table-' + index + ' tbody td:last-child'), td => td.textContent)];
+"""
+
+
+class BigReports(unittest.TestCase):
+    def test_ten_thousand_processes_step_within_a_frame(self):
+        batch = run("batchgen", "", "-n", "10000", "-s", "3")
+        url = write_page("ten-thousand", {"roundrobin-q3.txt": run("roundrobin", batch, "-q", "3")})
+        driver = browser()
+        try:
+            driver.get(url)
+            # One step first, so that the times are of the page, not of
+            # compiling its script.
+            # Each step is taken five times (forward, then back and forward
+            # again) and timed at its quickest, so that a pause of the
+            # collector or of a loaded machine is not taken for the page's.
+            times = driver.execute_script("""
+                const step = key => {
+                  const began = performance.now();
+                  document.dispatchEvent(new KeyboardEvent('keydown', {key}));
+                  document.body.offsetHeight; // the layout, forced
+                  return performance.now() - began;
+                };
+                const times = [];
+                step('ArrowRight');
+                for (let i = 0; i < 150; ++i) {
+                  let best = step('ArrowRight');
+                  for (let again = 0; again < 4; ++again) { step('ArrowLeft'); best = Math.min(best, step('ArrowRight')); }
+                  times.push(best);
+                }
+                return times;""")
+            print("steps of 10000 processes, in ms: " + " ".join("%.1f" % t for t in times))
+            times.sort()
+            print("median %.2f ms, slowest %.2f ms" % (times[len(times) // 2], times[-1]))
+            self.assertLess(times[-1], 16, "the slowest steps: %s ms" % times[-5:])
+            driver.find_element(By.ID, "to-end").click()
+            self.assertEqual(driver.find_element(By.ID, "state-0-done-count").text, "10000")
+            self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+            time.sleep(0.5)  # the clock line glides there
+            driver.save_screenshot(os.path.join(OUTPUT, "ten-thousand.png"))
+        finally:
+            close(driver)
+
+    def test_past_ten_thousand_the_page_says_it_shows_the_overview(self):
+        batch = run("batchgen", "", "-n", "10001", "-s", "3")
+        url = write_page("overview", {"fcfs.txt": run("fcfs", batch)})
+        driver = browser()
+        try:
+            driver.get(url)
+            note = driver.find_element(By.ID, "overview-note").text
+            self.assertIn("overview and the figures only", note)
+            self.assertIn("(10001)", note)
+            self.assertEqual(driver.find_elements(By.ID, "controls"), [])
+            self.assertGreater(len(driver.find_elements(By.CSS_SELECTOR, "#chart svg rect")), 10)
+        finally:
+            close(driver)
+
+
+class ScriptsOff(unittest.TestCase):
+    def test_the_chart_figures_and_tables_show_without_scripts(self):
+        report = run("roundrobin", BATCH, "-q", "2")
+        url = write_page("no-script", {"roundrobin-q2.txt": report})
+        driver = browser(scripts=False)
+        try:
+            driver.get(url)
+            svg = driver.find_element(By.CSS_SELECTOR, "#chart svg")
+            self.assertTrue(svg.is_displayed())
+            self.assertGreater(svg.size["width"], 900)
+            self.assertEqual(len(svg.find_elements(By.CSS_SELECTOR, "rect title")), len(Report(report).slices) + 1)  # and the idle stretch
+            self.assertFalse(driver.find_element(By.ID, "controls").is_displayed())
+            self.assertFalse(driver.find_element(By.ID, "states").is_displayed())
+            rows = driver.find_elements(By.CSS_SELECTOR, "#table-0 tbody tr")
+            first_row = next(line for line in report.split("\n") if line.startswith("0\t"))
+            self.assertEqual(rows[0].text.split(), first_row.split())
+            self.assertIn("context switches", driver.find_element(By.ID, "report-0").text)
+            driver.save_screenshot(os.path.join(OUTPUT, "no-script.png"))
+        finally:
+            close(driver)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUTPUT, exist_ok=True)
+    unittest.main(argv=sys.argv[:1] + UNITTEST, verbosity=2)

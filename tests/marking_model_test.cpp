@@ -1,0 +1,378 @@
+// schedcheck's marking against the marking model: the model's own verdicts
+// on the page's examples, then schedcheck and the model on a table of
+// cases and on random tables, each a right table with a few slips, marked
+// against the reports of every policy.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "message/message.h"
+#include "schedcheck/answers.h"
+#include "schedcheck/marking.h"
+#include "schedcheck/schedule.h"
+#include "tests/oracle/marking_model.h"
+#include "tests/oracle/oracle.h"
+#include "tests/oracle/report_model.h"
+
+namespace {
+
+using policy = oracle::rule::policy;
+
+// A report with both readings of it: schedcheck's and the model's.
+struct exercise {
+    std::string report;
+    schedcheck::schedule schedule;
+    model::exercise model;
+};
+
+exercise exercise_of(const std::string& report, bool sliced, const std::vector<std::int32_t>& priorities = {})
+{
+    const model::report_reading reading = model::read_report(report, {.with_slices = true});
+    EXPECT_TRUE(reading.valid()) << reading.why << "\n" << report;
+    return {report, schedcheck::read_schedule(report, "r.txt"), model::exercise_of(reading, sliced, priorities)};
+}
+
+exercise fcfs(const std::vector<oracle::arrival>& batch)
+{
+    return exercise_of(oracle::fcfs_run(batch).out, false);
+}
+
+exercise sjf(const std::vector<oracle::arrival>& batch)
+{
+    return exercise_of(oracle::sjf_run(batch).out, false);
+}
+
+exercise under(const oracle::rule& r, const std::vector<oracle::job>& jobs)
+{
+    std::vector<std::int32_t> priorities;
+    if (r.with_priorities())
+        for (const oracle::job& j : jobs)
+            priorities.push_back(j.pr);
+    return exercise_of(oracle::unit_run(jobs, r).out, r.with_slices(), priorities);
+}
+
+// What differs between schedcheck's marking of `answers` and the model's,
+// empty when nothing does.
+std::string disagreement(const std::string& answers, const exercise& e)
+{
+    const model::marking want = model::mark(answers, e.model);
+    std::optional<schedcheck::answers> table;
+    try {
+        table = schedcheck::read_answers(answers, "a.txt");
+    } catch (const message::failure& refusal) {
+        if (want.status == 2 && model::same_refusal(refusal.what(), "a.txt", want))
+            return {};
+        return std::string("refused: ") + refusal.what() + " where the model " +
+            (want.status == 2 ? "refuses at line " + std::to_string(want.fault_line) : "reads it");
+    }
+    if (want.status == 2)
+        return "read, where the model refuses at line " + std::to_string(want.fault_line);
+    const schedcheck::verdict got = schedcheck::mark_answers(*table, e.schedule);
+    const std::string printed = schedcheck::marking_text(got, "a.txt");
+    std::string different = model::difference(want, model::read_marks(printed, "a.txt", e.model.priorities));
+    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+        different += "the verdict differs\n";
+    return different.empty() ? different : different + "--- marked ---\n" + printed;
+}
+
+const std::string sjf_right = "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n";
+const std::vector<oracle::arrival> readme_batch = {{0, 8}, {1, 4}, {2, 9}, {3, 5}};
+const std::vector<oracle::arrival> thirds_batch = {{0, 5}, {1, 3}, {2, 8}};
+
+// The page's examples, marked by the model alone.
+TEST(marking_model, says_what_the_page_says)
+{
+    const exercise readme = sjf(readme_batch);
+    const model::marking right =
+        model::mark("ID  AT  BT  ET  TAT  WT\n0   0   8   8   8    0\n1   1   4   12  11   7\n2   2   9   26  24   15\n"
+                    "3   3   5   17  14   9\navg 14.25 7.75\n",
+                    readme.model);
+    EXPECT_EQ(right.summary, "all 26 cells right");
+    EXPECT_EQ(right.status, 0);
+
+    const model::marking wrong =
+        model::mark("0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 18 15 10\n2 2 9 26 24 14\navg 14.5 7.8\n", readme.model);
+    EXPECT_EQ(wrong.summary, "5 of 26 cells wrong, 3 of them following from an earlier wrong cell");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.quiet, 5);
+    const std::map<model::cell, model::wrong_cell> named = {{{3, model::column::et}, {false, 3, 17, 18}},
+                                                            {{3, model::column::tat}, {true, 3, 14, 15}},
+                                                            {{3, model::column::wt}, {true, 3, 9, 10}},
+                                                            {{2, model::column::wt}, {false, 4, 15, 14}},
+                                                            {{-1, model::column::avg_tat}, {true, 5}}};
+    EXPECT_EQ(wrong.wrong, named);
+
+    const model::marking rounded =
+        model::mark("P0 0 5 5 5 0\nP1 1 3 8 7 4\nP2 2 8 16 14 6\navg: 8.6 3.33\n", fcfs(thirds_batch).model);
+    EXPECT_EQ(rounded.summary, "1 of 20 cells wrong");
+}
+
+// The averages of the page: each as typed, for an exact 26 / 3.
+TEST(marking_model, rounds_the_averages_as_the_page_does)
+{
+    const exercise thirds = fcfs(thirds_batch);
+    const std::string rows = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
+    for (const char* right : {"8.66667", "8.667", "8.67", "8.7", "9", "8.6666666666666666666667", "0.866667e1"})
+        EXPECT_EQ(model::mark(rows + "avg " + right + " 3.33333\n", thirds.model).status, 0) << right;
+    // Out of a double's range, and nonzero below it.
+    for (const char* wrong : {"8.6", "8.666", "8.66668", "1e309", "-1e309", "9e999999", "1e-400", "nan"})
+        EXPECT_EQ(model::mark(rows + "avg " + wrong + " 3.33333\n", thirds.model).status, 1) << wrong;
+    // Half a unit in the sixth digit of 14.25 is 0.00005: exactly that is
+    // right, a hair more is wrong.
+    const exercise readme = sjf(readme_batch);
+    EXPECT_EQ(model::mark(sjf_right + "avg 14.24995 7.750005\n", readme.model).status, 0);
+    EXPECT_EQ(model::mark(sjf_right + "avg 14.25005000000001 7.75\n", readme.model).status, 1);
+    // An empty batch: nan alone, however the line is written.
+    const exercise empty = fcfs({});
+    for (const char* line : {"avg nan nan", "average NaN -nan", "nan nan", "avg: nan nan"})
+        EXPECT_EQ(model::mark(std::string(line) + "\n", empty.model).summary, "all 2 cells right") << line;
+    EXPECT_EQ(model::mark("avg 0 0\n", empty.model).summary, "2 of 2 cells wrong");
+}
+
+struct model_case {
+    const char* name;
+    exercise (*report)();
+    std::string answers;
+};
+
+void PrintTo(const model_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class schedcheck_and_model : public testing::TestWithParam<model_case> {};
+
+TEST_P(schedcheck_and_model, agree)
+{
+    EXPECT_EQ(disagreement(GetParam().answers, GetParam().report()), "") << GetParam().answers;
+}
+
+exercise sjf_readme()
+{
+    return sjf(readme_batch);
+}
+exercise fcfs_readme()
+{
+    return fcfs(readme_batch);
+}
+exercise fcfs_thirds()
+{
+    return fcfs(thirds_batch);
+}
+exercise fcfs_idle()
+{
+    return fcfs({{0, 2}, {5, 3}, {6, 1}});
+}
+exercise fcfs_zero_waits()
+{
+    return fcfs({{0, 2}, {5, 3}});
+}
+exercise empty_batch()
+{
+    return fcfs({});
+}
+// A schedule that no policy makes, which gantt accepts: the processor idle
+// from 2 to 4 while P1 waits.
+exercise idle_while_waiting()
+{
+    return exercise_of("ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t1\t2\t6\t5\t3\navg:\t\t\t\t3.5\t1.5\n", false);
+}
+exercise srtf()
+{
+    return under({policy::srtf}, {{0, 5}, {1, 2}, {2, 5}});
+}
+exercise roundrobin()
+{
+    return under({.which = policy::roundrobin, .quantum = 2}, {{0, 5}, {1, 3}, {2, 1}});
+}
+exercise priority()
+{
+    return under({policy::priority}, {{0, 3, 2}, {1, 2, 0}, {1, 1, 1}});
+}
+
+const std::string thirds_right = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    schedcheck, schedcheck_and_model,
+    testing::Values(
+        model_case{"all_right", sjf_readme, "id at bt et tat wt\n" + sjf_right + "avg 14.25 7.75\n"},
+        model_case{"a_wrong_et_carries", fcfs_readme,
+                   "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 22 20 11\n3 3 5 27 24 19\navg 16 9.5\n"},
+        model_case{"a_bt_copied_wrong", fcfs_readme, "0 0 8 8 8 0\n1 1 5 13 12 7\n2 2 9 22 20 11\n3 3 5 27 24 19\n"},
+        model_case{"an_at_copied_wrong", fcfs_readme, "0 0 8 8 8 0\n1 2 4 12 10 6\n2 2 9 21 19 10\n3 3 5 26 23 18\n"},
+        model_case{"after_an_idle_stretch", fcfs_idle, "0 0 2 2 2 0\n1 5 3 5 0 -3\n2 6 1 6 0 -1\n"},
+        // P1's AT one late moves its start after the idle processor, and
+        // the ET of P2 after it.
+        model_case{"an_at_that_moves_the_start", fcfs_idle, "0 0 2 2 2 0\n1 6 3 9 3 0\n2 6 1 10 4 3\n"},
+        // P1's AT is wrong, but its run would start at 2 with either: the
+        // ET of 4 is a slip of its own.
+        model_case{"an_at_that_does_not_move_the_start", idle_while_waiting, "0 0 2 2 2 0\n1 0 2 4 4 2\n"},
+        model_case{"the_wrong_policy", sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n"},
+        model_case{
+            "rows_missing_and_too_many", sjf_readme,
+            "3 3 5 17 14 9\n4 1 1 1 1 1\n3 3 5 17 14 8\nP-1 0 0 0 0 0\n3 3 5\n1 1 4\n1 1 4 1\n14.25 7.75\navg 1 2\n"},
+        model_case{"an_empty_table", sjf_readme, "\n \t\r\n"},
+        model_case{"a_header_with_pr_on_a_table_without", sjf_readme, "ID AT BT PR ET TAT WT\n" + sjf_right},
+        model_case{"the_averages_words", sjf_readme, sjf_right + "AVG. 14.25 7.75\naverages:: 1 2\nAverage 14.25\n"},
+        model_case{"averages_out_of_range", fcfs_thirds, thirds_right + "avg 1e309 -1e309\n"},
+        model_case{"averages_far_out_of_range", fcfs_thirds, thirds_right + "avg 9e999999 -9e999999\n"},
+        model_case{"an_average_below_the_least_double", fcfs_zero_waits, "0 0 2 2 2 0\n1 5 3 8 3 0\navg 2.5 1e-400\n"},
+        model_case{"an_average_of_0_in_any_unit", fcfs_zero_waits, "0 0 2 2 2 0\n1 5 3 8 3 0\navg 2.5 0e-99999\n"},
+        model_case{"the_exponent_loophole_the_page_allows", fcfs_thirds, thirds_right + "avg 1e1 0e1\n"},
+        model_case{"averages_rounded_and_cut", fcfs_thirds, thirds_right + "avg 8.6 3.3\n"},
+        model_case{"averages_halfway", sjf_readme, sjf_right + "avg 14.2 7.8\n"},
+        model_case{"averages_just_halfway", sjf_readme, sjf_right + "avg 14.24995 7.750005\n"},
+        model_case{"averages_a_hair_past_halfway", sjf_readme, sjf_right + "avg 14.25005000000001 7.75\n"},
+        model_case{"an_average_of_the_students_column", sjf_readme,
+                   "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.5 8\n"},
+        model_case{"nan_for_an_empty_batch", empty_batch, "avg nan nan\n"},
+        model_case{"nan_alone_for_an_empty_batch", empty_batch, "NaN -nan\n"},
+        model_case{"numbers_for_an_empty_batch", empty_batch, "5 1 2 3 4 5\navg 0 0\n"},
+        model_case{"nan_for_a_batch", sjf_readme, sjf_right + "avg nan 7.75\n"},
+        model_case{"slices_a_wrong_et", srtf, "0 0 5 1 1 -4\n1 1 2 3 2 0\n2 2 5 13 11 6\n"},
+        model_case{"slices_no_et_follows", srtf, "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n"},
+        model_case{"roundrobin", roundrobin, "0 0 5 8 8 3\n1 1 3 8 7 4\n2 2 1 5 3 2\navg 6.33 3.33\n"},
+        model_case{"priorities", priority, "ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 6 5 3\n2 1 1 2 4 3 2\n"},
+        model_case{"priorities_and_a_short_row", priority, "0 0 3 3 3 0\n1 1 2 0 6 5 3\n"},
+        model_case{"a_report_for_the_answers", sjf_readme, "0 0 8 8 8 0\nNumber of processes: 4\n"},
+        model_case{"a_slices_line", srtf, "0 0 5 7 7 2\nslices:\n"},
+        model_case{"not_the_header", sjf_readme, "ID AT BT CT TAT WT\n"},
+        model_case{"letters_after_the_first_line", sjf_readme, "0 0 8 8 8 0\nID AT BT ET TAT WT\n"},
+        model_case{"too_large", sjf_readme, "0 0 8 8 8 -2147483649\n"},
+        model_case{"the_least_whole_number", sjf_readme, "0 0 8 8 8 -2147483648\n"},
+        model_case{"not_a_number", sjf_readme, sjf_right + "avg 14.25 inf\n"},
+        model_case{"two_words_are_averages", sjf_readme, sjf_right + "P1 3\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random batches under every policy, each marked with its right table and
+// with a few slips of the kinds students make.
+class random_tables : public testing::Test {
+protected:
+    std::mt19937 random{20261224};
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+
+    exercise any_exercise()
+    {
+        const int count = below(6);
+        std::vector<oracle::job> jobs;
+        jobs.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            jobs.push_back({below(4) == 0 ? 0 : below(12), below(5) == 0 ? 0 : 1 + below(7), below(4)});
+        std::vector<oracle::arrival> pairs;
+        pairs.reserve(jobs.size());
+        for (const oracle::job& j : jobs)
+            pairs.push_back({j.at, j.bt});
+        switch (below(6)) {
+        case 0:
+            return fcfs(pairs);
+        case 1:
+            return sjf(pairs);
+        case 2:
+            return under({policy::srtf}, jobs);
+        case 3:
+            return under({.which = policy::roundrobin, .quantum = 1 + below(3)}, jobs);
+        case 4:
+            return under({policy::priority}, jobs);
+        default:
+            return under({.which = policy::priority, .preemptive = true}, jobs);
+        }
+    }
+
+    // The rows of the right table, ID AT BT PR ET TAT WT.
+    static std::vector<std::vector<std::int64_t>> right_rows(const model::exercise& e)
+    {
+        std::vector<std::vector<std::int64_t>> rows;
+        for (std::size_t id = 0; id < e.rows.size(); ++id) {
+            const model::exercise_row& r = e.rows[id];
+            const std::int64_t tat = std::int64_t{r.et} - r.at;
+            rows.push_back({static_cast<std::int64_t>(id), r.at, r.bt, r.pr, r.et, tat, tat - r.bt});
+        }
+        return rows;
+    }
+
+    std::string table_with_slips(const model::exercise& e)
+    {
+        std::vector<std::vector<std::int64_t>> rows = right_rows(e);
+        for (int slips = below(4); slips > 0 && !rows.empty(); --slips) {
+            std::vector<std::int64_t>& row = rows[static_cast<std::size_t>(below(static_cast<int>(rows.size())))];
+            const int by = below(2) == 0 ? -1 - below(2) : 1 + below(2);
+            switch (below(6)) {
+            case 0: // a cell of its own
+                row[1 + static_cast<std::size_t>(below(6))] += by;
+                break;
+            case 1: // an ET, and the TAT and WT from it
+                row[4] += by;
+                row[5] = row[4] - row[1];
+                row[6] = row[5] - row[2];
+                break;
+            case 2: // a BT, and all that follows from it
+                row[2] += by;
+                row[4] += by;
+                row[5] = row[4] - row[1];
+                row[6] = row[5] - row[2];
+                break;
+            case 3: // a row lost or given twice
+                if (below(2) == 0)
+                    rows.erase(rows.begin() + below(static_cast<int>(rows.size())));
+                else
+                    rows.push_back(rows.front());
+                break;
+            case 4: // a field lost
+                row.pop_back();
+                break;
+            default: // a process that is not there
+                row[0] += static_cast<std::int64_t>(rows.size());
+                break;
+            }
+        }
+        std::shuffle(rows.begin(), rows.end(), random);
+        std::string text = below(2) == 0 ? "" : e.priorities ? "ID AT BT PR ET TAT WT\n" : "ID AT BT ET TAT WT\n";
+        for (const std::vector<std::int64_t>& row : rows) {
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (c != 3 || e.priorities)
+                    text.append(c == 0 ? "P" : " ").append(std::to_string(row[c]));
+            text += "\n";
+        }
+        return text + averages(rows, e);
+    }
+
+    // The averages of the table's own columns, to 0 to 6 decimals, or of
+    // the right ones, or none.
+    std::string averages(const std::vector<std::vector<std::int64_t>>& rows, const model::exercise& e)
+    {
+        const int kind = below(3);
+        if (kind == 0)
+            return {};
+        if (e.rows.empty())
+            return "avg nan nan\n";
+        const std::vector<std::vector<std::int64_t>> from = kind == 1 ? rows : right_rows(e);
+        double tat = 0;
+        double wt = 0;
+        for (const auto& row : from) {
+            tat += static_cast<double>(row.size() > 5 ? row[5] : 0);
+            wt += static_cast<double>(row.size() > 6 ? row[6] : 0);
+        }
+        const int decimals = below(7);
+        char text[96];
+        std::snprintf(text, sizeof text, "avg %.*f %.*f\n", decimals, tat / static_cast<double>(e.rows.size()),
+                      decimals, wt / static_cast<double>(e.rows.size()));
+        return text;
+    }
+};
+
+TEST_F(random_tables, are_marked_as_the_model_marks_them)
+{
+    for (int i = 0; i < 400; ++i) {
+        const exercise e = any_exercise();
+        const std::string answers = table_with_slips(e.model);
+        ASSERT_EQ(disagreement(answers, e), "") << answers << "--- against ---\n" << e.report;
+    }
+}
+
+} // namespace

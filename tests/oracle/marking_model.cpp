@@ -1,0 +1,835 @@
+#include "tests/oracle/marking_model.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace model {
+
+namespace {
+
+// Unsigned whole numbers of any size, for comparing a typed decimal with an
+// exact average without rounding: limbs of nine decimal digits, the lowest
+// first.
+class whole {
+public:
+    whole() = default;
+    explicit whole(std::uint64_t value)
+    {
+        for (; value > 0; value /= base)
+            limbs_.push_back(static_cast<std::uint32_t>(value % base));
+    }
+    // Decimal digits, the most significant first.
+    static whole of_digits(std::string_view digits)
+    {
+        whole result;
+        for (const char c : digits)
+            result = result.times(whole(10)).plus(whole(static_cast<std::uint64_t>(c - '0')));
+        return result;
+    }
+
+    whole times(const whole& other) const
+    {
+        std::vector<std::uint64_t> sums(limbs_.size() + other.limbs_.size() + 1, 0);
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < other.limbs_.size() || carry > 0; ++j) {
+                carry += sums[i + j] + std::uint64_t{limbs_[i]} * other.limb(j);
+                sums[i + j] = carry % base;
+                carry /= base;
+            }
+        }
+        whole result;
+        result.limbs_.assign(sums.begin(), sums.end());
+        result.trim();
+        return result;
+    }
+    whole times_ten_to(std::int64_t power) const
+    {
+        whole result = *this;
+        if (result.is_zero())
+            return result;
+        result.limbs_.insert(result.limbs_.begin(), static_cast<std::size_t>(power / 9), 0);
+        power %= 9;
+        for (; power > 0; --power)
+            result = result.times(whole(10));
+        result.trim();
+        return result;
+    }
+    whole plus(const whole& other) const
+    {
+        whole result;
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < std::max(limbs_.size(), other.limbs_.size()); ++i) {
+            carry += std::uint64_t{limb(i)} + other.limb(i);
+            result.limbs_.push_back(static_cast<std::uint32_t>(carry % base));
+            carry /= base;
+        }
+        if (carry > 0)
+            result.limbs_.push_back(static_cast<std::uint32_t>(carry));
+        return result;
+    }
+    // *this - other, for other <= *this.
+    whole minus(const whole& other) const
+    {
+        whole result;
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            std::int64_t digit = std::int64_t{limb(i)} - other.limb(i) - borrow;
+            borrow = digit < 0 ? 1 : 0;
+            result.limbs_.push_back(static_cast<std::uint32_t>(digit + borrow * std::int64_t{base}));
+        }
+        result.trim();
+        return result;
+    }
+    bool is_zero() const { return limbs_.empty(); }
+    friend bool operator<(const whole& a, const whole& b)
+    {
+        if (a.limbs_.size() != b.limbs_.size())
+            return a.limbs_.size() < b.limbs_.size();
+        return std::lexicographical_compare(a.limbs_.rbegin(), a.limbs_.rend(), b.limbs_.rbegin(), b.limbs_.rend());
+    }
+
+private:
+    static constexpr std::uint32_t base = 1000000000;
+    std::uint32_t limb(std::size_t i) const { return i < limbs_.size() ? limbs_[i] : 0; }
+    void trim()
+    {
+        while (!limbs_.empty() && limbs_.back() == 0)
+            limbs_.pop_back();
+    }
+    std::vector<std::uint32_t> limbs_;
+};
+
+// A whole number with its sign.
+struct signed_whole {
+    bool negative = false;
+    whole magnitude;
+};
+
+// |a - b|
+whole distance(const signed_whole& a, const signed_whole& b)
+{
+    if (a.negative == b.negative)
+        return a.magnitude < b.magnitude ? b.magnitude.minus(a.magnitude) : a.magnitude.minus(b.magnitude);
+    return a.magnitude.plus(b.magnitude);
+}
+
+// A decimal as typed: its digits, the power of ten of its last digit and
+// its sign, or nan.
+struct typed_decimal {
+    bool nan = false;
+    bool negative = false;
+    std::string digits; // without leading zeros; empty for zero
+    std::int64_t unit = 0;
+};
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string lower(std::string_view text)
+{
+    std::string result;
+    for (const char c : text)
+        result += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return result;
+}
+
+std::optional<typed_decimal> decimal_of(std::string_view word)
+{
+    typed_decimal d;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+        d.negative = word[0] == '-';
+        word.remove_prefix(1);
+    }
+    if (lower(word) == "nan") {
+        d.nan = true;
+        return d;
+    }
+    std::string mantissa;
+    std::size_t i = 0;
+    for (; i < word.size() && is_digit(word[i]); ++i)
+        mantissa += word[i];
+    std::int64_t fraction = 0;
+    if (i < word.size() && word[i] == '.')
+        for (++i; i < word.size() && is_digit(word[i]); ++i, ++fraction)
+            mantissa += word[i];
+    if (mantissa.empty())
+        return std::nullopt;
+    std::int64_t exponent = 0;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        bool below = false;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            below = word[i++] == '-';
+        const std::size_t first = i;
+        // Past a million the value is out of every average's reach anyway.
+        for (; i < word.size() && is_digit(word[i]); ++i)
+            exponent = std::min<std::int64_t>(exponent * 10 + (word[i] - '0'), 1000000000);
+        if (i == first)
+            return std::nullopt;
+        if (below)
+            exponent = -exponent;
+    }
+    if (i != word.size())
+        return std::nullopt;
+    d.digits = mantissa.substr(std::min(mantissa.find_first_not_of('0'), mantissa.size()));
+    d.unit = exponent - fraction;
+    return d;
+}
+
+// Whether `typed` is `sum` / `count` (count > 0) rounded to the digits
+// given, or to six significant digits, whichever is the coarser: whether
+// |typed - sum/count| <= 5 * 10^(u - 1), with u the larger place.
+bool agrees(const typed_decimal& typed, std::int64_t sum, std::int64_t count)
+{
+    if (typed.nan)
+        return false;
+    const signed_whole exact{sum < 0,
+                             whole(sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum))};
+    const whole c(static_cast<std::uint64_t>(count));
+    if (exact.magnitude.is_zero())
+        return typed.digits.empty();
+    // The place of the leading digit of |sum| / count: the largest q with
+    // count * 10^q <= |sum|.
+    const auto at_least = [&](std::int64_t q) {
+        return !(exact.magnitude.times_ten_to(std::max<std::int64_t>(-q, 0)) <
+                 c.times_ten_to(std::max<std::int64_t>(q, 0)));
+    };
+    std::int64_t q = -30;
+    while (at_least(q + 1))
+        ++q;
+    // Rounded to six digits it carries into the next place from
+    // 999999.5 * 10^(q - 5) on.
+    const whole twice = exact.magnitude.times(whole(2)).times_ten_to(std::max<std::int64_t>(5 - q, 0));
+    const whole edge = c.times(whole(1999999)).times_ten_to(std::max<std::int64_t>(q - 5, 0));
+    const std::int64_t unit = std::max(typed.unit, (twice < edge ? q : q + 1) - 5);
+    if (typed.digits.empty()) // zero: right when |sum| / count <= 5 * 10^(unit - 1)
+        return unit >= 21 ||
+            !(c.times_ten_to(unit - std::min<std::int64_t>(unit, 0)) <
+              exact.magnitude.times(whole(2)).times_ten_to(-std::min<std::int64_t>(unit, 0)));
+    // Far above every average, or far below a nonzero one and the
+    // tolerance.
+    const std::int64_t lead = typed.unit + static_cast<std::int64_t>(typed.digits.size()) - 1;
+    if (lead > 25 || lead < -40)
+        return false;
+    // |2c * typed - 2 sum| <= c * 10^unit, all times 10^k to make them whole.
+    const std::int64_t k = std::max<std::int64_t>(-typed.unit, 0);
+    const signed_whole given{typed.negative,
+                             whole::of_digits(typed.digits).times_ten_to(typed.unit + k).times(whole(2)).times(c)};
+    const signed_whole twice_exact{exact.negative, exact.magnitude.times(whole(2)).times_ten_to(k)};
+    return !(c.times_ten_to(unit + k) < distance(given, twice_exact));
+}
+
+// The table as read, before it is marked.
+struct row_line {
+    std::int64_t line = 0;
+    std::vector<std::int64_t> fields;
+};
+
+struct averages_line {
+    std::int64_t line = 0;
+    std::vector<typed_decimal> values;
+};
+
+struct table {
+    std::vector<row_line> rows;
+    std::vector<averages_line> averages;
+    std::int64_t lines = 0;
+    table_fault fault = table_fault::none;
+    std::int64_t fault_line = 0;
+};
+
+std::vector<std::string_view> words_of(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (true) {
+        while (i < line.size() && is_space(line[i]))
+            ++i;
+        if (i == line.size())
+            return words;
+        const std::size_t start = i;
+        while (i < line.size() && !is_space(line[i]))
+            ++i;
+        words.push_back(line.substr(start, i - start));
+    }
+}
+
+bool is_averages_word(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ':' || word.back() == '.'))
+        word.remove_suffix(1);
+    const std::string name = lower(word);
+    return name == "avg" || name == "average" || name == "averages";
+}
+
+table_fault whole_of(std::string_view word, bool first, std::int64_t& value)
+{
+    if (first && !word.empty() && (word[0] == 'P' || word[0] == 'p'))
+        word.remove_prefix(1);
+    bool negative = false;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+        negative = word[0] == '-';
+        word.remove_prefix(1);
+    }
+    if (word.empty() || !std::all_of(word.begin(), word.end(), is_digit))
+        return table_fault::not_whole;
+    value = 0;
+    for (const char c : word)
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 40);
+    if (negative)
+        value = -value;
+    if (value > 2147483647 || value < -2147483648LL)
+        return table_fault::too_large;
+    return table_fault::none;
+}
+
+// The words of the header, in any case.
+bool is_header(const std::vector<std::string_view>& words)
+{
+    std::string text;
+    for (const std::string_view word : words)
+        text += (text.empty() ? "" : " ") + lower(word);
+    return text == "id at bt et tat wt" || text == "id at bt pr et tat wt";
+}
+
+// One line with words, read into the table or refused.
+table_fault read_line(std::string_view line, std::int64_t number, bool first, table& t)
+{
+    const std::vector<std::string_view> words = words_of(line);
+    if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices:"))
+        return table_fault::a_report;
+    const bool named = is_averages_word(words[0]);
+    const bool averages = named || words.size() == 2;
+    const bool letters = std::all_of(words.begin(), words.end(), [](std::string_view word) {
+        return std::all_of(word.begin(), word.end(), is_letter);
+    });
+    if (first && !averages && letters)
+        return is_header(words) ? table_fault::none : table_fault::not_the_header;
+    if (averages) {
+        averages_line a{number, {}};
+        for (std::size_t i = named ? 1 : 0; i < words.size(); ++i) {
+            const std::optional<typed_decimal> value = decimal_of(words[i]);
+            if (!value)
+                return table_fault::not_a_number;
+            a.values.push_back(*value);
+        }
+        t.averages.push_back(std::move(a));
+        return table_fault::none;
+    }
+    row_line r{number, std::vector<std::int64_t>(words.size())};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (const table_fault f = whole_of(words[i], i == 0, r.fields[i]); f != table_fault::none)
+            return f;
+    t.rows.push_back(std::move(r));
+    return table_fault::none;
+}
+
+table read_table(std::string_view text)
+{
+    table t;
+    bool seen = false;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        ++t.lines;
+        if (words_of(line).empty())
+            continue;
+        const bool first = !seen;
+        seen = true;
+        t.fault = read_line(line, t.lines, first, t);
+        if (t.fault != table_fault::none) {
+            t.fault_line = t.lines;
+            return t;
+        }
+    }
+    return t;
+}
+
+// The student's row of the table's length, by the report's columns.
+struct student_row {
+    std::int64_t line = 0;
+    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0;
+};
+
+std::vector<column> columns_of(bool priorities)
+{
+    if (priorities)
+        return {column::id, column::at, column::bt, column::pr, column::et, column::tat, column::wt};
+    return {column::id, column::at, column::bt, column::et, column::tat, column::wt};
+}
+
+struct marker {
+    const exercise& report;
+    const table& t;
+    marking result;
+    std::vector<std::optional<student_row>> rows;
+    std::int64_t cells = 0;
+
+    marker(const exercise& r, const table& tt) : report(r), t(tt), rows(r.rows.size()) {}
+
+    void all_wrong(std::int32_t id, std::int64_t line)
+    {
+        for (const column c : columns_of(report.priorities))
+            result.wrong[{id, c}] = {false, line};
+    }
+
+    void place_rows()
+    {
+        const std::size_t length = columns_of(report.priorities).size();
+        const auto count = static_cast<std::int64_t>(report.rows.size());
+        std::vector<bool> has_row(report.rows.size(), false);
+        for (const bool right_length : {true, false})
+            for (const row_line& r : t.rows) {
+                if ((r.fields.size() == length) != right_length)
+                    continue;
+                const std::int64_t id = r.fields[0];
+                if (id < 0 || id >= count || has_row[static_cast<std::size_t>(id)]) {
+                    result.lines_too_many.push_back(r.line);
+                    continue;
+                }
+                has_row[static_cast<std::size_t>(id)] = true;
+                if (!right_length) {
+                    all_wrong(static_cast<std::int32_t>(id), r.line);
+                    continue;
+                }
+                const auto& f = r.fields;
+                rows[static_cast<std::size_t>(id)] = report.priorities
+                    ? student_row{r.line, f[1], f[2], f[3], f[4], f[5], f[6]}
+                    : student_row{r.line, f[1], f[2], 0, f[3], f[4], f[5]};
+            }
+        for (std::size_t id = 0; id < has_row.size(); ++id)
+            if (!has_row[id])
+                all_wrong(static_cast<std::int32_t>(id), t.lines);
+        cells += count * static_cast<std::int64_t>(length);
+    }
+
+    // The student's own start plus BT, in a report without slices. A wrong
+    // AT, or a wrong ET of the run before, counts when the start would be
+    // another without it.
+    bool et_follows(std::size_t id, const student_row& g, bool bt_wrong) const
+    {
+        if (report.sliced)
+            return false;
+        const std::int64_t at = report.rows[id].at;
+        std::optional<std::int64_t> real;
+        std::optional<std::int64_t> given;
+        for (std::size_t i = 1; i < report.runs.size(); ++i)
+            if (report.runs[i].id == static_cast<std::int32_t>(id)) {
+                const auto before = static_cast<std::size_t>(report.runs[i - 1].id);
+                real = report.rows[before].et;
+                given = rows[before] ? rows[before]->et : *real;
+            }
+        const auto start = [](std::int64_t arrival, std::optional<std::int64_t> end) {
+            return end ? std::max(arrival, *end) : arrival;
+        };
+        const std::int64_t own = start(g.at, given);
+        return g.et == own + g.bt && (bt_wrong || own != start(at, given) || own != start(g.at, real));
+    }
+
+    void mark_row(std::size_t id, const student_row& g)
+    {
+        const exercise_row& p = report.rows[id];
+        const std::int64_t tat = std::int64_t{p.et} - p.at;
+        const std::int64_t wt = tat - p.bt;
+        const bool at_wrong = g.at != p.at;
+        const bool bt_wrong = g.bt != p.bt;
+        const bool et_wrong = g.et != p.et;
+        const bool tat_wrong = g.tat != tat;
+        const bool wt_wrong = g.wt != wt;
+        const auto note = [&](column c, bool wrong, bool follows, std::int64_t right, std::int64_t typed) {
+            if (wrong)
+                result.wrong[{static_cast<std::int32_t>(id), c}] = {follows, g.line, right, typed};
+        };
+        note(column::at, at_wrong, false, p.at, g.at);
+        note(column::bt, bt_wrong, false, p.bt, g.bt);
+        note(column::pr, report.priorities && g.pr != p.pr, false, p.pr, g.pr);
+        note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong), p.et, g.et);
+        note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong), tat, g.tat);
+        note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong), wt, g.wt);
+    }
+
+    void mark_average(const typed_decimal& typed, bool turnaround, std::int64_t line)
+    {
+        const auto count = static_cast<std::int64_t>(report.rows.size());
+        std::int64_t sum = 0;
+        std::int64_t own = 0;
+        bool own_wrong = false;
+        bool every_row = true;
+        for (std::size_t id = 0; id < report.rows.size(); ++id) {
+            const exercise_row& p = report.rows[id];
+            const std::int64_t value = turnaround ? std::int64_t{p.et} - p.at : std::int64_t{p.et} - p.at - p.bt;
+            sum += value;
+            if (!rows[id]) {
+                every_row = false;
+                continue;
+            }
+            const std::int64_t given = turnaround ? rows[id]->tat : rows[id]->wt;
+            own += given;
+            own_wrong = own_wrong || given != value;
+        }
+        if (count == 0 ? typed.nan : agrees(typed, sum, count))
+            return;
+        const bool follows = count > 0 && every_row && own_wrong && agrees(typed, own, count);
+        result.wrong[{-1, turnaround ? column::avg_tat : column::avg_wt}] = {follows, line};
+    }
+
+    void mark_averages()
+    {
+        if (t.averages.empty())
+            return;
+        cells += 2;
+        for (std::size_t i = 1; i < t.averages.size(); ++i)
+            result.lines_too_many.push_back(t.averages[i].line);
+        const averages_line& a = t.averages.front();
+        if (a.values.size() != 2) {
+            result.wrong[{-1, column::avg_tat}] = {false, a.line};
+            result.wrong[{-1, column::avg_wt}] = {false, a.line};
+            return;
+        }
+        mark_average(a.values[0], true, a.line);
+        mark_average(a.values[1], false, a.line);
+    }
+};
+
+std::string summary_of(const marking& m, std::int64_t cells, bool averages)
+{
+    const auto wrong = static_cast<std::int64_t>(m.wrong.size());
+    const auto too_many = static_cast<std::int64_t>(m.lines_too_many.size());
+    if (wrong == 0 && too_many == 0)
+        return "all " + std::to_string(cells) + " cells right" + (averages ? "" : " (no averages given)");
+    std::string text = std::to_string(wrong) + " of " + std::to_string(cells) + " cells wrong";
+    const auto following =
+        std::count_if(m.wrong.begin(), m.wrong.end(), [](const auto& w) { return w.second.follows; });
+    if (following > 0)
+        text += ", " + std::to_string(following) + " of them following from an earlier wrong cell";
+    if (too_many > 0)
+        text += "; " + std::to_string(too_many) + (too_many == 1 ? " line" : " lines") + " too many";
+    return text;
+}
+
+// A process's name at the start of `text`, "P3" or "P-3", taken off it.
+std::optional<std::int32_t> name_at(std::string_view& text)
+{
+    if (!text.starts_with('P'))
+        return std::nullopt;
+    std::size_t i = 1;
+    const bool negative = i < text.size() && text[i] == '-';
+    i += negative ? 1 : 0;
+    const std::size_t first = i;
+    std::int64_t value = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{1} << 40);
+    if (i == first)
+        return std::nullopt;
+    text.remove_prefix(i);
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// "P0, P2 and P4 to P6"
+std::vector<std::int32_t> names_in(std::string_view text)
+{
+    std::vector<std::int32_t> ids;
+    while (const std::optional<std::int32_t> first = name_at(text)) {
+        std::int32_t last = *first;
+        if (text.starts_with(" to ")) {
+            text.remove_prefix(4);
+            last = name_at(text).value_or(*first);
+        }
+        for (std::int64_t id = *first; id <= last; ++id)
+            ids.push_back(static_cast<std::int32_t>(id));
+        if (text.starts_with(", "))
+            text.remove_prefix(2);
+        else if (text.starts_with(" and "))
+            text.remove_prefix(5);
+    }
+    return ids;
+}
+
+bool starts_with_count(std::string_view text, std::string_view after)
+{
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(after);
+}
+
+const std::array<std::pair<std::string_view, column>, 6> column_names{{{"AT", column::at},
+                                                                       {"BT", column::bt},
+                                                                       {"PR", column::pr},
+                                                                       {"ET", column::et},
+                                                                       {"TAT", column::tat},
+                                                                       {"WT", column::wt}}};
+
+// A whole number that ends a word of a mark, "21," or "22:".
+std::optional<std::int64_t> number_in(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ',' || word.back() == ':'))
+        word.remove_suffix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+// The values of the cell named at `words[i]`: the report's just before
+// "not" ("ET is 21, not 22", "TAT is ET - AT = 26 - 2 = 24, not 23"), or
+// else just after "is" ("BT is 4 in the batch, not 5"); the student's after
+// "not".
+void values_named(const std::vector<std::string_view>& words, std::size_t i, wrong_cell& into)
+{
+    std::size_t at = i + 2;
+    while (at < words.size() && words[at] != "not")
+        ++at;
+    if (at + 1 >= words.size())
+        return;
+    const std::optional<std::int64_t> typed = number_in(words[at + 1]);
+    std::optional<std::int64_t> right = number_in(words[at - 1]);
+    if (!right)
+        right = number_in(words[i + 2]);
+    into.right = right.value_or(-1);
+    into.typed = typed.value_or(-1);
+}
+
+// The cells that a mark names, "ET is 21, not 22, TAT is ...", before the
+// reason; the reason says whether they follow.
+void named_cells(std::string_view text, std::int32_t id, std::int64_t line, marking& m)
+{
+    bool follows = false;
+    std::size_t end = text.find(": ");
+    for (const std::string_view said : {": it follows from ", ": they follow from "})
+        if (const std::size_t at = text.find(said); at != std::string_view::npos) {
+            follows = true;
+            end = at;
+        }
+    std::vector<std::string_view> words = words_of(text.substr(0, end));
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        std::optional<column> c;
+        if (words[i] == "avg" && i + 2 < words.size() && words[i + 2] == "is")
+            c = words[i + 1] == "TAT"  ? std::optional(column::avg_tat)
+                : words[i + 1] == "WT" ? std::optional(column::avg_wt)
+                                       : std::nullopt;
+        else if (words[i + 1] == "is" && (i == 0 || words[i - 1] != "avg"))
+            for (const auto& [name, named] : column_names)
+                if (words[i] == name)
+                    c = named;
+        if (!c)
+            continue;
+        const bool average = *c == column::avg_tat || *c == column::avg_wt;
+        wrong_cell named{follows, line};
+        if (!average)
+            values_named(words, i, named);
+        if (!m.wrong.emplace(cell{average ? -1 : id, *c}, named).second)
+            m.strange.push_back("named twice: " + std::string(text));
+    }
+}
+
+// One line of the marking, "text" at `line`.
+void read_mark(std::string_view text, std::int64_t line, bool priorities, marking& m)
+{
+    std::string_view rest = text;
+    if (rest.starts_with("the table ends without a row for ")) {
+        for (const std::int32_t id : names_in(rest.substr(33)))
+            for (const column c : columns_of(priorities))
+                if (!m.wrong.emplace(cell{id, c}, wrong_cell{false, line}).second)
+                    m.strange.push_back("named twice: " + std::string(text));
+        return;
+    }
+    if (rest.starts_with("a second row for P") || rest.starts_with("a second averages line (") ||
+        starts_with_count(rest, " numbers where a row has ")) {
+        m.lines_too_many.push_back(line);
+        return;
+    }
+    if (starts_with_count(rest, " numbers on the averages line, ")) {
+        for (const column c : {column::avg_tat, column::avg_wt})
+            m.wrong.emplace(cell{-1, c}, wrong_cell{false, line});
+        return;
+    }
+    if (rest.starts_with("avg ")) {
+        named_cells(rest, -1, line, m);
+        return;
+    }
+    const std::optional<std::int32_t> id = name_at(rest);
+    if (id && rest.starts_with(" is not in the report (")) {
+        m.lines_too_many.push_back(line);
+        return;
+    }
+    if (!id || !rest.starts_with(": ")) {
+        m.strange.push_back(std::string(text));
+        return;
+    }
+    rest.remove_prefix(2);
+    if (starts_with_count(rest, " numbers where a row has ")) {
+        for (const column c : columns_of(priorities))
+            m.wrong.emplace(cell{*id, c}, wrong_cell{false, line});
+        return;
+    }
+    const std::size_t before = m.wrong.size() + m.strange.size();
+    named_cells(rest, *id, line, m);
+    if (m.wrong.size() + m.strange.size() == before)
+        m.strange.push_back(std::string(text));
+}
+
+std::string said(const wrong_cell& w)
+{
+    return std::to_string(w.right) + ", not " + std::to_string(w.typed) + (w.follows ? ", following" : "") +
+        " at line " + std::to_string(w.line);
+}
+
+std::string cell_name(const cell& c)
+{
+    static constexpr std::array<const char*, 9> names{"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "avg TAT", "avg WT"};
+    const std::string name = names[static_cast<std::size_t>(c.second)];
+    return c.first < 0 ? name : "P" + std::to_string(c.first) + " " + name;
+}
+
+} // namespace
+
+exercise exercise_of(const report_reading& report, bool sliced, const std::vector<std::int32_t>& priorities)
+{
+    exercise e;
+    e.priorities = !priorities.empty();
+    e.sliced = sliced;
+    e.rows.resize(static_cast<std::size_t>(report.figures.processes));
+    for (const report_run& run : report.runs) {
+        exercise_row& row = e.rows[static_cast<std::size_t>(run.id)];
+        row.at = run.arrival;
+        row.bt += static_cast<std::int32_t>(run.end - run.start);
+        row.et = std::max(row.et, static_cast<std::int32_t>(run.end));
+        e.runs.push_back({run.id, run.start, run.end});
+    }
+    for (std::size_t id = 0; id < priorities.size() && id < e.rows.size(); ++id)
+        e.rows[id].pr = priorities[id];
+    return e;
+}
+
+marking mark(std::string_view answers, const exercise& report)
+{
+    const table t = read_table(answers);
+    if (t.fault != table_fault::none) {
+        marking refused;
+        refused.fault = t.fault;
+        refused.fault_line = t.fault_line;
+        refused.status = 2;
+        return refused;
+    }
+    marker m(report, t);
+    m.place_rows();
+    for (std::size_t id = 0; id < m.rows.size(); ++id)
+        if (m.rows[id])
+            m.mark_row(id, *m.rows[id]);
+    m.mark_averages();
+    marking result = std::move(m.result);
+    std::sort(result.lines_too_many.begin(), result.lines_too_many.end());
+    result.summary = summary_of(result, m.cells, !t.averages.empty());
+    result.quiet = static_cast<std::int64_t>(result.wrong.size() + result.lines_too_many.size());
+    result.status = result.quiet == 0 ? 0 : 1;
+    return result;
+}
+
+marking read_marks(std::string_view printed, const std::string& title, bool priorities)
+{
+    marking m;
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < printed.size();) {
+        const std::size_t newline = printed.find('\n', at);
+        lines.push_back(printed.substr(at, newline - at));
+        at = newline == std::string_view::npos ? printed.size() : newline + 1;
+    }
+    if (lines.empty() || !printed.ends_with('\n')) {
+        m.strange.emplace_back("no summary, or no newline after it");
+        return m;
+    }
+    m.summary = lines.back();
+    lines.pop_back();
+    std::int64_t previous = 0;
+    for (std::string_view text : lines) {
+        std::int64_t line = 0;
+        if (!text.starts_with(title + ":")) {
+            m.strange.push_back(std::string(text));
+            continue;
+        }
+        text.remove_prefix(title.size() + 1);
+        for (; !text.empty() && is_digit(text.front()); text.remove_prefix(1))
+            line = line * 10 + (text.front() - '0');
+        if (line == 0 ? !text.starts_with(' ') : !text.starts_with(": ")) {
+            m.strange.push_back(std::string(text));
+            continue;
+        }
+        text.remove_prefix(line == 0 ? 1 : 2);
+        if (line < previous)
+            m.strange.push_back("out of the table's order: " + std::string(text));
+        previous = line;
+        read_mark(text, line, priorities, m);
+    }
+    std::sort(m.lines_too_many.begin(), m.lines_too_many.end());
+    return m;
+}
+
+bool same_refusal(std::string_view message, const std::string& title, const marking& want)
+{
+    const std::string where = title + ":" + std::to_string(want.fault_line) + ": ";
+    if (!message.starts_with(where))
+        return false;
+    const std::string_view text = message.substr(where.size());
+    switch (want.fault) {
+    case table_fault::not_whole:
+        return text.ends_with("\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)");
+    case table_fault::too_large:
+        return text.ends_with("\" is too large (at most 2147483647)");
+    case table_fault::not_a_number:
+        return text.ends_with("\" is not a number (an average is written as 8.75 or 9)");
+    case table_fault::not_the_header:
+        return text.ends_with("\" is not the header line (ID AT BT ET TAT WT, or with PR after BT)");
+    case table_fault::a_report:
+        return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
+    case table_fault::none:
+        break;
+    }
+    return false;
+}
+
+std::string difference(const marking& want, const marking& got)
+{
+    std::string text;
+    for (const std::string& s : got.strange)
+        text += "a mark that says none of the cells: " + s + "\n";
+    for (const auto& [c, w] : want.wrong) {
+        const auto found = got.wrong.find(c);
+        if (found == got.wrong.end())
+            text += cell_name(c) + " is wrong, but not named\n";
+        else if (found->second != w)
+            text += cell_name(c) + " is " + said(w) + ", but named " + said(found->second) + "\n";
+    }
+    for (const auto& [c, w] : got.wrong)
+        if (!want.wrong.contains(c))
+            text += cell_name(c) + " is right, but named wrong at line " + std::to_string(w.line) + "\n";
+    if (want.lines_too_many != got.lines_too_many) {
+        text += "lines too many:";
+        for (const std::int64_t line : want.lines_too_many)
+            text += " " + std::to_string(line);
+        text += ", but named:";
+        for (const std::int64_t line : got.lines_too_many)
+            text += " " + std::to_string(line);
+        text += "\n";
+    }
+    if (want.summary != got.summary)
+        text += "the summary is \"" + want.summary + "\", not \"" + got.summary + "\"\n";
+    return text;
+}
+
+} // namespace model

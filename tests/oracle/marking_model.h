@@ -1,0 +1,149 @@
+// What schedcheck must make of any text given as a table of answers,
+// worked out apart from schedcheck: whether the table can be read and, when
+// it can, which cells are right, which are wrong for a reason of their own
+// and which follow from another, the lines too many, the summary and the
+// exit status. Schedcheck's printed marking is read back into the same
+// terms, so that the two compare.
+//
+// The rules, in the order they are applied:
+//  1. The text is cut at each "\n" into lines, counted from 1; a last piece
+//     without its newline is a line, an empty one after the last newline is
+//     not. Words are separated by the C locale's white space. A line of no
+//     words is skipped.
+//  2. A line that starts with "Number of processes", or whose only word is
+//     "slices:", is a scheduler's report: the table is refused there.
+//  3. The first line with words, when all of its words are letters and it
+//     is not an averages line (rule 4; "avg nan nan" is one), is the
+//     header: "ID AT BT ET TAT WT" or "ID AT BT PR ET TAT WT" in any case,
+//     whatever the report's columns; other words are refused.
+//  4. A line whose first word is "avg", "average" or "averages" in any case,
+//     with any ':' or '.' after it, or a line of two words, is an averages
+//     line; each of its other words must be a decimal: a sign, digits with
+//     a point before, among or after them, and an exponent, or "nan" in
+//     any case after the sign.
+//  5. Any other line is a row; each word a whole number with a sign, the
+//     first perhaps after "P" or "p"; more than 32 bits is too large. A
+//     line's first bad word is the one refused.
+//
+// Then the marking, against the report's table (6 columns, or 7 with PR):
+//  - Each process has the cells of its row, and the table has two more, the
+//    averages, when it has an averages line. A row of the table's length
+//    stands for its process; a row of another length stands for a process
+//    that has no other row, with all its cells wrong. Rows of processes
+//    that the report lacks, second rows and later averages lines are lines
+//    too many. A process without a row has all its cells wrong, named at
+//    the table's last line.
+//  - A cell is wrong when it differs from the report's. A wrong TAT follows
+//    when it is the student's ET - AT and the student's ET or AT is wrong; a
+//    wrong WT when it is the student's TAT - BT and the TAT or BT is wrong;
+//    in a report without slices, a wrong ET when it is the student's start
+//    (the later of the student's AT and the student's ET of the run before
+//    in time order, the report's when that process has no row of the
+//    table's length) plus the student's BT, and the BT is wrong or the
+//    start is another than with the report's AT or with the report's ET of
+//    the run before. (The page says "when one of those is wrong"; a wrong
+//    AT that does not move the start, as when the processor was left idle
+//    while the process waited, is not taken for the cause, as schedcheck
+//    takes it.)
+//  - An average is right when it is within half a unit of its last digit,
+//    or of the sixth significant digit of the exact average rounded to six,
+//    of the exact average; for an empty batch only "nan" is right. Both are
+//    worked out exactly, not in doubles: "1e309" and "9e999999" are wrong
+//    for every average, "1e-400" is not the 0 of an average of 0, and a
+//    value half a unit and a hair from the average is wrong. ("0e1" is
+//    right for 3.33, a 0 in the tens.) How the marks quote the student's
+//    average is not modelled. A wrong average follows when every process
+//    has a row of the table's length, a cell of its column is wrong and it
+//    agrees so with the average of the student's column.
+//  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
+//    2 when the table is refused.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/oracle/report_model.h"
+
+namespace model {
+
+// The report that the answers are marked against, as a model of its own:
+// its table in id order from 0, and its runs in time order.
+struct exercise_row {
+    std::int32_t at = 0;
+    std::int32_t bt = 0;
+    std::int32_t pr = 0; // when the report has a PR column
+    std::int32_t et = 0;
+};
+
+struct exercise_run {
+    std::int32_t id = 0;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+struct exercise {
+    bool priorities = false; // a PR column after BT
+    bool sliced = false; // the report lists its slices
+    std::vector<exercise_row> rows;
+    std::vector<exercise_run> runs; // a slice each, or a run a process
+};
+
+enum class table_fault {
+    none,
+    not_whole, // a field of a row
+    too_large, // a field of a row, past 32 bits
+    not_a_number, // an average
+    not_the_header,
+    a_report,
+};
+
+enum class column { id, at, bt, pr, et, tat, wt, avg_tat, avg_wt };
+
+// The cell of a process, or of the averages (id -1).
+using cell = std::pair<std::int32_t, column>;
+
+struct wrong_cell {
+    bool follows = false; // from an earlier wrong cell
+    std::int64_t line = 0; // where the marking names it
+    // The report's value and the student's, for a cell of a row of the
+    // table's length: "ET is 17, not 18"; 0 for the others.
+    std::int64_t right = 0;
+    std::int64_t typed = 0;
+    bool operator==(const wrong_cell&) const = default;
+};
+
+struct marking {
+    table_fault fault = table_fault::none;
+    std::int64_t fault_line = 0;
+    std::map<cell, wrong_cell> wrong;
+    std::vector<std::int64_t> lines_too_many; // in order
+    std::string summary; // the last line of the output
+    int status = 0;
+    std::int64_t quiet = 0; // what --quiet prints
+    std::vector<std::string> strange; // marks read back that say none of the above
+};
+
+// The exercise of a report that the report model accepts; `priorities` in
+// id order for a report with a PR column, or empty.
+exercise exercise_of(const report_reading& report, bool sliced, const std::vector<std::int32_t>& priorities);
+
+marking mark(std::string_view answers, const exercise& report);
+
+// Schedcheck's output for a table it read, "TITLE:LINE: text" lines and the
+// summary, read back: the cells each line names and whether they follow,
+// and the lines too many.
+marking read_marks(std::string_view printed, const std::string& title, bool priorities);
+
+// Whether a refusal of the table says what `want` says: "TITLE:LINE: ..."
+// at the model's line, with the words of the model's fault.
+bool same_refusal(std::string_view message, const std::string& title, const marking& want);
+
+// What differs between the two, empty when nothing does; the status and the
+// quiet figure are left to the caller, which has them apart.
+std::string difference(const marking& want, const marking& got);
+
+} // namespace model

@@ -1,0 +1,221 @@
+// schedsim as built, against the dedicated schedulers as built: on random
+// batches from batchgen, and on batches they reject, each policy's report,
+// messages and status are the scheduler's byte for byte (its name apart in
+// the messages). Then what only schedsim does: a job list from a FILE, its
+// usage errors, the story on standard error and the events in their file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace {
+
+struct pairing {
+    std::vector<std::string> schedsim; // its arguments
+    std::string program;
+    std::vector<std::string> arguments;
+    bool triples = false;
+};
+
+const std::vector<pairing> pairings = {
+    {{"-a", "fcfs"}, FCFS_PATH, {}},
+    {{"-a", "sjf"}, SJF_PATH, {}},
+    {{"-a", "srtf"}, SRTF_PATH, {}},
+    {{"-a", "rr"}, ROUNDROBIN_PATH, {}},
+    {{"-a", "rr", "-q", "1"}, ROUNDROBIN_PATH, {"-q", "1"}},
+    {{"-a", "rr", "-q", "3", "--preempted-first"}, ROUNDROBIN_PATH, {"-q", "3", "--preempted-first"}},
+    {{"--policy=rr", "--quantum=7"}, ROUNDROBIN_PATH, {"--quantum=7"}},
+    {{"-a", "priority"}, PRIORITY_PATH, {}, true},
+    {{"-a", "priority", "-p"}, PRIORITY_PATH, {"-p"}, true},
+};
+
+std::string name_of(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The scheduler's messages as schedsim words them: each line begins with
+// its name.
+std::string renamed(const std::string& err, const std::string& program)
+{
+    std::istringstream lines(err);
+    std::string text;
+    for (std::string line; std::getline(lines, line);)
+        text += (line.starts_with(program + ": ") ? "schedsim" + line.substr(program.size()) : line) + "\n";
+    return text;
+}
+
+void expect_same(const pairing& p, const std::string& input, const std::string& what)
+{
+    const auto want = testing_child::run(p.program, input, {.arguments = p.arguments});
+    const auto got = testing_child::run(SCHEDSIM_PATH, input, {.arguments = p.schedsim});
+    EXPECT_EQ(got.status, want.status) << what;
+    EXPECT_EQ(got.out, want.out) << what;
+    EXPECT_EQ(got.err, renamed(want.err, name_of(p.program))) << what;
+}
+
+TEST(schedsim_e2e, plain_batches_are_reported_as_their_schedulers_report_them)
+{
+    // Arrivals close together and far apart, bursts of 0 among them, and
+    // ties of every kind: many processes at an instant, equal bursts and
+    // priorities.
+    const std::vector<std::vector<std::string>> draws = {
+        {"-n", "30", "-a", "uniform:20", "-z"},
+        {"-n", "12", "-a", "zero", "-b", "uniform:1-3"},
+        {"-n", "60", "-a", "poisson:3", "-b", "exponential:4"},
+        {"-n", "25", "-l", "0.9", "-b", "uniform:0-12", "-z"},
+        {"-n", "1"},
+        {"-n", "0"},
+    };
+    // One seed, as every program runs under valgrind in CI (three took six
+    // minutes there): the unit tests compare thousands of batches in memory.
+    for (int seed = 1; seed <= 1; ++seed) {
+        for (const auto& draw : draws) {
+            for (const bool triples : {false, true}) {
+                std::vector<std::string> args = draw;
+                args.insert(args.end(), {"-s", std::to_string(seed)});
+                if (triples)
+                    args.insert(args.end(), {"-p", "0-3"});
+                const auto batch = testing_child::run(BATCHGEN_PATH, "", {.arguments = args});
+                ASSERT_EQ(batch.status, 0) << batch.err;
+                for (const pairing& p : pairings)
+                    if (p.triples == triples)
+                        expect_same(p, batch.out, name_of(p.program) + " seed " + std::to_string(seed));
+            }
+        }
+    }
+}
+
+TEST(schedsim_e2e, rejected_batches_are_rejected_as_their_schedulers_reject_them)
+{
+    const std::vector<std::string> inputs = {
+        "",
+        "2\n0 3\n",
+        "2\n0 3\n1 -4\n",
+        "x\n",
+        "1\n0 99999999999\n",
+        "3\n0 2147483647\n0 1\n5 2\n",
+        "2\n0 1 2\n1 x 3\n",
+    };
+    for (const std::string& input : inputs)
+        for (const pairing& p : pairings)
+            expect_same(p, input, name_of(p.program) + " on \"" + input + "\"");
+}
+
+// The job list of schedsim(1), from a FILE, with the story on stderr and
+// the events in a file of their own.
+TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "schedsim_e2e";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "jobs.txt") << "job 0 cpu 3 io 2 cpu 1\njob 1 cpu 2\n";
+    const auto got = testing_child::run(
+        SCHEDSIM_PATH, "",
+        {.arguments = {"-a", "fcfs", "-j", "--explain", "--events=events.tsv", "jobs.txt"}, .directory = dir});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out,
+              "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
+              "0\t0\t4\t2\t0\t6\t6\t0\t0\n"
+              "1\t1\t2\t0\t0\t5\t4\t2\t0\n"
+              "avg:\t\t\t\t\t\t5\t1\t0\n"
+              "slices:\n"
+              "ID\tSTART\tEND\tCPU\tKIND\n"
+              "0\t0\t3\t0\trun\n"
+              "1\t3\t5\t0\trun\n"
+              "0\t3\t5\t-\tio\n"
+              "0\t5\t6\t0\trun\n"
+              "processors:\n"
+              "CPU\tBUSY\tSWITCH\tIDLE\n"
+              "0\t6\t0\t0\n");
+    EXPECT_EQ(got.err,
+              "t=0  P0 arrives, burst 3\n"
+              "t=0  ready: P0 (burst 3)  -> P0 runs: the first in the queue\n"
+              "t=1  P1 arrives, burst 2\n"
+              "t=3  P0 ends its burst and leaves for I/O of 2\n"
+              "t=3  ready: P1 (burst 2)  -> P1 runs: the first in the queue\n"
+              "t=5  P1 completes\n"
+              "t=5  P0 is back from I/O, burst 1\n"
+              "t=5  ready: P0 (burst 1)  -> P0 runs: the first in the queue\n"
+              "t=6  P0 completes\n");
+    std::ifstream events(dir / "events.tsv");
+    std::stringstream text;
+    text << events.rdbuf();
+    EXPECT_EQ(text.str(),
+              "schedsim-events\t1\n"
+              "TIME\tEVENT\tCPU\tID\tVALUE\tOTHER\tREADY\n"
+              "0\tarrive\t-\t0\t3\t-\t-\n"
+              "0\tdispatch\t0\t0\t3\t-\t0\n"
+              "1\tarrive\t-\t1\t2\t-\t-\n"
+              "3\tburst-end\t0\t0\t2\t-\t-\n"
+              "3\tdispatch\t0\t1\t2\t-\t1\n"
+              "5\tcomplete\t0\t1\t0\t-\t-\n"
+              "5\tio-back\t-\t0\t1\t-\t-\n"
+              "5\tdispatch\t0\t0\t1\t-\t0\n"
+              "6\tcomplete\t0\t0\t0\t-\t-\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(schedsim_e2e, usage_errors_and_job_list_faults)
+{
+    struct fault {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string first_line;
+    };
+    const std::vector<fault> faults = {
+        {{}, "", 2, "schedsim: no policy: -a POLICY is needed"},
+        {{"-a", "lottery"}, "", 2, "schedsim: --policy: \"lottery\" is not fcfs, sjf, srtf, rr or priority"},
+        {{"-a", "rr", "-q", "0"}, "", 2, "schedsim: --quantum: \"0\" is not a number from 1 to 2147483647"},
+        {{"-a", "fcfs", "--cpus=0"}, "", 2, "schedsim: --cpus: \"0\" is not a number from 1 to 1024"},
+        {{"-a", "fcfs", "--switch=-1"}, "", 2, "schedsim: --switch: \"-1\" is not a number from 0 to 2147483647"},
+        {{"-a", "fcfs", "--io-device=two"}, "", 2, "schedsim: --io-device: \"two\" is not unlimited or shared"},
+        {{"-a", "fcfs", "--io-return=middle"}, "", 2, "schedsim: --io-return: \"middle\" is not tail or head"},
+        {{"-a", "fcfs", "a", "b"}, "", 2, "schedsim: more than one FILE: \"b\""},
+        {{"-a", "fcfs", "-j"}, "cpu 3\n", 1, "schedsim: stdin:1: process 0: \"job\" must start it, not \"cpu\""},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 3 io 2\n",
+         1,
+         "schedsim: stdin:1: process 0: it ends with an I/O burst; its last burst must be on the CPU"},
+        {{"-a", "fcfs", "-j"}, "job 0\n\njob 1 cpu 2", 1, "schedsim: stdin:3: process 0: no CPU burst"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 3 cpu 2\n",
+         1,
+         "schedsim: stdin:1: process 0: an I/O burst must come next, not \"cpu\""},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 0\n",
+         1,
+         "schedsim: stdin:1: process 0: cpu burst: 0 is not from 1 to 2147483647"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 nice 20\n",
+         1,
+         "schedsim: stdin:1: process 0: nice: 20 is not from -20 to 19"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2\n# job 1 cpu x\njob 1 cpu 1 tickets 0\n",
+         1,
+         "schedsim: stdin:3: process 1: tickets: 0 is not from 1 to 2147483647"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 colour 3\n",
+         1,
+         "schedsim: stdin:1: process 0: \"colour\" is not cpu, io, priority, tickets, nice or job"},
+        {{"-a", "fcfs", "-j"},
+         "job 0 cpu 2 3\n",
+         1,
+         "schedsim: stdin:1: process 0: a number where a word belongs: \"3\""},
+        {{"-a", "fcfs", "-j"}, "job 2147483647 cpu 1\n", 1, "schedsim: process 0: completion time exceeds 2147483647"},
+    };
+    for (const fault& f : faults) {
+        const auto got = testing_child::run(SCHEDSIM_PATH, f.input, {.arguments = f.arguments});
+        EXPECT_EQ(got.status, f.status) << f.first_line;
+        EXPECT_EQ(got.err.substr(0, got.err.find('\n')), f.first_line);
+        EXPECT_EQ(got.out, "") << f.first_line;
+    }
+}
+
+} // namespace

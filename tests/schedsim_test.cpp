@@ -1,0 +1,171 @@
+// schedsim's engine against the unit-time model of its rules
+// (tests/oracle/unit_simulation.h), on thousands of random job lists under
+// every policy, with I/O on unlimited devices and on the shared one, back
+// at the queue's tail and at its head, on one to three processors, with
+// and without a switch cost; and against the schedulers' own dialogues, in
+// memory, on thousands of random batches.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/runner.h"
+#include "sched/fcfs.h"
+#include "sched/sjf.h"
+#include "schedsim/simulator.h"
+#include "tests/oracle/oracle.h"
+#include "tests/oracle/programs.h"
+#include "tests/oracle/unit_simulation.h"
+
+namespace {
+
+using unit_simulation::job;
+using unit_simulation::rules;
+
+schedsim::options options_of(const rules& r)
+{
+    schedsim::options o;
+    const schedsim::policy policies[] = {schedsim::policy::fcfs, schedsim::policy::sjf, schedsim::policy::srtf,
+                                         schedsim::policy::rr, schedsim::policy::priority};
+    o.which = policies[static_cast<int>(r.which)];
+    o.quantum = r.quantum;
+    o.preempted_first = r.preempted_first;
+    o.preemptive = r.preemptive;
+    o.jobs = true;
+    o.setup.cpus = static_cast<std::uint32_t>(r.cpus);
+    o.setup.switch_cost = r.switch_cost;
+    o.setup.devices = r.shared_device ? engine::io_devices::shared : engine::io_devices::unlimited;
+    o.setup.io_back_first = r.back_at_head;
+    return o;
+}
+
+std::string simulated(const std::vector<job>& jobs, const rules& r)
+{
+    std::string out;
+    std::string err;
+    const schedsim::options o = options_of(r);
+    const int status = io::run_in_memory(
+        "schedsim", [&](io::input& in, io::output& output) { schedsim::run(o, in, output); },
+        unit_simulation::job_list_text(jobs), out, err);
+    EXPECT_EQ(status, 0) << err;
+    return out;
+}
+
+std::vector<job> random_jobs(std::mt19937& random)
+{
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<job> jobs(static_cast<std::size_t>(draw(1, 6)));
+    const int span = draw(0, 12);
+    for (job& j : jobs) {
+        j.at = draw(0, span);
+        const int cpu_bursts = draw(1, 3);
+        for (int k = 0; k < 2 * cpu_bursts - 1; ++k)
+            j.bursts.push_back(draw(1, k % 2 == 0 ? 6 : 8));
+        j.pr = draw(0, 3);
+    }
+    return jobs;
+}
+
+rules random_rules(std::mt19937& random, rules::policy which)
+{
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    rules r;
+    r.which = which;
+    r.quantum = draw(1, 4);
+    r.preempted_first = which == rules::policy::rr && draw(0, 1) == 1;
+    r.preemptive = which == rules::policy::priority && draw(0, 1) == 1;
+    r.cpus = draw(1, 3);
+    r.switch_cost = draw(0, 3) == 0 ? 0 : draw(1, 2);
+    r.shared_device = draw(0, 1) == 1;
+    r.back_at_head = draw(0, 1) == 1;
+    return r;
+}
+
+std::string described(const rules& r)
+{
+    std::string text;
+    for (const std::string& a : r.arguments())
+        text += a + " ";
+    return text;
+}
+
+TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
+{
+    const rules::policy all[] = {rules::policy::fcfs, rules::policy::sjf, rules::policy::srtf, rules::policy::rr,
+                                 rules::policy::priority};
+    std::mt19937 random(26);
+    int disagreements = 0;
+    for (int round = 0; round < 1500 && disagreements < 3; ++round) {
+        for (const rules::policy which : all) {
+            const std::vector<job> jobs = random_jobs(random);
+            const rules r = random_rules(random, which);
+            const std::string want = unit_simulation::report(jobs, r);
+            const std::string got = simulated(jobs, r);
+            if (got != want) {
+                ++disagreements;
+                ADD_FAILURE() << described(r) << "\n"
+                              << unit_simulation::job_list_text(jobs) << "want:\n"
+                              << want << "got:\n"
+                              << got;
+            }
+        }
+    }
+}
+
+// A batch's dialogue under `o`, in memory.
+oracle::outcome schedsim_run(const schedsim::options& o, std::string_view input)
+{
+    oracle::outcome got;
+    got.status = io::run_in_memory(
+        "schedsim", [&](io::input& in, io::output& output) { schedsim::run(o, in, output); }, input, got.out, got.err);
+    return got;
+}
+
+TEST(schedsim_engine, reports_random_batches_as_the_schedulers_do)
+{
+    std::mt19937 random(27);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    using rule = oracle::rule;
+    int disagreements = 0;
+    for (int round = 0; round < 2000 && disagreements < 3; ++round) {
+        // Ties of every kind: arrivals together, equal bursts and
+        // priorities, bursts of 0.
+        std::vector<oracle::job> batch(static_cast<std::size_t>(draw(0, 12)));
+        const int span = draw(0, 20);
+        for (oracle::job& j : batch)
+            j = {draw(0, span), draw(0, 3) == 0 ? 0 : draw(1, 8), draw(0, 3)};
+        const std::string pairs = oracle::batch_text(batch, false);
+        const std::string triples = oracle::batch_text(batch, true);
+        schedsim::options o;
+        const auto check = [&](const oracle::outcome& want, const std::string& input, const std::string& what) {
+            const oracle::outcome got = schedsim_run(o, input);
+            if (got.out != want.out || got.status != want.status) {
+                ++disagreements;
+                ADD_FAILURE() << what << " on\n" << input << "want:\n" << want.out << "got:\n" << got.out;
+            }
+        };
+        oracle::outcome fcfs;
+        fcfs.status = sched::run_program("fcfs", fcfs::schedule, pairs, fcfs.out, fcfs.err);
+        o.which = schedsim::policy::fcfs;
+        check(fcfs, pairs, "fcfs");
+        oracle::outcome sjf;
+        sjf.status = sched::run_program("sjf", sjf::schedule, pairs, sjf.out, sjf.err);
+        o.which = schedsim::policy::sjf;
+        check(sjf, pairs, "sjf");
+        const rule r = {.which = static_cast<rule::policy>(draw(0, 2)),
+                        .quantum = draw(1, 4),
+                        .preempted_first = draw(0, 1) == 1,
+                        .preemptive = draw(0, 1) == 1};
+        o.which = r.which == rule::policy::srtf   ? schedsim::policy::srtf
+            : r.which == rule::policy::roundrobin ? schedsim::policy::rr
+                                                  : schedsim::policy::priority;
+        o.quantum = r.quantum;
+        o.preempted_first = r.preempted_first;
+        o.preemptive = r.preemptive;
+        const std::string& input = r.with_priorities() ? triples : pairs;
+        check(programs::run(r, input), input, r.name());
+    }
+}
+
+} // namespace
