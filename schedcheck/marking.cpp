@@ -276,6 +276,8 @@ struct marker {
             return 0;
         std::int64_t highest = 0;
         for (const answer_row& row : table.rows) {
+            if (row.fields.size() <= id_at) // too short to hold the ID
+                continue;
             if (row.fields[id_at] < 1 || row.fields[id_at] > count)
                 return 0;
             highest = std::max<std::int64_t>(highest, row.fields[id_at]);
@@ -333,7 +335,8 @@ struct marker {
                 continue;
             const std::string what = str(static_cast<std::int64_t>(row.fields.size())) + " numbers where a row has " +
                 str(static_cast<std::int64_t>(length)) + " (" + column_names(columns) + ")";
-            const std::int32_t id = row.fields[id_at] - shift;
+            // A row too short to hold the ID stands for no process.
+            const std::int32_t id = row.fields.size() > id_at ? row.fields[id_at] - shift : -1;
             if (in_report(id) && claimed[static_cast<std::size_t>(id)] == 0) {
                 claimed[static_cast<std::size_t>(id)] = row.line;
                 add(row.line,

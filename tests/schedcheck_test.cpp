@@ -227,6 +227,13 @@ const std::vector<marking_case> marking_cases = {
      "Average waiting time: 8.6\n",
      "a.txt:6: avg WT is sum / count = 35 / 4 = 8.75, not 8.6 (8.8 to 1 decimal place)\n"
      "1 of 26 cells wrong\n"},
+    // A row that ends before the ID's column stands for no process, nor
+    // keeps the others from being numbered from 1.
+    {"a_row_too_short_for_its_id", &sjf_readme, "ET ID\n8 1\n12 2\n26 3\n17 4\n5\n",
+     "a.txt:2: the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+     "process of one ID less (P1 as P0), and named so below\n"
+     "a.txt:6: 1 numbers where a row has 2 (ET ID)\n"
+     "0 of 8 cells wrong; 1 line too many\n"},
     {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
