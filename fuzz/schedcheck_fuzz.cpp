@@ -11,11 +11,13 @@
 // the report, which gantt still accepts now and then: a schedule that no
 // policy makes. The rest of the input is the table. The right table of the
 // report, as written and with one slip, is marked too.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,6 +169,8 @@ std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
         for (const oracle::job& j : jobs)
             priorities.push_back(j.pr);
     e.model = model::exercise_of(e.reading, unit && r.with_slices(), priorities);
+    // A report of priorities has its PR column for an empty batch too.
+    e.model.priorities = unit && r.with_priorities();
     return e;
 }
 
@@ -189,14 +193,15 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
         fault("read, but refused at line " + std::to_string(want.fault_line), e.report, answers);
     const schedcheck::verdict got = schedcheck::mark_answers(*table, report);
     const std::string printed = schedcheck::marking_text(got, title);
-    const std::string different = model::difference(want, model::read_marks(printed, title, e.model.priorities));
+    const std::string different = model::difference(want, model::read_marks(printed, title, want.marked));
     if (!different.empty())
         fault(different + "--- marked ---\n" + printed, e.report, answers);
     if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
         fault("the verdict differs: " + printed, e.report, answers);
 }
 
-// The report's own table, every cell right, its averages as it prints them;
+// The report's own table, every cell right, its averages to the digits it
+// prints;
 // with a slip when `seed` asks for one.
 std::string right_table(const exercise& e, std::uint32_t seed, bool slip)
 {
@@ -229,9 +234,14 @@ std::string right_table(const exercise& e, std::uint32_t seed, bool slip)
     const auto printed = [](const std::optional<double>& average) {
         if (!average)
             return std::string("nan");
+        // Six significant digits as "%lg" prints them, but in plain digits:
+        // an average with an exponent is refused.
         std::array<char, 64> digits{};
-        std::snprintf(digits.data(), digits.size(), "%lg", *average);
-        return std::string(digits.data());
+        std::snprintf(digits.data(), digits.size(), "%.5e", *average);
+        const int decimals = std::max(0, 5 - std::atoi(std::strchr(digits.data(), 'e') + 1));
+        std::array<char, 512> plain{};
+        std::snprintf(plain.data(), plain.size(), "%.*f", decimals, *average);
+        return std::string(plain.data());
     };
     return text + "avg " + printed(e.reading.figures.average_turnaround) + " " +
         printed(e.reading.figures.average_waiting) + "\n";

@@ -1,9 +1,11 @@
 #include "schedcheck/answers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "io/ascii.h"
 #include "message/message.h"
@@ -19,15 +21,25 @@ std::string lowered(std::string_view text)
     return result;
 }
 
-std::vector<std::string_view> words_of(std::string_view line)
+// The fields of a line: separated by white space, the bars of a Markdown
+// table, commas, and the '=' ':' ';' of a named average; with
+// `decimal_commas` a comma between two digits is kept, as a decimal comma.
+std::vector<std::string_view> fields_of(std::string_view line, bool decimal_commas)
 {
+    const auto separates = [&](std::size_t i) {
+        const char c = line[i];
+        if (c == ',')
+            return !(decimal_commas && i > 0 && i + 1 < line.size() && io::is_digit(line[i - 1]) &&
+                     io::is_digit(line[i + 1]));
+        return io::is_space(c) || c == '|' || c == '=' || c == ':' || c == ';';
+    };
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && io::is_space(line[i]))
+        while (i < line.size() && separates(i))
             ++i;
         const std::size_t start = i;
-        while (i < line.size() && !io::is_space(line[i]))
+        while (i < line.size() && !separates(i))
             ++i;
         if (i > start)
             words.push_back(line.substr(start, i - start));
@@ -35,20 +47,26 @@ std::vector<std::string_view> words_of(std::string_view line)
     return words;
 }
 
-std::string joined(const std::vector<std::string_view>& words)
+// The words of a line between white space and bars only.
+std::vector<std::string_view> words_of(std::string_view line)
 {
-    std::string text;
-    for (const std::string_view word : words) {
-        if (!text.empty())
-            text += ' ';
-        text += word;
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    const auto separates = [&](std::size_t at) { return io::is_space(line[at]) || line[at] == '|'; };
+    while (i < line.size()) {
+        while (i < line.size() && separates(i))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !separates(i))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
     }
-    return text;
+    return words;
 }
 
 constexpr const char* row_hint = "(a row holds whole numbers only, the ID perhaps as P0)";
 constexpr const char* averages_hint = "(an average is written as 8.75 or 9)";
-constexpr const char* header_hint = "(ID AT BT ET TAT WT, or with PR after BT)";
 constexpr const char* report_hint = "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
 
 // A field of a row: a whole number with an optional sign, in 32 bits; the
@@ -79,22 +97,189 @@ void parse_whole(std::string_view word, bool is_id, std::int32_t& value, const s
 bool is_averages_word(std::string_view word)
 {
     std::string name = lowered(word);
-    while (!name.empty() && (name.back() == ':' || name.back() == '.'))
+    while (!name.empty() && (name.back() == ':' || name.back() == '.' || name.back() == ','))
         name.pop_back();
     return name == "avg" || name == "average" || name == "averages";
 }
 
-// The header line, the column names in any case.
-bool is_header(const std::vector<std::string_view>& words)
-{
-    const std::string text = lowered(joined(words));
-    return text == "id at bt et tat wt" || text == "id at bt pr et tat wt";
-}
-
 bool all_letters(const std::vector<std::string_view>& words)
 {
-    return std::all_of(words.begin(), words.end(),
-                       [](std::string_view word) { return std::all_of(word.begin(), word.end(), io::is_letter); });
+    return std::all_of(words.begin(), words.end(), [](std::string_view word) {
+        return std::all_of(word.begin(), word.end(), [](char c) { return io::is_letter(c) || c == '_'; });
+    });
+}
+
+struct column_name {
+    const char* word;
+    column kind;
+};
+
+// The names a header may give a column, in lower case.
+constexpr std::array<column_name, 28> column_names = {{
+    {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
+    {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
+    {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
+    {"prio", column::pr},       {"et", column::et},          {"ct", column::et},      {"ft", column::et},
+    {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
+    {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
+    {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+}};
+
+std::optional<column> column_named(std::string_view word)
+{
+    const std::string name = lowered(word);
+    for (const column_name& c : column_names)
+        if (name == c.word)
+            return c.kind;
+    return std::nullopt;
+}
+
+constexpr const char* column_hint =
+    "(ID AT BT PR ET TAT WT RT, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)";
+
+// The columns a header names, in its order: each a name, perhaps followed
+// by "time" ("Arrival time") or, after "Process", by "ID"; words joined by
+// '_' are words too.
+std::vector<column> header_columns(const std::vector<std::string_view>& fields, const std::string& where)
+{
+    std::vector<std::string_view> words;
+    for (std::string_view field : fields)
+        for (std::size_t cut; !field.empty();
+             field.remove_prefix(cut == std::string_view::npos ? field.size() : cut + 1)) {
+            cut = field.find('_');
+            if (cut != 0)
+                words.push_back(field.substr(0, cut));
+        }
+    std::vector<column> columns;
+    std::string previous;
+    for (const std::string_view word : words) {
+        const std::string name = lowered(word);
+        if (!columns.empty() && (name == "time" || (name == "id" && previous == "process"))) {
+            previous = name;
+            continue;
+        }
+        previous = name;
+        const std::optional<column> kind = column_named(word);
+        if (!kind)
+            message::fail({where, message::quoted(word) + " in the header is not the name of a column " + column_hint});
+        if (std::find(columns.begin(), columns.end(), *kind) != columns.end())
+            message::fail(
+                {where, message::quoted(word) + " in the header names " + column_text(*kind) + " a second time"});
+        columns.push_back(*kind);
+    }
+    if (std::find(columns.begin(), columns.end(), column::id) == columns.end())
+        message::fail(
+            {where, "the header names no ID column, which the rows are matched by " + std::string(column_hint)});
+    return columns;
+}
+
+// A Markdown table's rule line, "|---|:---:|".
+bool is_rule_line(std::string_view line)
+{
+    return line.find('-') != std::string_view::npos &&
+        line.find_first_not_of(" \t\r\v\f|-:+") == std::string_view::npos;
+}
+
+// An average as a table gives it: a plain decimal, its comma read as a
+// point when it is a decimal comma.
+decimal average_value(std::string_view word, const std::string& where)
+{
+    std::string text(word);
+    std::replace(text.begin(), text.end(), ',', '.');
+    decimal value;
+    if (!parse_decimal(text, value))
+        message::fail({where, message::quoted(word) + " is not a number " + averages_hint});
+    if (text.find_first_of("eE") != std::string::npos && !std::isnan(value.value))
+        message::fail({where, message::quoted(word) + " is not a plain decimal " + averages_hint});
+    if (!std::isfinite(value.value) && !std::isnan(value.value))
+        message::fail({where, message::quoted(word) + " is too large for an average"});
+    value.text = std::string(word);
+    return value;
+}
+
+// Which average a word names, on a line of named averages.
+enum class named { none, turnaround, waiting, response, filler };
+
+named average_name(std::string_view word)
+{
+    const std::string w = lowered(word);
+    if (w == "tat" || w == "turnaround" || w == "ta")
+        return named::turnaround;
+    if (w == "wt" || w == "waiting" || w == "wait")
+        return named::waiting;
+    if (w == "rt" || w == "response")
+        return named::response;
+    if (w == "time" || w == "and" || is_averages_word(w))
+        return named::filler;
+    return named::none;
+}
+
+// The named averages read so far, which may come on two lines.
+struct named_averages {
+    std::array<std::optional<decimal>, 2> values; // TAT, WT
+    std::array<std::int64_t, 2> lines{};
+    std::string where; // of the first
+
+    bool empty() const { return !values[0] && !values[1]; }
+
+    // Into the table's averages, once both are given.
+    void flush(answers& into)
+    {
+        if (empty())
+            return;
+        if (!values[0] || !values[1])
+            message::fail({where,
+                           std::string("the average ") + (values[0] ? "turnaround" : "waiting") +
+                               " time is given, but not the average " + (values[0] ? "waiting" : "turnaround") +
+                               " time"});
+        into.averages.push_back({std::min(lines[0], lines[1]), {*values[0], *values[1]}, {lines[0], lines[1]}});
+        values = {};
+        lines = {};
+        where.clear();
+    }
+};
+
+// A line of averages: its values in order, or named.
+void read_averages(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                   named_averages& pending, answers& into)
+{
+    answer_averages plain{number, {}, {}};
+    int slot = -1; // the average the last name named, 0 for TAT, 1 for WT
+    bool any_name = false;
+    for (std::size_t i = is_averages_word(words[0]) ? 1 : 0; i < words.size(); ++i) {
+        const named name = average_name(words[i]);
+        if (name == named::response)
+            message::fail({where,
+                           message::quoted(words[i]) +
+                               ": an average response time is not marked (the averages are avg TAT and avg WT)"});
+        if (name == named::turnaround || name == named::waiting) {
+            any_name = true;
+            slot = name == named::turnaround ? 0 : 1;
+            continue;
+        }
+        if (name == named::filler)
+            continue;
+        decimal value = average_value(words[i], where);
+        if (!any_name) {
+            plain.values.push_back(std::move(value));
+            plain.lines.push_back(number);
+            continue;
+        }
+        if (slot < 0)
+            message::fail({where, message::quoted(words[i]) + " follows no name of an average (TAT or WT)"});
+        const auto at = static_cast<std::size_t>(slot);
+        if (pending.values[at])
+            pending.flush(into);
+        if (pending.empty())
+            pending.where = where;
+        pending.values[at] = std::move(value);
+        pending.lines[at] = number;
+        slot = -1;
+    }
+    if (any_name && !plain.values.empty())
+        message::fail({where, "the averages are given in order and by name on one line " + std::string(averages_hint)});
+    if (!any_name)
+        into.averages.push_back(std::move(plain));
 }
 
 } // namespace
@@ -143,11 +328,13 @@ bool parse_decimal(std::string_view text, decimal& into)
         return false;
     double value = 0;
     // from_chars reads no sign but '-'. A value out of range is left out of
-    // range: infinity, which agrees with no average, or the least double
-    // above 0, which is not the 0 that an average of 0 agrees with.
+    // range: infinity when large (many digits, or a large exponent), or the
+    // least double above 0, which is not the 0 that an average of 0 is.
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (error == std::errc::result_out_of_range)
-        value = exponent > 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::denorm_min();
+        value = exponent + static_cast<long>(whole - std::min(whole, rest.find_first_not_of('0'))) > 0
+            ? std::numeric_limits<double>::infinity()
+            : std::numeric_limits<double>::denorm_min();
     else if (error != std::errc{} || end != rest.data() + rest.size())
         return false;
     const long unit = std::clamp(exponent - static_cast<long>(fraction), -100000L, 100000L);
@@ -155,51 +342,86 @@ bool parse_decimal(std::string_view text, decimal& into)
     return true;
 }
 
+namespace {
+
+// Whether a comma between digits on `line` is a decimal comma: on a line
+// of averages whose values are apart ("avg 8,67 3,33", "8,67 3,33"), not on
+// a line of comma-separated values ("14.25,7.75").
+bool has_decimal_commas(std::string_view line)
+{
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.size() < 2)
+        return false;
+    const std::string_view first = words[0].substr(0, words[0].find_first_of(",:"));
+    return is_averages_word(first) || words.size() == 2;
+}
+
+bool two_numbers(const std::vector<std::string_view>& words)
+{
+    return std::all_of(words.begin(), words.end(), [](std::string_view word) {
+        std::string text(word);
+        std::replace(text.begin(), text.end(), ',', '.');
+        decimal value;
+        return parse_decimal(text, value);
+    });
+}
+
+} // namespace
+
 answers read_answers(std::string_view text, const std::string& title)
 {
     answers result;
     result.title = title;
     bool seen_content = false;
     std::int64_t number = 0;
+    named_averages pending;
+    std::size_t id_index = 0; // the field that holds the ID
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++number;
         const std::string where = title + ":" + std::to_string(number);
-        const std::vector<std::string_view> words = words_of(line);
-        if (words.empty())
+        const std::vector<std::string_view> words = fields_of(line, has_decimal_commas(line));
+        if (words.empty() || is_rule_line(line))
             continue;
         const bool first = !seen_content;
         seen_content = true;
-        if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices:"))
+        if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
             message::fail({where, report_hint});
-        // "avg nan nan" is letters too, but the averages of an empty batch.
-        const bool averages_line = is_averages_word(words[0]) || words.size() == 2;
+        // Two numbers alone are the averages, unless the header names two
+        // columns; "avg nan nan" is letters, but the averages of an empty
+        // batch.
+        const bool averages_line =
+            is_averages_word(words[0]) || (words.size() == 2 && result.columns.size() != 2 && two_numbers(words));
         if (first && !averages_line && all_letters(words)) {
-            if (!is_header(words))
-                message::fail({where, message::quoted(joined(words)) + " is not the header line " + header_hint});
+            result.columns = header_columns(words, where);
+            result.header_line = number;
+            id_index = static_cast<std::size_t>(std::find(result.columns.begin(), result.columns.end(), column::id) -
+                                                result.columns.begin());
             continue;
         }
         if (averages_line) {
-            answer_averages averages{number, {}};
-            for (std::size_t i = is_averages_word(words[0]) ? 1 : 0; i < words.size(); ++i) {
-                decimal value;
-                if (!parse_decimal(words[i], value))
-                    message::fail({where, message::quoted(words[i]) + " is not a number " + averages_hint});
-                averages.values.push_back(std::move(value));
-            }
-            result.averages.push_back(std::move(averages));
+            read_averages(words, number, where, pending, result);
             continue;
         }
         answer_row row{number, {}};
         row.fields.resize(words.size());
         for (std::size_t i = 0; i < words.size(); ++i)
-            parse_whole(words[i], i == 0, row.fields[i], where);
+            parse_whole(words[i], i == id_index, row.fields[i], where);
         result.rows.push_back(std::move(row));
     }
+    pending.flush(result);
+    std::stable_sort(result.averages.begin(), result.averages.end(),
+                     [](const answer_averages& a, const answer_averages& b) { return a.line < b.line; });
     result.lines = number;
     return result;
+}
+
+std::string column_text(column c)
+{
+    static constexpr std::array<const char*, 8> names = {"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "RT"};
+    return names[static_cast<std::size_t>(c)];
 }
 
 } // namespace schedcheck

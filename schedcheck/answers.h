@@ -10,8 +10,12 @@
 
 namespace schedcheck {
 
-// A line of whole numbers: a row, meant as ID AT BT ET TAT WT (or
-// ID AT BT PR ET TAT WT), whatever its count of fields.
+// A column of a table of answers, as its header names it.
+enum class column { id, at, bt, pr, et, tat, wt, rt };
+
+// A line of whole numbers: a row, meant as the header's columns, or
+// without a header as ID AT BT ET TAT WT (or ID AT BT PR ET TAT WT),
+// whatever its count of fields.
 struct answer_row {
     std::int64_t line = 0;
     std::vector<std::int32_t> fields;
@@ -25,28 +29,41 @@ struct decimal {
     int unit = 0;
 };
 
-// A line of averages, meant as avg TAT and avg WT, whatever its count.
+// A line of averages, meant as avg TAT and avg WT, whatever its count; or
+// the two, named ("avg TAT = 9, avg WT = 4.2"), on one line or on two.
 struct answer_averages {
     std::int64_t line = 0;
     std::vector<decimal> values;
+    std::vector<std::int64_t> lines; // each value's line
 };
 
 struct answers {
     std::string title; // the file name, or "stdin"
+    // The columns the header names, in its order; empty without a header.
+    std::vector<column> columns;
+    std::int64_t header_line = 0;
     std::vector<answer_row> rows; // in the table's order
     std::vector<answer_averages> averages; // in the table's order
     std::int64_t lines = 0; // the number of the last line
 };
 
 // Reads the table: blank lines skipped; a header line first, if any, of the
-// column names in any case; rows of whole numbers (the ID perhaps written
-// P0); and the averages, a line that starts with "avg" (or "average") or a
-// line of two numbers alone. Fields are separated by any white space. What
-// cannot be read throws `message::failure` as "TITLE:LINE: ..." with a hint.
+// column names in any case (the common names too: PID, Arrival, Burst time,
+// CT, Turnaround, ...); rows of whole numbers (the ID perhaps written P0);
+// and the averages, a line that starts with "avg" (or "average") or a line
+// of two numbers alone. Fields are separated by white space, commas or the
+// bars of a Markdown table, whose rule line is skipped; on a line of
+// averages with spaces between its values, a comma between digits is a
+// decimal comma. What cannot be read throws `message::failure` as
+// "TITLE:LINE: ..." with a hint.
 answers read_answers(std::string_view text, const std::string& title);
 
 // `text` as a decimal ("8.67", "-3", ".5", "1.2e+06", "-nan"); false when it
-// is none.
+// is none. A table's averages are plain decimals: read_answers refuses an
+// exponent, and a value past the range of a double.
 bool parse_decimal(std::string_view text, decimal& into);
+
+// "ID", "AT", ... "RT".
+std::string column_text(column c);
 
 } // namespace schedcheck

@@ -11,7 +11,9 @@
 #include <tuple>
 
 #include "io/ascii.h"
+#include "message/message.h"
 #include "report_format/report_format.h"
+#include "report_reader/report.h"
 
 namespace schedcheck {
 
@@ -20,13 +22,6 @@ namespace {
 std::string str(std::int64_t value)
 {
     return std::to_string(value);
-}
-
-std::string name_of(std::int32_t id)
-{
-    // Appended, not "P" + ..., which g++ 12 warns of wrongly (-Wrestrict).
-    std::string name = "P";
-    return name += str(id);
 }
 
 // The average as the report's averages line prints it; an empty batch has
@@ -38,15 +33,25 @@ std::string printed_average(const std::optional<double>& average)
     return report_format::number_text(*average);
 }
 
-// The columns of the report's table.
-std::string column_names(const schedule& report)
+// The columns a row holds: the header's, or without one the report's.
+std::vector<column> placed_columns(const answers& table, const schedule& report)
 {
-    return report.priorities ? "ID AT BT PR ET TAT WT" : "ID AT BT ET TAT WT";
+    if (!table.columns.empty())
+        return table.columns;
+    if (report.priorities)
+        return {column::id, column::at, column::bt, column::pr, column::et, column::tat, column::wt};
+    return {column::id, column::at, column::bt, column::et, column::tat, column::wt};
 }
 
-std::size_t column_count(const schedule& report)
+std::string column_names(const std::vector<column>& columns)
 {
-    return report.priorities ? 7 : 6;
+    std::string text;
+    for (const column c : columns) {
+        if (!text.empty())
+            text += ' ';
+        text += column_text(c);
+    }
+    return text;
 }
 
 // "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6".
@@ -58,10 +63,10 @@ std::string names_of(const std::vector<std::int32_t>& ids)
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
             ++j;
         if (j - i >= 2) {
-            ranges.push_back(name_of(ids[i]) + " to " + name_of(ids[j]));
+            ranges.push_back(report_reader::process_name(ids[i]) + " to " + report_reader::process_name(ids[j]));
             i = j + 1;
         } else {
-            ranges.push_back(name_of(ids[i]));
+            ranges.push_back(report_reader::process_name(ids[i]));
             ++i;
         }
     }
@@ -71,18 +76,22 @@ std::string names_of(const std::vector<std::int32_t>& ids)
     return text;
 }
 
-// The student's row, read by the report's columns.
+// The student's row, read by its columns; a column the table does not
+// give holds the report's value, and is not marked.
 struct given_row {
     std::int64_t line = 0;
-    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0;
+    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
 };
 
-given_row given(const answer_row& row, bool priorities)
+given_row given(const answer_row& row, const std::vector<column>& columns, const process& p, std::int32_t id,
+                std::int32_t response)
 {
-    const auto& f = row.fields;
-    if (priorities)
-        return {row.line, f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
-    return {row.line, f[0], f[1], f[2], 0, f[3], f[4], f[5]};
+    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), p.wt(), response};
+    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != column::id)
+            *cells[static_cast<std::size_t>(columns[i])] = row.fields[i];
+    return g;
 }
 
 // The wrong cells a consequence comes from: cells of the same row, and the
@@ -141,7 +150,7 @@ std::string causes_text(const causes& c)
     if (!own.empty())
         parts.push_back("the wrong " + listed(own));
     if (c.previous_et)
-        parts.push_back("the wrong ET of " + name_of(*c.previous_et));
+        parts.push_back("the wrong ET of " + report_reader::process_name(*c.previous_et));
     return listed(parts);
 }
 
@@ -165,11 +174,23 @@ struct cell_state {
 struct placement {
     const schedule& report;
     std::vector<std::size_t> last_slice; // the index of each process's last slice
+    std::vector<std::int32_t> first_start; // when each process first holds the processor
 
-    explicit placement(const schedule& r) : report(r), last_slice(r.processes.size())
+    explicit placement(const schedule& r)
+        : report(r), last_slice(r.processes.size()), first_start(r.processes.size(), -1)
     {
-        for (std::size_t i = 0; i < r.runs.size(); ++i)
-            last_slice[static_cast<std::size_t>(r.runs[i].id)] = i;
+        for (std::size_t i = 0; i < r.runs.size(); ++i) {
+            const auto id = static_cast<std::size_t>(r.runs[i].id);
+            last_slice[id] = i;
+            if (first_start[id] < 0)
+                first_start[id] = r.runs[i].start;
+        }
+    }
+
+    // The response: from arrival to the first time on the processor.
+    std::int32_t response(std::int32_t id) const
+    {
+        return first_start[static_cast<std::size_t>(id)] - report.processes[static_cast<std::size_t>(id)].at;
     }
 
     // The process whose run comes just before, in a report of one run a
@@ -203,7 +224,7 @@ std::string et_reason(const placement& where, std::int32_t id, const process& p,
     if (before) {
         const process& q = where.report.processes[static_cast<std::size_t>(*before)];
         if (q.et == last.start && q.et >= p.at)
-            return text + "when " + name_of(*before) + " ends at " + str(q.et);
+            return text + "when " + report_reader::process_name(*before) + " ends at " + str(q.et);
     }
     if (last.start == p.at)
         return text + "at its arrival at " + str(p.at);
@@ -215,10 +236,21 @@ struct marker {
     const schedule& report;
     placement where;
     verdict result;
+    const rules& how;
+    std::vector<column> columns; // as the rows place them
+    std::array<bool, 8> marked{}; // by column
+    std::int32_t shift = 0; // the table's IDs less the report's
+    std::size_t id_at = 0; // the field of a row that holds the ID
     // Each process's row, when the table has one of the right length.
     std::vector<std::optional<given_row>> rows;
 
-    marker(const answers& t, const schedule& r) : table(t), report(r), where(r), rows(r.processes.size()) {}
+    marker(const answers& t, const schedule& r, const rules& h)
+        : table(t), report(r), where(r), how(h), columns(placed_columns(t, r)), rows(r.processes.size())
+    {
+        id_at = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column::id) - columns.begin());
+    }
+
+    bool is_marked(column c) const { return marked[static_cast<std::size_t>(c)]; }
 
     void add(std::int64_t line, std::string text) { result.marks.push_back({line, std::move(text)}); }
 
@@ -231,44 +263,86 @@ struct marker {
             return "it has no process";
         if (count == 1)
             return "its only process is P0";
-        return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") + name_of(count - 1);
+        return "its processes are P0 " + std::string(count == 2 ? "and " : "to ") +
+            report_reader::process_name(count - 1);
     }
+
+    // The table's IDs are the report's plus 1: none is 0, and the highest
+    // is the report's count of processes.
+    std::int32_t shift_of_ids() const
+    {
+        const auto count = static_cast<std::int64_t>(report.processes.size());
+        if (count == 0 || table.rows.empty())
+            return 0;
+        std::int64_t highest = 0;
+        for (const answer_row& row : table.rows) {
+            if (row.fields.size() <= id_at) // too short to hold the ID
+                continue;
+            if (row.fields[id_at] < 1 || row.fields[id_at] > count)
+                return 0;
+            highest = std::max<std::int64_t>(highest, row.fields[id_at]);
+        }
+        return highest == count ? 1 : 0;
+    }
+
+    // The columns marked: those placed, but PR only in a report of
+    // priorities, which a note says at the header.
+    void place_columns()
+    {
+        for (const column c : columns)
+            if (c != column::pr || report.priorities)
+                marked[static_cast<std::size_t>(c)] = true;
+        if (!table.columns.empty() && !report.priorities &&
+            std::find(columns.begin(), columns.end(), column::pr) != columns.end())
+            add(table.header_line, "the report has no priorities, so the PR column is not marked");
+        shift = shift_of_ids();
+        if (shift != 0)
+            add(table.rows.front().line,
+                "the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+                "process of one ID less (P1 as P0), and named so below");
+    }
+
+    std::int64_t marked_count() const { return std::count(marked.begin(), marked.end(), true); }
 
     void claim_rows()
     {
-        const std::size_t columns = column_count(report);
+        place_columns();
+        const std::size_t length = columns.size();
+        const auto cells = marked_count();
         std::vector<std::int64_t> claimed(report.processes.size(), 0); // the line, 0 for none
         for (const answer_row& row : table.rows) {
-            if (row.fields.size() != columns)
+            if (row.fields.size() != length)
                 continue;
-            const std::int32_t id = row.fields[0];
+            const std::int32_t id = row.fields[id_at] - shift;
             if (!in_report(id)) {
-                add(row.line, name_of(id) + " is not in the report (" + processes_text() + ")");
+                add(row.line, report_reader::process_name(id) + " is not in the report (" + processes_text() + ")");
                 ++result.lines_too_many;
             } else if (claimed[static_cast<std::size_t>(id)] != 0) {
                 add(row.line,
-                    "a second row for " + name_of(id) + " (the first is at line " +
+                    "a second row for " + report_reader::process_name(id) + " (the first is at line " +
                         str(claimed[static_cast<std::size_t>(id)]) + ")");
                 ++result.lines_too_many;
             } else {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                rows[static_cast<std::size_t>(id)] = given(row, report.priorities);
+                rows[static_cast<std::size_t>(id)] =
+                    given(row, columns, report.processes[static_cast<std::size_t>(id)], id, where.response(id));
             }
         }
         // A row of the wrong length stands for its process when that has no
         // other row; its cells are all wrong.
         for (const answer_row& row : table.rows) {
-            if (row.fields.size() == columns)
+            if (row.fields.size() == length)
                 continue;
             const std::string what = str(static_cast<std::int64_t>(row.fields.size())) + " numbers where a row has " +
-                str(static_cast<std::int64_t>(columns)) + " (" + column_names(report) + ")";
-            const std::int32_t id = row.fields[0];
+                str(static_cast<std::int64_t>(length)) + " (" + column_names(columns) + ")";
+            // A row too short to hold the ID stands for no process.
+            const std::int32_t id = row.fields.size() > id_at ? row.fields[id_at] - shift : -1;
             if (in_report(id) && claimed[static_cast<std::size_t>(id)] == 0) {
                 claimed[static_cast<std::size_t>(id)] = row.line;
                 add(row.line,
-                    name_of(id) + ": " + what + ", so its " + str(static_cast<std::int64_t>(columns)) +
-                        " cells count as wrong");
-                result.wrong += static_cast<std::int64_t>(columns);
+                    report_reader::process_name(id) + ": " + what + ", so its " + str(cells) + " cells count as wrong");
+                result.wrong += cells;
+                ++result.wrong_rows;
             } else {
                 add(row.line, what);
                 ++result.lines_too_many;
@@ -280,9 +354,10 @@ struct marker {
                 missing.push_back(static_cast<std::int32_t>(id));
         if (!missing.empty()) {
             add(table.lines, "the table ends without a row for " + names_of(missing));
-            result.wrong += static_cast<std::int64_t>(missing.size() * columns);
+            result.wrong += static_cast<std::int64_t>(missing.size()) * cells;
+            result.wrong_rows += static_cast<std::int64_t>(missing.size());
         }
-        result.cells += static_cast<std::int64_t>(report.processes.size() * columns);
+        result.cells += static_cast<std::int64_t>(report.processes.size()) * cells;
     }
 
     // The student's ET comes from the student's own figures: the previous
@@ -313,10 +388,22 @@ struct marker {
         return c;
     }
 
+    // The response, when the header gives it: always a reason of its own.
+    cell_state rt_cell(std::int32_t id, const process& p, const given_row& g)
+    {
+        const std::int32_t response = where.response(id);
+        if (g.rt == response)
+            return {};
+        add(g.line,
+            report_reader::process_name(id) + ": RT is first start - AT = " + str(std::int64_t{response} + p.at) +
+                " - " + str(p.at) + " = " + str(response) + ", not " + str(g.rt));
+        return {true, false, {}};
+    }
+
     // A line of the marking for process `id`, at its row.
     void add_for(std::int32_t id, const given_row& g, const std::string& text)
     {
-        add(g.line, name_of(id) + ": " + text);
+        add(g.line, report_reader::process_name(id) + ": " + text);
     }
 
     // AT, BT or PR: right, or copied wrong from the batch.
@@ -395,8 +482,12 @@ struct marker {
                             str(g.wt));
         }
         note_following(id, p, g, et, tat, wt);
-        for (const cell_state* state : std::array<const cell_state*, 6>{&at, &bt, &pr, &et, &tat, &wt})
-            result.wrong += state->wrong ? 1 : 0;
+        const cell_state rt = rt_cell(id, p, g);
+        std::int64_t wrong = 0;
+        for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
+            wrong += state->wrong ? 1 : 0;
+        result.wrong += wrong;
+        result.wrong_rows += wrong > 0 ? 1 : 0;
     }
 
     // The sum of the student's own TAT or WT column, when every process has
@@ -443,12 +534,13 @@ struct marker {
                       std::vector<std::pair<std::string, std::vector<std::int32_t>>>& causes)
     {
         const auto count = static_cast<std::int64_t>(report.processes.size());
-        if (agrees(typed, a.sum, count))
+        if (how.decimals ? rounded_right(typed, a.sum, count, *how.decimals) : agrees(typed, a.sum, count))
             return;
         ++result.wrong;
         std::vector<std::int32_t> wrong_ids;
         const std::optional<std::int64_t> own_sum = given_sum(a.turnaround, wrong_ids);
-        const std::string value = "avg " + std::string(a.column) + " is " + a.printed + ", not " + typed.text;
+        const std::string value =
+            "avg " + std::string(a.column) + " is " + a.printed + ", not " + message::shortened(typed.text);
         if (own_sum && !wrong_ids.empty() && agrees(typed, *own_sum, count)) {
             following.push_back(value);
             causes.emplace_back(a.column, wrong_ids);
@@ -456,12 +548,12 @@ struct marker {
         } else if (count == 0) {
             add(line,
                 "avg " + std::string(a.column) + " is undefined for an empty batch (printed " + a.printed + "), not " +
-                    typed.text);
+                    message::shortened(typed.text));
         } else {
             add(line,
                 "avg " + std::string(a.column) + " is sum / count = " + str(a.sum) + " / " + str(count) + " = " +
-                    a.printed + ", not " + typed.text +
-                    rounding_hint(typed, static_cast<double>(a.sum) / static_cast<double>(count)));
+                    a.printed + ", not " + message::shortened(typed.text) +
+                    rounding_hint(typed, static_cast<double>(a.sum) / static_cast<double>(count), how.decimals));
         }
     }
 
@@ -486,8 +578,8 @@ struct marker {
         }
         std::vector<std::string> following;
         std::vector<std::pair<std::string, std::vector<std::int32_t>>> causes; // column, processes
-        mark_average(average_of(true), line.values[0], line.line, following, causes);
-        mark_average(average_of(false), line.values[1], line.line, following, causes);
+        mark_average(average_of(true), line.values[0], line.lines[0], following, causes);
+        mark_average(average_of(false), line.values[1], line.lines[1], following, causes);
         if (following.empty())
             return;
         // "the wrong TAT and WT of P2", or "the wrong TAT of P2 and the
@@ -504,19 +596,20 @@ struct marker {
 
     // The exact average rounded to the digits the student gave, when those
     // are at most six decimals.
-    static std::string rounding_hint(const decimal& typed, double exact)
+    // With --decimals, to those decimals.
+    static std::string rounding_hint(const decimal& typed, double exact, std::optional<int> asked)
     {
-        if (std::isnan(typed.value) || typed.unit > 0 || typed.unit < -6 ||
+        if (std::isnan(typed.value) || (!asked && (typed.unit > 0 || typed.unit < -6)) ||
             typed.text.find_first_of("eE") != std::string::npos)
             return {};
         std::array<char, 64> text{};
-        const int decimals = -typed.unit;
+        const int decimals = asked ? *asked : -typed.unit;
         // Halves rounded up, away from zero, as by hand; "%.*f" alone would
         // round them to even.
         const double scale = std::pow(10.0, decimals);
         const int size = std::snprintf(text.data(), text.size(), "%.*f", decimals, std::round(exact * scale) / scale);
         std::string rounded(text.data(), static_cast<std::size_t>(size));
-        if (rounded == typed.text)
+        if (rounded == typed.text && !asked)
             return {};
         return " (" + rounded + " to " +
             (decimals == 0 ? std::string("a whole number")
@@ -634,9 +727,47 @@ bool agrees(const decimal& given, std::int64_t sum, std::int64_t count)
     return within(given, sum, count, place);
 }
 
-verdict mark_answers(const answers& table, const schedule& report)
+bool rounded_right(const decimal& given, std::int64_t sum, std::int64_t count, int decimals)
 {
-    marker m(table, report);
+    if (count == 0 || std::isnan(given.value))
+        return count == 0 && std::isnan(given.value);
+    // The sums of a report are never negative.
+    if (sum < 0 || given.text.starts_with('-'))
+        return false;
+    // The exact mean, its whole part and its fraction in units of
+    // 10^-decimals rounded half up, in whole numbers.
+    std::int64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    std::int64_t whole = sum / count;
+    std::int64_t fraction = (2 * (sum % count) * unit + count) / (2 * count);
+    if (fraction == unit)
+        ++whole, fraction = 0;
+    // The typed value the same way, from its digits.
+    std::string_view text = given.text;
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find_first_of(".,");
+    const std::string_view digits_before = text.substr(0, point);
+    const std::string_view digits_after = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (digits_after.size() > static_cast<std::size_t>(decimals) &&
+        digits_after.find_first_not_of('0', static_cast<std::size_t>(decimals)) != std::string_view::npos)
+        return false; // a digit past those asked
+    std::int64_t typed_whole = 0;
+    for (const char c : digits_before) {
+        typed_whole = typed_whole * 10 + (c - '0');
+        if (typed_whole > whole)
+            return false;
+    }
+    std::int64_t typed_fraction = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(decimals); ++i)
+        typed_fraction = typed_fraction * 10 + (i < digits_after.size() ? digits_after[i] - '0' : 0);
+    return typed_whole == whole && typed_fraction == fraction;
+}
+
+verdict mark_answers(const answers& table, const schedule& report, const rules& how)
+{
+    marker m(table, report, how);
     m.claim_rows();
     for (std::size_t id = 0; id < report.processes.size(); ++id)
         if (const auto& g = m.rows[id])
@@ -659,17 +790,23 @@ std::string summary(const verdict& result)
     return text;
 }
 
+std::string mark_line(const mark& m, const std::string& title)
+{
+    std::string text = title;
+    if (m.line > 0) {
+        text += ':';
+        text += str(m.line);
+    }
+    text += ": ";
+    text += m.text;
+    return text += '\n';
+}
+
 std::string marking_text(const verdict& result, const std::string& title)
 {
     std::string text;
-    for (const mark& m : result.marks) {
-        text += title;
-        if (m.line > 0) {
-            text += ':';
-            text += str(m.line);
-        }
-        text += ": " + m.text + "\n";
-    }
+    for (const mark& m : result.marks)
+        text += mark_line(m, title);
     return text + summary(result) + "\n";
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct verdict {
     std::int64_t wrong = 0; // of the cells
     std::int64_t following = 0; // of the wrong cells, those that follow from another
     std::int64_t lines_too_many = 0;
+    std::int64_t wrong_rows = 0; // the processes with a wrong cell, missing rows too
     bool averages_given = false;
 
     bool all_right() const { return wrong == 0 && lines_too_many == 0; }
@@ -44,13 +46,22 @@ struct verdict {
     std::int64_t faults() const { return wrong + lines_too_many; }
 };
 
-verdict mark_answers(const answers& table, const schedule& report);
+// How the averages are marked: with `decimals`, right only when rounded
+// to that many decimals; without, to the digits the student gave.
+struct rules {
+    std::optional<int> decimals;
+};
+
+verdict mark_answers(const answers& table, const schedule& report, const rules& how = {});
 
 // "all 26 cells right", "3 of 26 cells wrong, 2 of them following from an
 // earlier wrong cell", and so on.
 std::string summary(const verdict& result);
 
-// The marks as printed, one a line, "TITLE:LINE: text", then the summary.
+// One mark as printed, "TITLE:LINE: text" and a newline.
+std::string mark_line(const mark& m, const std::string& title);
+
+// The marks as printed, one a line, then the summary.
 std::string marking_text(const verdict& result, const std::string& title);
 
 // Whether an average typed as `given` agrees with `sum` / `count`, exactly:
@@ -58,5 +69,9 @@ std::string marking_text(const verdict& result, const std::string& title);
 // digit, the last that "%lg" prints, if that is larger. For a count of 0
 // only nan agrees.
 bool agrees(const decimal& given, std::int64_t sum, std::int64_t count);
+
+// Whether `given` is sum / count rounded to `decimals` decimals, halves
+// away from zero; for a count of 0 only nan is.
+bool rounded_right(const decimal& given, std::int64_t sum, std::int64_t count, int decimals);
 
 } // namespace schedcheck

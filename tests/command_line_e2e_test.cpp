@@ -55,7 +55,8 @@ const std::vector<program> programs = {
      "--width"},
     {"schedcheck",
      SCHEDCHECK_PATH,
-     "Usage: schedcheck [--quiet] ANSWERS [REPORT]\n",
+     "Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n  or:  schedcheck --class [--decimals N] REPORT "
+     "ANSWERS...\n",
      2,
      {{"FILE", "report.txt"}, {"answers.txt", "FILE"}},
      ""},

@@ -53,7 +53,10 @@ exercise under(const oracle::rule& r, const std::vector<oracle::job>& jobs)
     if (r.with_priorities())
         for (const oracle::job& j : jobs)
             priorities.push_back(j.pr);
-    return exercise_of(oracle::unit_run(jobs, r).out, r.with_slices(), priorities);
+    exercise e = exercise_of(oracle::unit_run(jobs, r).out, r.with_slices(), priorities);
+    // A report of priorities has its PR column for an empty batch too.
+    e.model.priorities = r.with_priorities();
+    return e;
 }
 
 // What differs between schedcheck's marking of `answers` and the model's,
@@ -74,7 +77,7 @@ std::string disagreement(const std::string& answers, const exercise& e)
         return "read, where the model refuses at line " + std::to_string(want.fault_line);
     const schedcheck::verdict got = schedcheck::mark_answers(*table, e.schedule);
     const std::string printed = schedcheck::marking_text(got, "a.txt");
-    std::string different = model::difference(want, model::read_marks(printed, "a.txt", e.model.priorities));
+    std::string different = model::difference(want, model::read_marks(printed, "a.txt", want.marked));
     if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
         different += "the verdict differs\n";
     return different.empty() ? different : different + "--- marked ---\n" + printed;
@@ -117,11 +120,23 @@ TEST(marking_model, rounds_the_averages_as_the_page_does)
 {
     const exercise thirds = fcfs(thirds_batch);
     const std::string rows = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
-    for (const char* right : {"8.66667", "8.667", "8.67", "8.7", "9", "8.6666666666666666666667", "0.866667e1"})
+    for (const char* right : {"8.66667", "8.667", "8.67", "8.7", "9", "8.6666666666666666666667", "8,67"})
         EXPECT_EQ(model::mark(rows + "avg " + right + " 3.33333\n", thirds.model).status, 0) << right;
-    // Out of a double's range, and nonzero below it.
-    for (const char* wrong : {"8.6", "8.666", "8.66668", "1e309", "-1e309", "9e999999", "1e-400", "nan"})
-        EXPECT_EQ(model::mark(rows + "avg " + wrong + " 3.33333\n", thirds.model).status, 1) << wrong;
+    // Nonzero below a double's range.
+    for (const std::string& wrong :
+         std::vector<std::string>{"8.6", "8.666", "8.66668", "0." + std::string(400, '0') + "1", "nan"})
+        EXPECT_EQ(model::mark(std::string(rows).append("avg ").append(wrong).append(" 3.33333\n"), thirds.model).status,
+                  1)
+            << wrong;
+    // An exponent is refused, even as %lg prints one, and so is a value past
+    // a double's range.
+    for (const char* refused : {"0.866667e1", "1e309", "-1e309", "9e999999", "1e-400"}) {
+        const model::marking m = model::mark(rows + "avg " + refused + " 3.33333\n", thirds.model);
+        EXPECT_EQ(m.fault, model::table_fault::not_plain) << refused;
+        EXPECT_EQ(m.fault_line, 4) << refused;
+    }
+    EXPECT_EQ(model::mark(rows + "avg " + std::string(400, '9') + " 3.33333\n", thirds.model).fault,
+              model::table_fault::too_large_average);
     // Half a unit in the sixth digit of 14.25 is 0.00005: exactly that is
     // right, a hair more is wrong.
     const exercise readme = sjf(readme_batch);
@@ -223,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"averages_far_out_of_range", fcfs_thirds, thirds_right + "avg 9e999999 -9e999999\n"},
         model_case{"an_average_below_the_least_double", fcfs_zero_waits, "0 0 2 2 2 0\n1 5 3 8 3 0\navg 2.5 1e-400\n"},
         model_case{"an_average_of_0_in_any_unit", fcfs_zero_waits, "0 0 2 2 2 0\n1 5 3 8 3 0\navg 2.5 0e-99999\n"},
-        model_case{"the_exponent_loophole_the_page_allows", fcfs_thirds, thirds_right + "avg 1e1 0e1\n"},
+        model_case{"averages_with_exponents", fcfs_thirds, thirds_right + "avg 1e1 0e1\n"},
         model_case{"averages_rounded_and_cut", fcfs_thirds, thirds_right + "avg 8.6 3.3\n"},
         model_case{"averages_halfway", sjf_readme, sjf_right + "avg 14.2 7.8\n"},
         model_case{"averages_just_halfway", sjf_readme, sjf_right + "avg 14.24995 7.750005\n"},
@@ -246,7 +261,32 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"too_large", sjf_readme, "0 0 8 8 8 -2147483649\n"},
         model_case{"the_least_whole_number", sjf_readme, "0 0 8 8 8 -2147483648\n"},
         model_case{"not_a_number", sjf_readme, sjf_right + "avg 14.25 inf\n"},
-        model_case{"two_words_are_averages", sjf_readme, sjf_right + "P1 3\n"}),
+        model_case{"two_words_are_averages", sjf_readme, sjf_right + "14.25 7,75\n"},
+        model_case{"two_words_not_both_numbers_are_a_row", sjf_readme, sjf_right + "P1 3\n"},
+        model_case{"a_header_in_another_order", priority,
+                   "wt Turnaround_Time Completion time prio Burst Arrival PID\n0 3 3 1 3 0 P0\n3 5 6 0 2 1 P1\n"
+                   "2 3 4 2 1 1 P2\n"},
+        model_case{"a_header_of_two_columns", sjf_readme, "Job CT\n0 8\n1 12\n2 26\n3 18\n"},
+        model_case{"a_header_names_no_id", sjf_readme, "AT BT\n0 8\n"},
+        model_case{"a_header_names_a_column_twice", sjf_readme, "ID ET CT\n"},
+        model_case{"a_response_column", roundrobin,
+                   "P AT BT CT TAT WT RT\n0 0 5 9 9 4 0\n1 1 3 8 7 4 2\n2 2 1 5 3 2 2\n"},
+        model_case{"ids_from_1", sjf_readme,
+                   "P1 0 8 8 8 0\nP2 1 4 12 11 7\nP3 2 9 26 24 15\nP4 3 5 18 15 10\navg 14.5 8\n"},
+        model_case{"a_row_too_short_for_its_id", sjf_readme, "ET ID\n8 1\n12 2\n26 3\n17 4\n5\n"},
+        model_case{"a_markdown_table", sjf_readme,
+                   "| ID | AT | BT | ET | TAT | WT |\n|----|:--:|----|----|-----|----|\n| P0 | 0 | 8 | 8 | 8 | 0 |\n"
+                   "| P1 | 1 | 4 | 12 | 11 | 7 |\n| P2 | 2 | 9 | 26 | 24 | 15 |\n| P3 | 3 | 5 | 17 | 14 | 9 |\n"
+                   "| avg | | | | 14,25 | 7,8 |\n"},
+        model_case{"comma_separated", sjf_readme,
+                   "ID,AT,BT,ET,TAT,WT\n0,0,8,8,8,0\n1, 1, 4, 12, 11, 7\n2,2,9,26,24,15\n"
+                   "3,3,5,17,14,9\n14.25,7.7\n"},
+        model_case{"named_averages", sjf_readme, sjf_right + "Avg WT = 7.8, Avg TAT = 14.5\n"},
+        model_case{"named_averages_on_two_lines", sjf_readme,
+                   sjf_right + "Average turnaround time: 14.25\n\nAverage waiting time: 7.7\n"},
+        model_case{"a_named_average_alone", sjf_readme, sjf_right + "Average turnaround time: 14.25\n"},
+        model_case{"an_average_response_time", sjf_readme, sjf_right + "avg RT 3\n"},
+        model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random batches under every policy, each marked with its right table and

@@ -137,6 +137,141 @@ TEST(schedcheck_e2e, the_report_from_a_file_and_the_answers_from_stdin)
     EXPECT_EQ(piped.status, 1) << piped.err;
 }
 
+const std::string priorities_batch = "4\n0 8 3\n1 4 1\n2 9 0\n3 5 1\n";
+
+// The tables students write, against the reports the built schedulers
+// write: the header places the columns, IDs from 1, commas, Markdown.
+const std::vector<answers_case> forms_cases = {
+    {"a_header_without_pr", PRIORITY_PATH, &priorities_batch,
+     "ID AT BT ET TAT WT\nP0 0 8 8 8 0\nP1 1 4 21 20 16\nP2 2 9 17 15 6\nP3 3 5 26 23 18\navg 16.5 10\n",
+     "all 26 cells right\n", 0, "0"},
+    {"a_header_in_another_order", SJF_PATH, &readme_batch,
+     "Process,Burst Time,Arrival Time,Finish Time,Waiting Time,Turnaround Time\nP0,8,0,8,0,8\nP1,4,1,12,7,11\n"
+     "P2,9,2,26,15,24\nP3,5,3,18,10,15\n",
+     "answers.txt:5: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
+     "answers.txt:5: P3: TAT is 14, not 15, and WT is 9, not 10: they follow from the wrong ET\n"
+     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n",
+     1, "3"},
+    {"numbered_from_1", FCFS_PATH, &readme_batch, "P1 0 8 8 8 0\nP2 1 4 12 11 7\nP3 2 9 21 19 10\nP4 3 5 26 23 17\n",
+     "answers.txt:1: the table numbers the processes from 1 and the report from 0: each row is marked as the "
+     "report's process of one ID less (P1 as P0), and named so below\n"
+     "answers.txt:4: P3: WT is TAT - BT = 23 - 5 = 18, not 17\n"
+     "1 of 24 cells wrong\n",
+     1, "1"},
+    {"a_markdown_table_with_response_times", SJF_PATH, &readme_batch,
+     "| Job | AT | BT | CT | TAT | WT | RT |\n|-----|----|----|----|-----|----|----|\n"
+     "| 0 | 0 | 8 | 8 | 8 | 0 | 0 |\n| 1 | 1 | 4 | 12 | 11 | 7 | 7 |\n| 2 | 2 | 9 | 26 | 24 | 15 | 15 |\n"
+     "| 3 | 3 | 5 | 17 | 14 | 9 | 12 |\n\nAverage turnaround time: 14,25\nAverage waiting time: 7,75\n",
+     "answers.txt:6: P3: RT is first start - AT = 12 - 3 = 9, not 12\n1 of 30 cells wrong\n", 1, "1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck_forms, answers_e2e, testing::ValuesIn(forms_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --decimals N: right only as the exact average rounded to N decimals.
+TEST(schedcheck_e2e, decimals_asked_are_the_ones_marked)
+{
+    const scratch dir;
+    const std::string fcfs = report(FCFS_PATH, thirds_batch);
+    const std::string rows = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
+    struct asked {
+        std::string decimals;
+        std::string averages;
+        std::string out;
+    };
+    const std::vector<asked> cases = {
+        {"2", "avg 8.67 3.33\n", "all 20 cells right\n"},
+        {"2", "avg 8.670 3.330\n", "all 20 cells right\n"},
+        {"2", "avg 8.7 3.33\n",
+         "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.7 (8.67 to 2 decimal "
+         "places)\n1 of 20 cells wrong\n"},
+        {"2", "avg 8.66667 3.33\n",
+         "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.66667 (8.67 to "
+         "2 decimal places)\n1 of 20 cells wrong\n"},
+        {"0", "avg 9 3\n", "all 20 cells right\n"},
+        {"1", "avg 8,7 3,3\n", "all 20 cells right\n"},
+    };
+    for (const asked& c : cases) {
+        dir.file("answers.txt", rows + c.averages);
+        const auto got = schedcheck(dir, fcfs, {"--decimals", c.decimals, "answers.txt"});
+        EXPECT_EQ(got.out, c.out) << c.averages;
+        EXPECT_EQ(got.status, c.out.starts_with("all") ? 0 : 1);
+    }
+    const auto wrong = schedcheck(dir, fcfs, {"--decimals=7", "answers.txt"});
+    EXPECT_EQ(wrong.err,
+              "schedcheck: --decimals takes a number of decimals from 0 to 6, not \"7\"\n"
+              "Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n"
+              "  or:  schedcheck --class [--decimals N] REPORT ANSWERS...\n"
+              "Try 'schedcheck --help' for more information.\n");
+    EXPECT_EQ(wrong.status, 2);
+}
+
+// --class: one CSV line a table, the names as messages write them and in
+// quotes when they hold a comma; a table that cannot be read has no
+// figures, its message on stderr, and the status is 2.
+TEST(schedcheck_e2e, a_class_is_marked_into_csv)
+{
+    const scratch dir;
+    dir.file("sjf.txt", report(SJF_PATH, readme_batch));
+    dir.file("right.txt", "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.25 7.75\n");
+    dir.file("Doe, Jane.txt", "0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 18 15 10\n2 2 9 26 24 14\n9 9 9 9 9 9\n");
+    dir.file("x\x01.txt", "0 0 8 8 8 0\n");
+    dir.file("letters.txt", "0 0 8 8 8 0\n1 1 4 l2 11 7\n");
+    const auto got = schedcheck(
+        dir, "", {"--class", "sjf.txt", "right.txt", "Doe, Jane.txt", "x\x01.txt", "letters.txt", "none.txt"});
+    EXPECT_EQ(got.out,
+              "file,right,of,wrong rows,lines too many\n"
+              "right.txt,26,26,0,0\n"
+              "\"Doe, Jane.txt\",20,24,2,1\n"
+              "x\\x01.txt,6,24,3,0\n"
+              "letters.txt,,,,\n"
+              "none.txt,,,,\n");
+    EXPECT_EQ(got.err,
+              "schedcheck: letters.txt:2: \"l2\" is not a whole number (a row holds whole numbers only, the "
+              "ID perhaps as P0)\n"
+              "schedcheck: none.txt: No such file or directory\n");
+    EXPECT_EQ(got.status, 2);
+    const auto wrong = schedcheck(dir, "", {"--class", "sjf.txt", "right.txt", "Doe, Jane.txt"});
+    EXPECT_EQ(wrong.status, 1) << wrong.err;
+    const auto right = schedcheck(dir, "", {"-c", "sjf.txt", "right.txt"});
+    EXPECT_EQ(right.out, "file,right,of,wrong rows,lines too many\nright.txt,26,26,0,0\n");
+    EXPECT_EQ(right.status, 0) << right.err;
+    const auto lone = schedcheck(dir, "", {"--class", "sjf.txt"});
+    EXPECT_TRUE(lone.err.starts_with("schedcheck: no table of answers given\n")) << lone.err;
+    EXPECT_EQ(lone.status, 2);
+}
+
+// An average typed with an exponent, or past a double's range, is refused
+// at its line; a long one is quoted cut.
+TEST(schedcheck_e2e, averages_are_plain_decimals)
+{
+    const scratch dir;
+    const std::string fcfs = report(FCFS_PATH, thirds_batch);
+    const std::string rows = "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"avg 1e1 0e1\n",
+         "schedcheck: answers.txt:4: \"1e1\" is not a plain decimal (an average is written as 8.75 "
+         "or 9)\n"},
+        {"avg 1e309 -1e309\n",
+         "schedcheck: answers.txt:4: \"1e309\" is not a plain decimal (an average is written "
+         "as 8.75 or 9)\n"},
+        {"avg " + std::string(60000, '9') + " 3.33\n",
+         "schedcheck: answers.txt:4: \"999999999999999999999999...\" is too large for an average\n"},
+    };
+    for (const auto& [averages, err] : cases) {
+        dir.file("answers.txt", rows + averages);
+        const auto got = schedcheck(dir, fcfs, {"answers.txt"});
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, err);
+        EXPECT_EQ(got.status, 2);
+    }
+    dir.file("answers.txt", rows + "avg 8.5" + std::string(60000, '5') + " 3.33\n");
+    const auto cut = schedcheck(dir, fcfs, {"answers.txt"});
+    EXPECT_EQ(cut.out,
+              "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.5555555555555555555555..."
+              "\n1 of 20 cells wrong\n");
+}
+
 // Whatever keeps the answers from being marked exits with 2, not the 1 of
 // a wrong answer, and writes nothing to stdout.
 // A report with slices and one with a PR column, read by the report reader,
@@ -173,8 +308,8 @@ TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
         std::string input;
         std::string err;
     };
-    const std::string usage =
-        "Usage: schedcheck [--quiet] ANSWERS [REPORT]\nTry 'schedcheck --help' for more information.\n";
+    const std::string usage = "Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n  or:  schedcheck --class "
+                              "[--decimals N] REPORT ANSWERS...\nTry 'schedcheck --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{}, sjf, "schedcheck: no table of answers given\n" + usage},
         {{"--frobnicate", "answers.txt"}, sjf, "schedcheck: unknown option \"--frobnicate\"\n" + usage},
@@ -191,6 +326,21 @@ TEST(schedcheck_e2e, what_cannot_be_marked_exits_with_2)
          "",
          "schedcheck: sjf.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])\n"},
         {{"answers.txt"}, "", "schedcheck: stdin:1: the header line is missing (end of input)\n"},
+        {{"sjf.txt", "sjf.txt"},
+         "",
+         "schedcheck: sjf.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])\n"},
+        {{"letters.txt", "-"},
+         "0\t0\t8\t8\t8\t0\n",
+         "schedcheck: letters.txt:2: \"l2\" is not a whole number (a row holds whole numbers only, the ID perhaps as "
+         "P0)\n"},
+        {{"answers.txt", "-"},
+         "0\t0\t8\t8\t8\t0\n",
+         "schedcheck: stdin:1: \"0\\x090\\x098\\x098\\x098\\x090\" is not the header line: this looks like a table of "
+         "answers, not a report (schedcheck ANSWERS [REPORT])\n"},
+        {{"answers.txt", "-"},
+         "4\n0 8\n",
+         "schedcheck: stdin:1: \"4\" is not the header line: this is a batch (a count and pairs): run it through fcfs "
+         "or sjf first (or srtf, roundrobin or priority)\n"},
         {{"answers.txt", "."}, "", "schedcheck: .: Is a directory\n"},
     };
     for (const refusal& r : refusals) {
@@ -228,7 +378,9 @@ TEST(schedcheck_e2e, help_and_version)
 {
     const scratch dir;
     const auto help = schedcheck(dir, "", {"--help"});
-    EXPECT_TRUE(help.out.starts_with("Usage: schedcheck [--quiet] ANSWERS [REPORT]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n  or:  schedcheck "
+                                     "--class [--decimals N] REPORT ANSWERS...\n"))
+        << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = schedcheck(dir, "", {"--version"});
     EXPECT_TRUE(version.out.starts_with("schedcheck (schedsim) ")) << version.out;

@@ -3,6 +3,7 @@
 // read, and the reports with slices or priorities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -39,6 +40,26 @@ const std::string fcfs_idle = "ID\tAT\tBT\tET\tTAT\tWT\n"
                               "2\t6\t1\t9\t3\t2\n"
                               "avg:\t\t\t\t2.66667\t0.666667\n";
 const std::string empty_report = "ID\tAT\tBT\tET\tTAT\tWT\navg:\t\t\t\t-nan\t-nan\n";
+// priority on 3; 0 3 2; 1 2 0; 1 4 1: P0, P1, P2 run in turn.
+const std::string priority_report = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n"
+                                    "0\t0\t3\t2\t3\t3\t0\n"
+                                    "1\t1\t2\t0\t5\t4\t2\n"
+                                    "2\t1\t4\t1\t9\t8\t4\n"
+                                    "avg:\t\t\t\t\t5\t2\n";
+// roundrobin -q 2 on 3; 0 5; 1 3; 2 1: first slices start at 0, 2 and 4.
+const std::string roundrobin_report = "ID\tAT\tBT\tET\tTAT\tWT\n"
+                                      "0\t0\t5\t9\t9\t4\n"
+                                      "1\t1\t3\t8\t7\t4\n"
+                                      "2\t2\t1\t5\t3\t2\n"
+                                      "avg:\t\t\t\t6.33333\t3.33333\n"
+                                      "slices:\n"
+                                      "ID\tSTART\tEND\n"
+                                      "0\t0\t2\n"
+                                      "1\t2\t4\n"
+                                      "2\t4\t5\n"
+                                      "0\t5\t7\n"
+                                      "1\t7\t8\n"
+                                      "0\t8\t9\n";
 
 std::string marked(const std::string& answers, const schedule& report)
 {
@@ -151,6 +172,68 @@ const std::vector<marking_case> marking_cases = {
     {"an_empty_batch", &empty_report, "avg -nan nan\n", "all 2 cells right\n"},
     // Letters alone on the first line, but no header.
     {"an_empty_batch_as_the_first_line", &empty_report, "avg nan nan\n", "all 2 cells right\n"},
+    {"an_empty_batch_averaged_so", &empty_report, "average nan nan\n", "all 2 cells right\n"},
+    // The header places the columns: another order, other names, no PR.
+    {"a_header_without_pr", &priority_report, "ID AT BT ET TAT WT\n0 0 3 3 3 0\n1 1 2 5 4 2\n2 1 4 9 8 4\n5 2\n",
+     "all 20 cells right\n"},
+    {"a_header_in_another_order", &priority_report,
+     "wt Turnaround_Time Completion time prio Burst Arrival PID\n0 3 3 2 3 0 P0\n2 4 5 0 2 1 P1\n4 8 10 1 4 1 P2\n",
+     "a.txt:4: P2: ET is 9, not 10: the end of its run, which starts when P1 ends at 5\n"
+     "1 of 21 cells wrong\n"},
+    {"a_header_of_fewer_columns", &sjf_readme, "Job CT\n0 8\n1 12\n2 26\n3 18\n",
+     "a.txt:5: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
+     "1 of 8 cells wrong\n"},
+    {"a_pr_column_for_a_report_without_one", &sjf_readme,
+     "ID AT BT PR ET TAT WT\n0 0 8 9 8 8 0\n1 1 4 9 12 11 7\n2 2 9 9 26 24 15\n3 3 5 9 17 14 9\n",
+     "a.txt:1: the report has no priorities, so the PR column is not marked\n"
+     "all 24 cells right (no averages given)\n"},
+    {"a_row_short_of_the_header", &sjf_readme, "ID ET TAT WT\n0 8 8 0\n1 12 11\n2 26 24 15\n3 17 14 9\n",
+     "a.txt:3: P1: 3 numbers where a row has 4 (ID ET TAT WT), so its 4 cells count as wrong\n"
+     "4 of 16 cells wrong\n"},
+    // The response: first start - AT, from the slices.
+    {"a_response_column", &roundrobin_report, "P AT BT CT TAT WT RT\n0 0 5 9 9 4 0\n1 1 3 8 7 4 2\n2 2 1 5 3 2 2\n",
+     "a.txt:3: P1: RT is first start - AT = 2 - 1 = 1, not 2\n"
+     "1 of 21 cells wrong\n"},
+    // Numbered from 1: said once, marked by the shift.
+    {"ids_from_1", &sjf_readme, "P1 0 8 8 8 0\nP2 1 4 12 11 7\nP3 2 9 26 24 15\nP4 3 5 18 15 10\n",
+     "a.txt:1: the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+     "process of one ID less (P1 as P0), and named so below\n"
+     "a.txt:4: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
+     "a.txt:4: P3: TAT is 14, not 15, and WT is 9, not 10: they follow from the wrong ET\n"
+     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n"},
+    // A P0 among them, or an ID past the count: no shift.
+    {"ids_from_1_with_a_0", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n4 3 5 17 14 9\n",
+     "a.txt:4: P4 is not in the report (its processes are P0 to P3)\n"
+     "a.txt:4: the table ends without a row for P3\n"
+     "6 of 24 cells wrong; 1 line too many\n"},
+    // Commas, Markdown, decimal commas, named averages.
+    {"comma_separated", &sjf_readme,
+     "ID,AT,BT,ET,TAT,WT\n0,0,8,8,8,0\n1, 1, 4, 12, 11, 7\n2,2,9,26,24,15\n3,3,5,17,14,9\navg,14.25,7.75\n",
+     "all 26 cells right\n"},
+    {"a_markdown_table", &sjf_readme,
+     "| ID | AT | BT | ET | TAT | WT |\n|----|:--:|----|----|-----|----|\n| P0 | 0 | 8 | 8 | 8 | 0 |\n"
+     "| P1 | 1 | 4 | 12 | 11 | 7 |\n| P2 | 2 | 9 | 26 | 24 | 15 |\n| P3 | 3 | 5 | 17 | 14 | 9 |\n"
+     "| avg | | | | 14,25 | 7,8 |\n",
+     "all 26 cells right\n"},
+    {"decimal_commas", &fcfs_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n15,1 8,75\n",
+     "a.txt:5: avg TAT is sum / count = 61 / 4 = 15.25, not 15,1 (15.3 to 1 decimal place)\n"
+     "1 of 26 cells wrong\n"},
+    {"named_averages", &fcfs_readme,
+     "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\nAvg WT = 8.75, Avg TAT = 15.5\n",
+     "a.txt:5: avg TAT is sum / count = 61 / 4 = 15.25, not 15.5 (15.3 to 1 decimal place)\n"
+     "1 of 26 cells wrong\n"},
+    {"named_averages_on_two_lines", &fcfs_readme,
+     "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\nAverage turnaround time: 15.25\n"
+     "Average waiting time: 8.6\n",
+     "a.txt:6: avg WT is sum / count = 35 / 4 = 8.75, not 8.6 (8.8 to 1 decimal place)\n"
+     "1 of 26 cells wrong\n"},
+    // A row that ends before the ID's column stands for no process, nor
+    // keeps the others from being numbered from 1.
+    {"a_row_too_short_for_its_id", &sjf_readme, "ET ID\n8 1\n12 2\n26 3\n17 4\n5\n",
+     "a.txt:2: the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+     "process of one ID less (P1 as P0), and named so below\n"
+     "a.txt:6: 1 numbers where a row has 2 (ET ID)\n"
+     "0 of 8 cells wrong; 1 line too many\n"},
     {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
@@ -262,7 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // Past the range of a double, above or below.
                     average_case{"1e309", 26, 3, false}, average_case{"-1e309", 10, 3, false},
                     average_case{"9e999999", 26, 3, false}, average_case{"1e-400", 0, 1, false},
-                    average_case{"0e-400", 0, 1, true}));
+                    average_case{"0e-400", 0, 1, true}, average_case{"0.0000", 0, 1, true}));
+
+// A value past a double's range, typed without an exponent, is not read as
+// 0: the least double above it, or infinity.
+TEST(schedcheck_answers, a_value_past_a_double_is_not_0)
+{
+    schedcheck::decimal small;
+    ASSERT_TRUE(schedcheck::parse_decimal("0." + std::string(400, '0') + "1", small));
+    EXPECT_FALSE(schedcheck::agrees(small, 0, 1));
+    schedcheck::decimal large;
+    ASSERT_TRUE(schedcheck::parse_decimal("000" + std::string(400, '9'), large));
+    EXPECT_TRUE(std::isinf(large.value));
+}
 
 TEST(schedcheck_answers, reads_what_a_hand_types)
 {
@@ -317,13 +412,29 @@ INSTANTIATE_TEST_SUITE_P(
                         "a.txt:1: \"P0\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
         unreadable_case{"too_large", "0 0 8 8 8 2147483648\n",
                         "a.txt:1: \"2147483648\" is too large (at most 2147483647)"},
-        unreadable_case{"a_header_of_other_names", "ID AT BT CT TAT WT\n",
-                        "a.txt:1: \"ID AT BT CT TAT WT\" is not the header line (ID AT BT ET TAT WT, or with PR after "
-                        "BT)"},
+        unreadable_case{"a_header_of_other_names", "ID AT BT XT TAT WT\n",
+                        "a.txt:1: \"XT\" in the header is not the name of a column (ID AT BT PR ET TAT WT RT, or a "
+                        "name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)"},
+        unreadable_case{"a_header_that_names_a_column_twice", "ID AT BT ET CT TAT WT\n",
+                        "a.txt:1: \"CT\" in the header names ET a second time"},
+        unreadable_case{"a_header_without_ids", "AT BT ET TAT WT\n",
+                        "a.txt:1: the header names no ID column, which the rows are matched by (ID AT BT PR ET TAT "
+                        "WT RT, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)"},
+        unreadable_case{"an_exponent", "avg 1e1 0e1\n",
+                        "a.txt:1: \"1e1\" is not a plain decimal (an average is written as 8.75 or 9)"},
+        unreadable_case{"past_a_double", "avg " + std::string(400, '9') + " 1\n",
+                        "a.txt:1: \"999999999999999999999999...\" is too large for an average"},
+        unreadable_case{"one_named_average", "0 0 8 8 8 0\nAverage turnaround time: 9\n",
+                        "a.txt:2: the average turnaround time is given, but not the average waiting time"},
+        unreadable_case{"a_number_without_a_name", "avg TAT 9 4\n",
+                        "a.txt:1: \"4\" follows no name of an average (TAT or WT)"},
+        unreadable_case{"an_average_response", "avg TAT 9 WT 4 RT 2\n",
+                        "a.txt:1: \"RT\": an average response time is not marked (the averages are avg TAT and avg "
+                        "WT)"},
         unreadable_case{"a_header_after_the_rows", "0 0 8 8 8 0\nID AT BT ET TAT WT\n",
                         "a.txt:2: \"ID\" is not a whole number (a row holds whole numbers only, the ID perhaps as P0)"},
-        unreadable_case{"an_average_with_a_comma", "avg 14,25 7.75\n",
-                        "a.txt:1: \"14,25\" is not a number (an average is written as 8.75 or 9)"},
+        unreadable_case{"an_average_with_a_comma", "avg 14,25,7.75\n",
+                        "a.txt:1: \"14,25,7.75\" is not a number (an average is written as 8.75 or 9)"},
         unreadable_case{"a_report_for_the_answers", sjf_readme,
                         "a.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])"},
         unreadable_case{"bytes_that_are_not_text", "0 0 8 8 8 \x01\n",
@@ -335,6 +446,39 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(schedcheck_answers, the_report_table_itself_is_right)
 {
     EXPECT_EQ(marked(fcfs_readme, fcfs_readme), "all 26 cells right\n");
+}
+
+} // namespace
+
+namespace {
+
+// --decimals N: the exact average rounded to N decimals, halves up, and
+// nothing else, whatever digits follow.
+TEST(schedcheck_averages, rounded_to_the_decimals_asked)
+{
+    struct rounding {
+        const char* typed;
+        std::int64_t sum, count;
+        int decimals;
+        bool right;
+    };
+    const rounding cases[] = {
+        {"8.67", 26, 3, 2, true},  {"8.670", 26, 3, 2, true},  {"8,67", 26, 3, 2, true},  {"8.7", 26, 3, 2, false},
+        {"8.66", 26, 3, 2, false}, {"8.667", 26, 3, 2, false}, {"9", 26, 3, 0, true},     {"8", 26, 3, 0, false},
+        {"14.3", 57, 4, 1, true},  {"14.2", 57, 4, 1, false},  {"15", 59, 4, 0, true},    {"14.75", 59, 4, 2, true},
+        {"0", 0, 3, 2, true},      {"0.00", 0, 3, 2, true},    {"-0.00", 0, 3, 2, false}, {"1.000001", 1, 1, 2, false},
+        {"nan", 0, 0, 2, true},    {"0", 0, 0, 2, false},      {"12.5", 25, 2, 1, true},  {"13", 25, 2, 0, true},
+        {"12", 25, 2, 0, false},
+    };
+    for (const rounding& c : cases) {
+        schedcheck::decimal typed;
+        std::string text = c.typed;
+        std::replace(text.begin(), text.end(), ',', '.');
+        ASSERT_TRUE(schedcheck::parse_decimal(text, typed)) << c.typed;
+        typed.text = c.typed;
+        EXPECT_EQ(schedcheck::rounded_right(typed, c.sum, c.count, c.decimals), c.right)
+            << c.typed << " for " << c.sum << " / " << c.count << " to " << c.decimals;
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace model {
@@ -121,6 +123,7 @@ whole distance(const signed_whole& a, const signed_whole& b)
 struct typed_decimal {
     bool nan = false;
     bool negative = false;
+    bool exponent = false; // written with one
     std::string digits; // without leading zeros; empty for zero
     std::int64_t unit = 0;
 };
@@ -164,7 +167,7 @@ std::optional<typed_decimal> decimal_of(std::string_view word)
     for (; i < word.size() && is_digit(word[i]); ++i)
         mantissa += word[i];
     std::int64_t fraction = 0;
-    if (i < word.size() && word[i] == '.')
+    if (i < word.size() && (word[i] == '.' || word[i] == ','))
         for (++i; i < word.size() && is_digit(word[i]); ++i, ++fraction)
             mantissa += word[i];
     if (mantissa.empty())
@@ -172,6 +175,7 @@ std::optional<typed_decimal> decimal_of(std::string_view word)
     std::int64_t exponent = 0;
     if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
         ++i;
+        d.exponent = true;
         bool below = false;
         if (i < word.size() && (word[i] == '+' || word[i] == '-'))
             below = word[i++] == '-';
@@ -243,9 +247,12 @@ struct row_line {
 struct averages_line {
     std::int64_t line = 0;
     std::vector<typed_decimal> values;
+    std::vector<std::int64_t> lines; // of each value
 };
 
 struct table {
+    std::vector<column> columns; // the header's, or none
+    std::int64_t header_line = 0;
     std::vector<row_line> rows;
     std::vector<averages_line> averages;
     std::int64_t lines = 0;
@@ -269,17 +276,69 @@ std::vector<std::string_view> words_of(std::string_view line)
     }
 }
 
+// The fields of a line of the table: apart by white space, the bars of a
+// Markdown table, commas, '=', ':' and ';'; a comma between two digits is a
+// decimal comma, and no separator, on a line of averages whose values are
+// apart.
+std::vector<std::string_view> fields_of(std::string_view line, bool decimal_commas)
+{
+    const auto apart = [&](std::size_t i) {
+        const char c = line[i];
+        if (c == ',')
+            return !(decimal_commas && i > 0 && i + 1 < line.size() && is_digit(line[i - 1]) && is_digit(line[i + 1]));
+        return is_space(c) || c == '|' || c == '=' || c == ':' || c == ';';
+    };
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && apart(i))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !apart(i))
+            ++i;
+        if (i > start)
+            fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
 bool is_averages_word(std::string_view word)
 {
-    while (!word.empty() && (word.back() == ':' || word.back() == '.'))
+    while (!word.empty() && (word.back() == ':' || word.back() == '.' || word.back() == ','))
         word.remove_suffix(1);
     const std::string name = lower(word);
     return name == "avg" || name == "average" || name == "averages";
 }
 
-table_fault whole_of(std::string_view word, bool first, std::int64_t& value)
+// A line of averages whose values are apart: "avg 8,67 3,33" or "8,67 3,33".
+bool decimal_commas(std::string_view line)
 {
-    if (first && !word.empty() && (word[0] == 'P' || word[0] == 'p'))
+    // Apart by white space and bars alone.
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && (is_space(line[i]) || line[i] == '|'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !is_space(line[i]) && line[i] != '|')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    if (words.size() < 2)
+        return false;
+    return is_averages_word(words[0].substr(0, words[0].find_first_of(",:"))) || words.size() == 2;
+}
+
+// A Markdown table's rule line, "|---|:--:|".
+bool is_rule_line(std::string_view line)
+{
+    return line.find('-') != std::string_view::npos && std::all_of(line.begin(), line.end(), [](char c) {
+               return is_space(c) || c == '|' || c == '-' || c == ':' || c == '+';
+           });
+}
+
+table_fault whole_of(std::string_view word, bool is_id, std::int64_t& value)
+{
+    if (is_id && !word.empty() && (word[0] == 'P' || word[0] == 'p'))
         word.remove_prefix(1);
     bool negative = false;
     if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
@@ -298,42 +357,164 @@ table_fault whole_of(std::string_view word, bool first, std::int64_t& value)
     return table_fault::none;
 }
 
-// The words of the header, in any case.
-bool is_header(const std::vector<std::string_view>& words)
+// The names the page gives each column, in lower case.
+std::optional<column> column_named(std::string_view word)
 {
-    std::string text;
-    for (const std::string_view word : words)
-        text += (text.empty() ? "" : " ") + lower(word);
-    return text == "id at bt et tat wt" || text == "id at bt pr et tat wt";
+    static const std::array<std::pair<std::string_view, column>, 28> names{{
+        {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
+        {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
+        {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
+        {"prio", column::pr},       {"et", column::et},          {"ct", column::et},      {"ft", column::et},
+        {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
+        {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
+        {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+    }};
+    const std::string name = lower(word);
+    for (const auto& [n, c] : names)
+        if (name == n)
+            return c;
+    return std::nullopt;
 }
 
-// One line with words, read into the table or refused.
-table_fault read_line(std::string_view line, std::int64_t number, bool first, table& t)
+// The header's columns in order; "time" after a name, "ID" after "Process"
+// and '_' between words are read past.
+table_fault read_header(const std::vector<std::string_view>& fields, table& t)
 {
-    const std::vector<std::string_view> words = words_of(line);
-    if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices:"))
-        return table_fault::a_report;
-    const bool named = is_averages_word(words[0]);
-    const bool averages = named || words.size() == 2;
-    const bool letters = std::all_of(words.begin(), words.end(), [](std::string_view word) {
-        return std::all_of(word.begin(), word.end(), is_letter);
-    });
-    if (first && !averages && letters)
-        return is_header(words) ? table_fault::none : table_fault::not_the_header;
-    if (averages) {
-        averages_line a{number, {}};
-        for (std::size_t i = named ? 1 : 0; i < words.size(); ++i) {
-            const std::optional<typed_decimal> value = decimal_of(words[i]);
-            if (!value)
-                return table_fault::not_a_number;
-            a.values.push_back(*value);
+    std::vector<std::string_view> words;
+    for (std::string_view field : fields)
+        while (!field.empty()) {
+            const std::size_t cut = field.find('_');
+            if (cut != 0)
+                words.push_back(field.substr(0, cut));
+            field.remove_prefix(cut == std::string_view::npos ? field.size() : cut + 1);
         }
-        t.averages.push_back(std::move(a));
+    std::string previous;
+    for (const std::string_view word : words) {
+        const std::string name = lower(word);
+        const bool past = !t.columns.empty() && (name == "time" || (name == "id" && previous == "process"));
+        previous = name;
+        if (past)
+            continue;
+        const std::optional<column> c = column_named(word);
+        if (!c || std::find(t.columns.begin(), t.columns.end(), *c) != t.columns.end())
+            return table_fault::not_the_header;
+        t.columns.push_back(*c);
+    }
+    if (std::find(t.columns.begin(), t.columns.end(), column::id) == t.columns.end())
+        return table_fault::not_the_header;
+    return table_fault::none;
+}
+
+// The named averages not yet paired: TAT's and WT's, with their lines.
+struct pending_averages {
+    std::array<std::optional<typed_decimal>, 2> values;
+    std::array<std::int64_t, 2> lines{};
+    std::int64_t first = 0; // the line of the first
+
+    table_fault flush(table& t, std::int64_t& fault_line)
+    {
+        if (!values[0] && !values[1])
+            return table_fault::none;
+        if (!values[0] || !values[1]) {
+            fault_line = first;
+            return table_fault::not_averages;
+        }
+        t.averages.push_back({std::min(lines[0], lines[1]), {*values[0], *values[1]}, {lines[0], lines[1]}});
+        *this = {};
         return table_fault::none;
     }
+};
+
+// An average's value, plain: no exponent, and within a double's range.
+table_fault average_of(std::string_view word, typed_decimal& into)
+{
+    const std::optional<typed_decimal> value = decimal_of(word);
+    if (!value)
+        return table_fault::not_a_number;
+    if (value->exponent)
+        return table_fault::not_plain;
+    std::string text(word);
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (!value->nan && std::isinf(std::strtod(text.c_str(), nullptr)))
+        return table_fault::too_large_average;
+    into = *value;
+    return table_fault::none;
+}
+
+// A line of averages, in order or by name.
+table_fault read_averages(const std::vector<std::string_view>& words, std::int64_t number, pending_averages& pending,
+                          table& t, std::int64_t& fault_line)
+{
+    averages_line plain{number, {}, {}};
+    int slot = -1;
+    bool named = false;
+    for (std::size_t i = is_averages_word(words[0]) ? 1 : 0; i < words.size(); ++i) {
+        const std::string w = lower(words[i]);
+        if (w == "rt" || w == "response")
+            return table_fault::not_averages;
+        if (w == "tat" || w == "turnaround" || w == "ta" || w == "wt" || w == "waiting" || w == "wait") {
+            named = true;
+            slot = w == "tat" || w == "turnaround" || w == "ta" ? 0 : 1;
+            continue;
+        }
+        if (w == "time" || w == "and" || is_averages_word(w))
+            continue;
+        typed_decimal value;
+        if (const table_fault f = average_of(words[i], value); f != table_fault::none)
+            return f;
+        if (!named) {
+            plain.values.push_back(value);
+            plain.lines.push_back(number);
+            continue;
+        }
+        if (slot < 0)
+            return table_fault::not_averages;
+        const auto at = static_cast<std::size_t>(slot);
+        if (pending.values[at])
+            if (const table_fault f = pending.flush(t, fault_line); f != table_fault::none)
+                return f;
+        if (!pending.values[0] && !pending.values[1])
+            pending.first = number;
+        pending.values[at] = value;
+        pending.lines[at] = number;
+        slot = -1;
+    }
+    if (named && !plain.values.empty())
+        return table_fault::not_averages;
+    if (!named)
+        t.averages.push_back(std::move(plain));
+    return table_fault::none;
+}
+
+bool a_number(std::string_view word)
+{
+    return decimal_of(word).has_value();
+}
+
+// One line with fields, read into the table or refused.
+table_fault read_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
+                      bool first, pending_averages& pending, table& t, std::int64_t& fault_line)
+{
+    fault_line = number;
+    if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
+        return table_fault::a_report;
+    const bool averages = is_averages_word(words[0]) ||
+        (words.size() == 2 && t.columns.size() != 2 && a_number(words[0]) && a_number(words[1]));
+    const bool letters = std::all_of(words.begin(), words.end(), [](std::string_view word) {
+        return std::all_of(word.begin(), word.end(), [](char c) { return is_letter(c) || c == '_'; });
+    });
+    if (first && !averages && letters) {
+        t.header_line = number;
+        return read_header(words, t);
+    }
+    if (averages)
+        return read_averages(words, number, pending, t, fault_line);
+    const std::size_t id_at = t.columns.empty()
+        ? 0
+        : static_cast<std::size_t>(std::find(t.columns.begin(), t.columns.end(), column::id) - t.columns.begin());
     row_line r{number, std::vector<std::int64_t>(words.size())};
     for (std::size_t i = 0; i < words.size(); ++i)
-        if (const table_fault f = whole_of(words[i], i == 0, r.fields[i]); f != table_fault::none)
+        if (const table_fault f = whole_of(words[i], i == id_at, r.fields[i]); f != table_fault::none)
             return f;
     t.rows.push_back(std::move(r));
     return table_fault::none;
@@ -343,28 +524,32 @@ table read_table(std::string_view text)
 {
     table t;
     bool seen = false;
+    pending_averages pending;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++t.lines;
-        if (words_of(line).empty())
+        const std::vector<std::string_view> words = fields_of(line, decimal_commas(line));
+        if (words.empty() || is_rule_line(line))
             continue;
         const bool first = !seen;
         seen = true;
-        t.fault = read_line(line, t.lines, first, t);
-        if (t.fault != table_fault::none) {
-            t.fault_line = t.lines;
+        t.fault = read_line(line, words, t.lines, first, pending, t, t.fault_line);
+        if (t.fault != table_fault::none)
             return t;
-        }
     }
+    t.fault = pending.flush(t, t.fault_line);
+    std::stable_sort(t.averages.begin(), t.averages.end(),
+                     [](const averages_line& a, const averages_line& b) { return a.line < b.line; });
     return t;
 }
 
-// The student's row of the table's length, by the report's columns.
+// The student's row of the table's length; a column the table does not
+// give holds the report's value.
 struct student_row {
     std::int64_t line = 0;
-    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0;
+    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
 };
 
 std::vector<column> columns_of(bool priorities)
@@ -380,25 +565,81 @@ struct marker {
     marking result;
     std::vector<std::optional<student_row>> rows;
     std::int64_t cells = 0;
+    std::vector<column> columns; // of a row, in order
+    std::size_t id_at = 0;
+    std::int64_t shift = 0;
 
-    marker(const exercise& r, const table& tt) : report(r), t(tt), rows(r.rows.size()) {}
+    marker(const exercise& r, const table& tt)
+        : report(r), t(tt), rows(r.rows.size()), columns(t.columns.empty() ? columns_of(r.priorities) : t.columns)
+    {
+        id_at = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column::id) - columns.begin());
+        for (const column c : columns)
+            if (c != column::pr || report.priorities)
+                result.marked.push_back(c);
+    }
+
+    // From the arrival to the first time on the processor.
+    std::int64_t response(std::size_t id) const
+    {
+        for (const exercise_run& run : report.runs)
+            if (run.id == static_cast<std::int32_t>(id))
+                return run.start - report.rows[id].at;
+        return -1 - std::int64_t{report.rows[id].at};
+    }
 
     void all_wrong(std::int32_t id, std::int64_t line)
     {
-        for (const column c : columns_of(report.priorities))
+        for (const column c : result.marked)
             result.wrong[{id, c}] = {false, line};
+    }
+
+    // Numbered from 1: no ID 0, and the highest the count of processes.
+    void place_columns()
+    {
+        const auto count = static_cast<std::int64_t>(report.rows.size());
+        if (!t.columns.empty() && !report.priorities &&
+            std::find(columns.begin(), columns.end(), column::pr) != columns.end())
+            result.notes.push_back(t.header_line);
+        if (count == 0 || t.rows.empty())
+            return;
+        std::int64_t highest = 0;
+        for (const row_line& r : t.rows) {
+            if (r.fields.size() <= id_at) // no ID to number
+                continue;
+            const std::int64_t id = r.fields[id_at];
+            if (id < 1 || id > count)
+                return;
+            highest = std::max(highest, id);
+        }
+        if (highest == count) {
+            shift = 1;
+            result.notes.push_back(t.rows.front().line);
+        }
+    }
+
+    student_row given(const row_line& r, std::size_t id) const
+    {
+        const exercise_row& p = report.rows[id];
+        const std::int64_t tat = std::int64_t{p.et} - p.at;
+        student_row g{r.line, p.at, p.bt, p.pr, p.et, tat, tat - p.bt, response(id)};
+        std::int64_t* const cells_of[] = {nullptr, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] != column::id)
+                *cells_of[static_cast<std::size_t>(columns[i])] = r.fields[i];
+        return g;
     }
 
     void place_rows()
     {
-        const std::size_t length = columns_of(report.priorities).size();
+        place_columns();
+        const std::size_t length = columns.size();
         const auto count = static_cast<std::int64_t>(report.rows.size());
         std::vector<bool> has_row(report.rows.size(), false);
         for (const bool right_length : {true, false})
             for (const row_line& r : t.rows) {
                 if ((r.fields.size() == length) != right_length)
                     continue;
-                const std::int64_t id = r.fields[0];
+                const std::int64_t id = r.fields.size() > id_at ? r.fields[id_at] - shift : -1;
                 if (id < 0 || id >= count || has_row[static_cast<std::size_t>(id)]) {
                     result.lines_too_many.push_back(r.line);
                     continue;
@@ -408,15 +649,12 @@ struct marker {
                     all_wrong(static_cast<std::int32_t>(id), r.line);
                     continue;
                 }
-                const auto& f = r.fields;
-                rows[static_cast<std::size_t>(id)] = report.priorities
-                    ? student_row{r.line, f[1], f[2], f[3], f[4], f[5], f[6]}
-                    : student_row{r.line, f[1], f[2], 0, f[3], f[4], f[5]};
+                rows[static_cast<std::size_t>(id)] = given(r, static_cast<std::size_t>(id));
             }
         for (std::size_t id = 0; id < has_row.size(); ++id)
             if (!has_row[id])
                 all_wrong(static_cast<std::int32_t>(id), t.lines);
-        cells += count * static_cast<std::int64_t>(length);
+        cells += count * static_cast<std::int64_t>(result.marked.size());
     }
 
     // The student's own start plus BT, in a report without slices. A wrong
@@ -462,6 +700,7 @@ struct marker {
         note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong), p.et, g.et);
         note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong), tat, g.tat);
         note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong), wt, g.wt);
+        note(column::rt, g.rt != response(id), false, response(id), g.rt);
     }
 
     void mark_average(const typed_decimal& typed, bool turnaround, std::int64_t line)
@@ -502,8 +741,8 @@ struct marker {
             result.wrong[{-1, column::avg_wt}] = {false, a.line};
             return;
         }
-        mark_average(a.values[0], true, a.line);
-        mark_average(a.values[1], false, a.line);
+        mark_average(a.values[0], true, a.lines[0]);
+        mark_average(a.values[1], false, a.lines[1]);
     }
 };
 
@@ -567,12 +806,13 @@ bool starts_with_count(std::string_view text, std::string_view after)
     return digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(after);
 }
 
-const std::array<std::pair<std::string_view, column>, 6> column_names{{{"AT", column::at},
+const std::array<std::pair<std::string_view, column>, 7> column_names{{{"AT", column::at},
                                                                        {"BT", column::bt},
                                                                        {"PR", column::pr},
                                                                        {"ET", column::et},
                                                                        {"TAT", column::tat},
-                                                                       {"WT", column::wt}}};
+                                                                       {"WT", column::wt},
+                                                                       {"RT", column::rt}}};
 
 // A whole number that ends a word of a mark, "21," or "22:".
 std::optional<std::int64_t> number_in(std::string_view word)
@@ -639,12 +879,19 @@ void named_cells(std::string_view text, std::int32_t id, std::int64_t line, mark
 }
 
 // One line of the marking, "text" at `line`.
-void read_mark(std::string_view text, std::int64_t line, bool priorities, marking& m)
+void read_mark(std::string_view text, std::int64_t line, const std::vector<column>& marked, marking& m)
 {
     std::string_view rest = text;
+    if (rest == "the report has no priorities, so the PR column is not marked" ||
+        rest ==
+            "the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
+            "process of one ID less (P1 as P0), and named so below") {
+        m.notes.push_back(line);
+        return;
+    }
     if (rest.starts_with("the table ends without a row for ")) {
         for (const std::int32_t id : names_in(rest.substr(33)))
-            for (const column c : columns_of(priorities))
+            for (const column c : marked)
                 if (!m.wrong.emplace(cell{id, c}, wrong_cell{false, line}).second)
                     m.strange.push_back("named twice: " + std::string(text));
         return;
@@ -674,7 +921,7 @@ void read_mark(std::string_view text, std::int64_t line, bool priorities, markin
     }
     rest.remove_prefix(2);
     if (starts_with_count(rest, " numbers where a row has ")) {
-        for (const column c : columns_of(priorities))
+        for (const column c : marked)
             m.wrong.emplace(cell{*id, c}, wrong_cell{false, line});
         return;
     }
@@ -692,7 +939,8 @@ std::string said(const wrong_cell& w)
 
 std::string cell_name(const cell& c)
 {
-    static constexpr std::array<const char*, 9> names{"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "avg TAT", "avg WT"};
+    static constexpr std::array<const char*, 10> names{"ID",  "AT", "BT", "PR",      "ET",
+                                                       "TAT", "WT", "RT", "avg TAT", "avg WT"};
     const std::string name = names[static_cast<std::size_t>(c.second)];
     return c.first < 0 ? name : "P" + std::to_string(c.first) + " " + name;
 }
@@ -741,7 +989,7 @@ marking mark(std::string_view answers, const exercise& report)
     return result;
 }
 
-marking read_marks(std::string_view printed, const std::string& title, bool priorities)
+marking read_marks(std::string_view printed, const std::string& title, const std::vector<column>& marked)
 {
     marking m;
     std::vector<std::string_view> lines;
@@ -774,7 +1022,7 @@ marking read_marks(std::string_view printed, const std::string& title, bool prio
         if (line < previous)
             m.strange.push_back("out of the table's order: " + std::string(text));
         previous = line;
-        read_mark(text, line, priorities, m);
+        read_mark(text, line, marked, m);
     }
     std::sort(m.lines_too_many.begin(), m.lines_too_many.end());
     return m;
@@ -793,8 +1041,20 @@ bool same_refusal(std::string_view message, const std::string& title, const mark
         return text.ends_with("\" is too large (at most 2147483647)");
     case table_fault::not_a_number:
         return text.ends_with("\" is not a number (an average is written as 8.75 or 9)");
+    case table_fault::not_plain:
+        return text.ends_with("\" is not a plain decimal (an average is written as 8.75 or 9)");
+    case table_fault::too_large_average:
+        return text.ends_with("\" is too large for an average");
+    case table_fault::not_averages:
+        return text.find("an average response time is not marked") != std::string_view::npos ||
+            text.ends_with(" follows no name of an average (TAT or WT)") ||
+            text.starts_with("the averages are given in order and by name on one line") ||
+            (text.starts_with("the average ") &&
+             text.find(" time is given, but not the average ") != std::string_view::npos);
     case table_fault::not_the_header:
-        return text.ends_with("\" is not the header line (ID AT BT ET TAT WT, or with PR after BT)");
+        return text.find("\" in the header is not the name of a column (") != std::string_view::npos ||
+            text.find("\" in the header names ") != std::string_view::npos ||
+            text.starts_with("the header names no ID column, which the rows are matched by (");
     case table_fault::a_report:
         return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
     case table_fault::none:
@@ -827,6 +1087,8 @@ std::string difference(const marking& want, const marking& got)
             text += " " + std::to_string(line);
         text += "\n";
     }
+    if (want.notes != got.notes)
+        text += "the notes differ\n";
     if (want.summary != got.summary)
         text += "the summary is \"" + want.summary + "\", not \"" + got.summary + "\"\n";
     return text;

@@ -8,31 +8,48 @@
 // The rules, in the order they are applied:
 //  1. The text is cut at each "\n" into lines, counted from 1; a last piece
 //     without its newline is a line, an empty one after the last newline is
-//     not. Words are separated by the C locale's white space. A line of no
-//     words is skipped.
-//  2. A line that starts with "Number of processes", or whose only word is
-//     "slices:", is a scheduler's report: the table is refused there.
-//  3. The first line with words, when all of its words are letters and it
-//     is not an averages line (rule 4; "avg nan nan" is one), is the
-//     header: "ID AT BT ET TAT WT" or "ID AT BT PR ET TAT WT" in any case,
-//     whatever the report's columns; other words are refused.
-//  4. A line whose first word is "avg", "average" or "averages" in any case,
-//     with any ':' or '.' after it, or a line of two words, is an averages
-//     line; each of its other words must be a decimal: a sign, digits with
-//     a point before, among or after them, and an exponent, or "nan" in
-//     any case after the sign.
-//  5. Any other line is a row; each word a whole number with a sign, the
-//     first perhaps after "P" or "p"; more than 32 bits is too large. A
-//     line's first bad word is the one refused.
+//     not. Fields are separated by the C locale's white space, '|', ',',
+//     '=', ':' and ';'; on a line whose words (apart by white space and
+//     bars) are two, or more after an "avg" word, a comma between two digits
+//     is a decimal comma instead. A line of no fields, or a Markdown rule
+//     line ("|---|:--:|"), is skipped.
+//  2. A line that starts with "Number of processes", or whose only field is
+//     "slices", is a scheduler's report: the table is refused there.
+//  3. The first line with fields, when all of them are letters and '_' and
+//     it is not an averages line (rule 4; "avg nan nan" is one), is the
+//     header: each word (words joined by '_' apart) one of the page's names
+//     of a column in any case, "time" after a name and "ID" after "Process"
+//     read past; it must name the ID column and no column twice.
+//  4. A line whose first field is "avg", "average" or "averages" in any
+//     case, with any '.' or ',' after it, or a line of two decimals when
+//     the header does not name two columns, is an averages line: its values
+//     in order, or each after the name of TAT or WT (the page's names of
+//     those columns; "time", "and" and the "avg" words are read past), the
+//     two perhaps on two lines. A value is a plain decimal: a sign, digits
+//     with a point or a decimal comma, or "nan"; an exponent, a value past a
+//     double's range, RT named, a value before any name, values in order and
+//     by name on one line, or one named average without the other are
+//     refused.
+//  5. Any other line is a row; each field a whole number with a sign, the
+//     ID perhaps after "P" or "p"; more than 32 bits is too large. A
+//     line's first bad field is the one refused.
 //
-// Then the marking, against the report's table (6 columns, or 7 with PR):
-//  - Each process has the cells of its row, and the table has two more, the
-//    averages, when it has an averages line. A row of the table's length
-//    stands for its process; a row of another length stands for a process
-//    that has no other row, with all its cells wrong. Rows of processes
-//    that the report lacks, second rows and later averages lines are lines
-//    too many. A process without a row has all its cells wrong, named at
-//    the table's last line.
+// Then the marking, against the columns the header places (without one, the
+// report's 6, or 7 with PR), of which all are marked but a PR column in a
+// report without priorities, which a note at the header names:
+//  - When no row's ID is 0 or less and the highest is the report's count of
+//    processes, the IDs are the report's plus 1, which a note at the first
+//    row says; a row too short to hold the ID has none.
+//  - Each process has the marked cells of its row, and the table has two
+//    more, the averages, when it has an averages line. A row of the table's
+//    length stands for its process; a row of another length stands for a
+//    process that has no other row, with all its cells wrong. Rows of
+//    processes that the report lacks, second rows and later averages lines
+//    are lines too many. A process without a row has all its cells wrong,
+//    named at the table's last line. A column the header leaves out holds
+//    the report's value, in the rules below too.
+//  - RT is the start of the process's first run, less its AT; a wrong RT
+//    is a reason of its own.
 //  - A cell is wrong when it differs from the report's. A wrong TAT follows
 //    when it is the student's ET - AT and the student's ET or AT is wrong; a
 //    wrong WT when it is the student's TAT - BT and the TAT or BT is wrong;
@@ -48,13 +65,13 @@
 //  - An average is right when it is within half a unit of its last digit,
 //    or of the sixth significant digit of the exact average rounded to six,
 //    of the exact average; for an empty batch only "nan" is right. Both are
-//    worked out exactly, not in doubles: "1e309" and "9e999999" are wrong
-//    for every average, "1e-400" is not the 0 of an average of 0, and a
-//    value half a unit and a hair from the average is wrong. ("0e1" is
-//    right for 3.33, a 0 in the tens.) How the marks quote the student's
-//    average is not modelled. A wrong average follows when every process
+//    worked out exactly, not in doubles: "0.000...1" past a double's range
+//    is not the 0 of an average of 0, and a value half a unit and a hair
+//    from the average is wrong. --decimals and how the marks quote the
+//    student's average are not modelled. A wrong average follows when every process
 //    has a row of the table's length, a cell of its column is wrong and it
-//    agrees so with the average of the student's column.
+//    agrees so with the average of the student's column. Each average is
+//    named at its own line.
 //  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
 //    2 when the table is refused.
 #pragma once
@@ -97,11 +114,14 @@ enum class table_fault {
     not_whole, // a field of a row
     too_large, // a field of a row, past 32 bits
     not_a_number, // an average
+    not_plain, // an average with an exponent
+    too_large_average, // past a double's range
+    not_averages, // named averages that do not pair, or name RT
     not_the_header,
     a_report,
 };
 
-enum class column { id, at, bt, pr, et, tat, wt, avg_tat, avg_wt };
+enum class column { id, at, bt, pr, et, tat, wt, rt, avg_tat, avg_wt };
 
 // The cell of a process, or of the averages (id -1).
 using cell = std::pair<std::int32_t, column>;
@@ -121,6 +141,8 @@ struct marking {
     std::int64_t fault_line = 0;
     std::map<cell, wrong_cell> wrong;
     std::vector<std::int64_t> lines_too_many; // in order
+    std::vector<column> marked; // the columns of a row that are marked, ID among them
+    std::vector<std::int64_t> notes; // the lines of the notes: PR not marked, IDs from 1
     std::string summary; // the last line of the output
     int status = 0;
     std::int64_t quiet = 0; // what --quiet prints
@@ -136,7 +158,7 @@ marking mark(std::string_view answers, const exercise& report);
 // Schedcheck's output for a table it read, "TITLE:LINE: text" lines and the
 // summary, read back: the cells each line names and whether they follow,
 // and the lines too many.
-marking read_marks(std::string_view printed, const std::string& title, bool priorities);
+marking read_marks(std::string_view printed, const std::string& title, const std::vector<column>& marked);
 
 // Whether a refusal of the table says what `want` says: "TITLE:LINE: ..."
 // at the model's line, with the words of the model's fault.
