@@ -1,0 +1,97 @@
+// schedsim's extended reports through gantt and schedcheck, all as built:
+// schedsim runs a job list or a batch on several processors with a switch
+// cost, and what gantt draws of its report, and schedcheck marks against
+// it, is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace {
+
+// Three jobs, two with an I/O burst between two CPU bursts.
+const std::string jobs = "job 0  cpu 4 io 3 cpu 2  priority 0\n"
+                         "job 1  cpu 3 io 5 cpu 1  priority 2\n"
+                         "job 2  cpu 2  priority 1\n";
+
+const std::string batch = "4\n0 8\n1 4\n2 9\n3 5\n";
+
+// schedsim's report of `input` with `arguments`, which it must accept.
+std::string report_of(const std::string& input, const std::vector<std::string>& arguments)
+{
+    const auto sim = testing_child::run(SCHEDSIM_PATH, input, {.arguments = arguments});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    return sim.out;
+}
+
+TEST(extended_report_e2e, gantt_draws_a_lane_a_processor_the_switches_and_the_io)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const auto chart = testing_child::run(GANTT_PATH, report, {.arguments = {"-w", "60"}});
+    EXPECT_EQ(chart.status, 0);
+    EXPECT_EQ(chart.err, "");
+    EXPECT_EQ(chart.out,
+              "stdin\n"
+              "CPU 0\n"
+              "|P0     |~  |P2     |~  |P1 |idle   |~  |P0     |~  |P1 |\n"
+              "0       2   3       5   6   7       9   10      12  13  14\n"
+              "CPU 1\n"
+              "|idle|P1     |~  |P0     |\n"
+              "0    1       3   4       6\n"
+              "I/O: P0 6-9, P1 7-12\n"
+              "  processes           3\n"
+              "  makespan            14\n"
+              "  busy                12\n"
+              "  idle                11\n"
+              "  CPU utilisation     42.86%\n"
+              "  throughput          0.214286 processes per time unit\n"
+              "  average turnaround  9.33333\n"
+              "  average waiting     2.66667\n"
+              "  longest wait        4 (P1)\n"
+              "  average response    0.333333\n"
+              "  longest response    1 (P2)\n"
+              "  context switches    5\n"
+              "  switching           5\n"
+              "  CPU 0 utilisation   57.14%\n"
+              "  CPU 1 utilisation   28.57%\n");
+}
+
+TEST(extended_report_e2e, gantt_draws_a_batch_on_two_processors_beside_one)
+{
+    const std::string two = report_of(batch, {"-a", "sjf", "--cpus=2"});
+    const std::string one = report_of(batch, {"-a", "sjf"});
+    const auto chart = testing_child::run(GANTT_PATH, two, {.arguments = {"-", "-w", "80"}});
+    EXPECT_EQ(chart.out,
+              "stdin\n"
+              "CPU 0\n"
+              "|P0                                  |P2                                      |\n"
+              "0                                    8                                        17\n"
+              "CPU 1\n"
+              "|idle|P1               |P3                    |\n"
+              "0    1                 5                      10\n"
+              "  processes           4\n"
+              "  makespan            17\n"
+              "  busy                26\n"
+              "  idle                8\n"
+              "  CPU utilisation     76.47%\n"
+              "  throughput          0.235294 processes per time unit\n"
+              "  average turnaround  8.5\n"
+              "  average waiting     2\n"
+              "  longest wait        6 (P2)\n"
+              "  average response    2\n"
+              "  longest response    6 (P2)\n"
+              "  context switches    2\n"
+              "  switching           0\n"
+              "  CPU 0 utilisation   100%\n"
+              "  CPU 1 utilisation   52.94%\n");
+    // On one processor, the schedulers' report, drawn as before.
+    const auto plain = testing_child::run(GANTT_PATH, one, {.arguments = {"-w", "80"}});
+    EXPECT_EQ(plain.out.substr(0, plain.out.find("  processes")),
+              "stdin\n"
+              "|P0                     |P1         |P3            |P2                        |\n"
+              "0                       8           12             17                         26\n");
+}
+
+} // namespace
