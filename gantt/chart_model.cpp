@@ -352,7 +352,21 @@ std::vector<report> lanes_of(const report& r)
         const std::int32_t at = r.processes[static_cast<std::size_t>(s.id)].at;
         lanes[static_cast<std::size_t>(s.cpu)].runs.push_back({s.start, s.end, id, at});
     }
+    // Each lane ends with its last slice, as a report's chart does.
+    for (report& lane : lanes)
+        lane.summary.makespan = lane.runs.empty() ? 0 : lane.runs.back().end;
     return lanes;
+}
+
+bool has_io(const report& r)
+{
+    return std::any_of(r.slices.begin(), r.slices.end(),
+                       [](const report_reader::sim_slice& s) { return s.kind == report_reader::slice_kind::io; });
+}
+
+std::size_t lanes_drawn(const report& r)
+{
+    return r.extended ? r.processors.size() + (has_io(r) ? 1 : 0) : 1;
 }
 
 std::string io_line(const report& r)

@@ -50,6 +50,11 @@ struct segment {
 // processor's runs and switches, in time order.
 std::vector<report> lanes_of(const report& r);
 
+// The lanes a report takes in the SVG chart: one, or for an extended
+// report one a processor, and one for the I/O when there is any.
+std::size_t lanes_drawn(const report& r);
+bool has_io(const report& r);
+
 // An extended report's I/O bursts in a line, "I/O: P0 6-9, P1 7-12", each
 // process's bursts in time order, the processes in id order; empty when
 // there are none.
