@@ -79,6 +79,52 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
     out += ']';
 }
 
+// An extended report's lanes, as the SVG chart draws them from its flat
+// lane `index` on: a processor each, named, and the I/O lane's bar last,
+// which has no name, for no process runs on it.
+std::string extended_lanes(const report& r, std::size_t index)
+{
+    std::string names;
+    std::string tops;
+    for (std::size_t lane = 0; lane < lanes_drawn(r); ++lane) {
+        if (lane > 0)
+            tops += ',';
+        tops += std::to_string(svg_layout::bar_top(index + lane));
+        if (lane >= r.processors.size())
+            continue;
+        if (lane > 0)
+            names += ',';
+        names += "\"CPU ";
+        names += std::to_string(lane);
+        names += '"';
+    }
+    return ",\"lanes\":[" + names + "],\"bar_top\":[" + tops + "],";
+}
+
+// An extended report's slices with their lane and kind, "run", "switch" or
+// "io", in order of their starts, as the script looks them up: an I/O burst
+// on the lane after the processors'.
+std::string extended_slices(const report& r)
+{
+    std::vector<report_reader::sim_slice> slices(r.slices.begin(), r.slices.end());
+    std::stable_sort(
+        slices.begin(), slices.end(),
+        [](const report_reader::sim_slice& a, const report_reader::sim_slice& b) { return a.start < b.start; });
+    std::string out = ",\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":[";
+    const auto io_lane = static_cast<std::int32_t>(r.processors.size());
+    bool first = true;
+    for (const report_reader::sim_slice& s : slices) {
+        if (!first)
+            out += ',';
+        first = false;
+        const bool io = s.kind == report_reader::slice_kind::io;
+        const char* kind = io ? "\"io\"" : s.kind == report_reader::slice_kind::run ? "\"run\"" : "\"switch\"";
+        out += std::to_string(s.id) + ',' + std::to_string(s.start) + ',' + std::to_string(s.end) + ',' +
+            std::to_string(io ? io_lane : s.cpu) + ',' + kind;
+    }
+    return out += "]";
+}
+
 // One report's schedule as the script reads it: each process's arrival,
 // burst and completion; the slices, a row of `slice_fields` each, flat;
 // the processors' lanes; and the events, which these reports do not have.
@@ -87,13 +133,18 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
 std::string report_data(const report& r, std::size_t index)
 {
     std::string out = "{\"title\":" + json_string(r.title);
-    out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
+    if (r.extended)
+        out += extended_lanes(r, index);
+    else
+        out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
     using report_reader::process;
     json_column(out, "at", r.processes, [](const process& p) { return p.at; });
     out += ',';
     json_column(out, "bt", r.processes, [](const process& p) { return p.bt; });
     out += ',';
     json_column(out, "et", r.processes, [](const process& p) { return p.et; });
+    if (r.extended)
+        return out += extended_slices(r) + ",\"events\":[]}";
     out += ",\"slice_fields\":[\"id\",\"start\",\"end\"],\"slices\":[";
     bool first = true;
     for (const run& slice : r.runs) {
@@ -110,15 +161,19 @@ std::string report_data(const report& r, std::size_t index)
 std::string page_data(std::span<const report> reports, std::int64_t end, double chart_width)
 {
     using namespace svg_layout;
-    const double axis_y = first_lane_top + static_cast<double>(reports.size()) * lane_height;
+    std::size_t lanes = 0;
+    for (const report& r : reports)
+        lanes += lanes_drawn(r);
+    const double axis_y = first_lane_top + static_cast<double>(lanes) * lane_height;
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
         ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
         ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
         ",\"bar_height\":" + std::to_string(bar_height) + ",\"reports\":[";
-    for (std::size_t i = 0; i < reports.size(); ++i) {
+    for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += report_data(reports[i], i);
+        out += report_data(reports[i], lane);
+        lane += lanes_drawn(reports[i]);
     }
     return out += "]}";
 }
@@ -351,6 +406,7 @@ tr.s0{color:#555}
 tr.s1{background:#fff4ce}
 tr.s2{background:#d4edda;font-weight:bold}
 tr.s3{background:#eee}
+tr.s4{background:#d7eef9}
 tr.pointed{background:#cfe3ff;outline:2px solid #000;outline-offset:-2px}
 .clock{transition:transform .25s ease-out}
 .clock line{stroke:#b71c1c;stroke-width:2}
@@ -374,7 +430,7 @@ const data = JSON.parse(document.getElementById("gantt-data").textContent);
 document.documentElement.classList.add("js");
 const NS = "http://www.w3.org/2000/svg";
 const svg = document.querySelector("#chart svg");
-const STATES = ["not arrived", "ready", "running", "done"];
+const STATES = ["not arrived", "ready", "running", "done", "in I/O"];
 const LISTED = 20; // names listed in a state's line before "and N more"
 const reduced = window.matchMedia("(prefers-reduced-motion: reduce)");
 const x = t => data.x0 + t * data.scale;
@@ -434,7 +490,12 @@ function stateOf(R, p, t) {
     if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
   }
   const last = lo > R.first[p] ? R.own[lo - 1] : -1;
-  if (last >= 0 && t < R.end[last]) { slice = last; return 2; }
+  if (last >= 0 && t < R.end[last]) {
+    // Through its switch a process is still ready; in I/O, neither.
+    if (R.kind[last] === "io") return 4;
+    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
+    slice = last; return 2;
+  }
   since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
   return 1;
 }

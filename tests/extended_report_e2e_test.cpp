@@ -94,4 +94,24 @@ TEST(extended_report_e2e, gantt_draws_a_batch_on_two_processors_beside_one)
               "0                       8           12             17                         26\n");
 }
 
+// The page's data: the lanes a processor with the I/O lane's bar after
+// them, and the slices in order of their starts with their lane and kind.
+TEST(extended_report_e2e, gantt_html_gives_its_script_the_lanes_and_kinds)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const auto page = testing_child::run(GANTT_PATH, report, {.arguments = {"--html"}});
+    EXPECT_EQ(page.status, 0) << page.err;
+    const std::size_t from = page.out.find("\"reports\":[");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = page.out.find("]}]}", from);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.out.substr(from, to + 4 - from),
+              "\"reports\":[{\"title\":\"stdin\",\"lanes\":[\"CPU 0\",\"CPU 1\"],"
+              "\"bar_top\":[62.000000,172.000000,282.000000],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":[12,14,5],"
+              "\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":["
+              "0,0,2,0,\"run\",1,1,3,1,\"run\",2,2,3,0,\"switch\",0,3,4,1,\"switch\",2,3,5,0,\"run\","
+              "0,4,6,1,\"run\",1,5,6,0,\"switch\",1,6,7,0,\"run\",0,6,9,2,\"io\",1,7,12,2,\"io\","
+              "0,9,10,0,\"switch\",0,10,12,0,\"run\",1,12,13,0,\"switch\",1,13,14,0,\"run\"],\"events\":[]}]}");
+}
+
 } // namespace
