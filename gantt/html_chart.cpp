@@ -15,6 +15,8 @@ namespace {
 // The page's style and script, below.
 extern const char* const page_style;
 extern const char* const page_script;
+extern const char* const extended_style;
+extern const char* const extended_script;
 
 // Escapes what HTML gives a meaning to, in text or in an attribute's value.
 std::string html_escaped(std::string_view text)
@@ -304,15 +306,25 @@ std::string comparison_table(const comparison_model& compared)
     return out + "</tbody>\n</table>\n</section>\n";
 }
 
+// The page's script; with an extended report, its additions before the
+// first step is shown, inside the script's function.
+std::string script_of(bool extended)
+{
+    std::string script(page_script);
+    if (extended)
+        script.insert(script.rfind("show(0);"), extended_script);
+    return script;
+}
+
 // The page's head: no connection allowed, the style inline.
-std::string head()
+std::string head(bool extended)
 {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>Gantt chart</title>\n<style>") +
-        page_style + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
+        page_style + (extended ? extended_style : "") + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
 }
 
 std::int64_t most_processes(std::span<const report> reports)
@@ -344,7 +356,8 @@ std::string html_page(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
     const bool steps = stepped(reports);
-    std::string out = head();
+    const bool extended = std::any_of(reports.begin(), reports.end(), [](const report& r) { return r.extended; });
+    std::string out = head(extended);
     out += notes(reports, steps);
     if (steps)
         out += controls();
@@ -358,11 +371,37 @@ std::string html_page(std::span<const report> reports, double chart_width)
         out += comparison_table(*model.compared);
     if (steps)
         out += "<script type=\"application/json\" id=\"gantt-data\">" + page_data(reports, model.end, chart_width) +
-            "</script>\n<script>" + page_script + "</script>\n";
+            "</script>\n<script>" + script_of(extended) + "</script>\n";
     return out + "</body>\n</html>\n";
 }
 
 namespace {
+
+// What a page with an extended report adds to the style and the script:
+// a row's colour for a process in I/O, and the state of a process in the
+// slices of every kind. The later declaration of `stateOf` is the one the
+// script calls.
+const char* const extended_style = "tr.s4{background:#d7eef9}\n";
+const char* const extended_script = R"js(STATES.push("in I/O");
+function stateOf(R, p, t) {
+  if (t < R.r.at[p]) return 0;
+  if (t >= R.r.et[p]) return 3;
+  let lo = R.first[p], hi = R.first[p + 1];
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
+  }
+  const last = lo > R.first[p] ? R.own[lo - 1] : -1;
+  if (last >= 0 && t < R.end[last]) {
+    // Through its switch a process is still ready; in I/O, neither.
+    if (R.kind[last] === "io") return 4;
+    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
+    slice = last; return 2;
+  }
+  since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
+  return 1;
+}
+)js";
 
 const char* const page_style = R"css(
 body{font-family:sans-serif;color:#1a1a1a;background:#fff;margin:1em}
@@ -406,7 +445,6 @@ tr.s0{color:#555}
 tr.s1{background:#fff4ce}
 tr.s2{background:#d4edda;font-weight:bold}
 tr.s3{background:#eee}
-tr.s4{background:#d7eef9}
 tr.pointed{background:#cfe3ff;outline:2px solid #000;outline-offset:-2px}
 .clock{transition:transform .25s ease-out}
 .clock line{stroke:#b71c1c;stroke-width:2}
@@ -430,7 +468,7 @@ const data = JSON.parse(document.getElementById("gantt-data").textContent);
 document.documentElement.classList.add("js");
 const NS = "http://www.w3.org/2000/svg";
 const svg = document.querySelector("#chart svg");
-const STATES = ["not arrived", "ready", "running", "done", "in I/O"];
+const STATES = ["not arrived", "ready", "running", "done"];
 const LISTED = 20; // names listed in a state's line before "and N more"
 const reduced = window.matchMedia("(prefers-reduced-motion: reduce)");
 const x = t => data.x0 + t * data.scale;
@@ -490,12 +528,7 @@ function stateOf(R, p, t) {
     if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
   }
   const last = lo > R.first[p] ? R.own[lo - 1] : -1;
-  if (last >= 0 && t < R.end[last]) {
-    // Through its switch a process is still ready; in I/O, neither.
-    if (R.kind[last] === "io") return 4;
-    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
-    slice = last; return 2;
-  }
+  if (last >= 0 && t < R.end[last]) { slice = last; return 2; }
   since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
   return 1;
 }

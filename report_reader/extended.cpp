@@ -172,6 +172,8 @@ private:
         state.last_end = s.end;
         state.last_line = in_.lines().number();
         result_.slices.push_back(s);
+        if (s.kind == slice_kind::run)
+            result_.runs.push_back({s.start, s.end, s.id, p.at});
     }
 
     void add_io(const sim_slice& s, process_state& state, const std::string& what)

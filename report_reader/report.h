@@ -99,6 +99,8 @@ struct report {
     // of more slices than it has processes (and than a chart could label),
     // the busy stretches, which give the busy time of any stretch of time
     // exactly in memory that follows the idle gaps rather than the slices.
+    // An extended report's are its run slices, every one, in the order of
+    // their ends, the processors' runs interleaved.
     memory::large_vector<run> runs;
     bool each_process_shown = true; // false when `runs` are busy stretches
     figures summary;

@@ -4,6 +4,7 @@
 // it, is compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,33 @@ TEST(extended_report_e2e, gantt_html_gives_its_script_the_lanes_and_kinds)
               "0,0,2,0,\"run\",1,1,3,1,\"run\",2,2,3,0,\"switch\",0,3,4,1,\"switch\",2,3,5,0,\"run\","
               "0,4,6,1,\"run\",1,5,6,0,\"switch\",1,6,7,0,\"run\",0,6,9,2,\"io\",1,7,12,2,\"io\","
               "0,9,10,0,\"switch\",0,10,12,0,\"run\",1,12,13,0,\"switch\",1,13,14,0,\"run\"],\"events\":[]}]}");
+}
+
+// schedcheck marks a table against a job list's report: WT by the
+// report's rule, TAT - BT - IO - IOW, a WT that is TAT - BT told so; a
+// wrong ET named by its last slice, and what follows from it.
+TEST(extended_report_e2e, schedcheck_marks_against_a_job_lists_report)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const std::string answers = testing::TempDir() + "extended_answers.txt";
+    std::ofstream(answers) << "ID AT BT PR ET TAT WT\n0 0 6 0 12 12 6\n1 1 4 2 13 12 4\n2 2 2 1 5 3 1\navg 9.33 2.67\n";
+    const auto marked = testing_child::run(SCHEDCHECK_PATH, report, {.arguments = {answers}});
+    EXPECT_EQ(marked.status, 1);
+    EXPECT_EQ(marked.err, "");
+    EXPECT_EQ(marked.out,
+              answers + ":2: P0: WT is TAT - BT - IO - IOW = 12 - 6 - 3 - 0 = 3, not 6\n" + answers +
+                  ":3: P1: ET is 14, not 13: the end of its last slice, 13 to 14\n" + answers +
+                  ":3: P1: TAT is 13, not 12: it follows from the wrong ET\n"
+                  "3 of 23 cells wrong, 1 of them following from an earlier wrong cell\n");
+    std::ofstream(answers) << "ID AT BT PR ET TAT WT\n0 0 6 0 12 12 3\n1 1 4 2 14 13 4\n2 2 2 1 5 3 1\n";
+    const auto right = testing_child::run(SCHEDCHECK_PATH, report, {.arguments = {answers}});
+    EXPECT_EQ(right.status, 0);
+    EXPECT_EQ(right.out, "all 21 cells right (no averages given)\n");
+    // A batch on two processors: the schedulers' columns, marked as ever.
+    const std::string two = report_of(batch, {"-a", "sjf", "--cpus=2"});
+    std::ofstream(answers) << "0 0 8 8 8 0\n1 1 4 5 4 0\n2 2 9 17 15 7\n3 3 5 10 7 2\n";
+    const auto batch_marked = testing_child::run(SCHEDCHECK_PATH, two, {.arguments = {answers}});
+    EXPECT_EQ(batch_marked.out, answers + ":3: P2: WT is TAT - BT = 15 - 9 = 6, not 7\n1 of 24 cells wrong\n");
 }
 
 } // namespace
