@@ -258,10 +258,38 @@ void draw(const report_reader::report& r, std::string_view text)
     check_svg(gantt::svg_chart(both), text);
 }
 
+// schedsim's extended report, which the model does not know: its
+// header lines in the text. Such a text is read, and drawn when it is
+// accepted, for the faults that sanitizers see, without the model.
+bool extended_shape(std::string_view text)
+{
+    return text.find("ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW") != std::string_view::npos ||
+        text.find("ID\tSTART\tEND\tCPU\tKIND") != std::string_view::npos;
+}
+
+void check_extended(std::string_view text)
+{
+    std::optional<report_reader::report> got;
+    try {
+        got = report_reader::read_report(text, title);
+    } catch (const message::failure& problem) {
+        named_line(problem.what(), text);
+        return;
+    }
+    const int width = 20 + static_cast<int>(text.size() % 200);
+    gantt::text_chart({&*got, 1}, width);
+    gantt::text_chart({&*got, 1}, width, gantt::text_form::compact);
+    gantt::svg_chart({&*got, 1});
+}
+
 // The reader against the model on `text`; a report both accept is drawn
 // when `drawn`.
 void check(std::string_view text, bool drawn)
 {
+    if (extended_shape(text)) {
+        check_extended(text);
+        return;
+    }
     const model::report_reading want = model::read_report(text);
     std::optional<report_reader::report> got;
     std::int64_t got_line = 0;

@@ -111,6 +111,8 @@ std::string label(const segment& s)
 {
     if (s.idle())
         return "idle";
+    if (s.switching())
+        return "~";
     return s.busy_stretch() ? "busy" : process_name(s.id);
 }
 
@@ -389,12 +391,81 @@ comparison_model compared_of(std::span<const report> reports)
     return compared;
 }
 
+std::vector<report> lanes_of(const report& r)
+{
+    std::vector<report> lanes(r.processors.size());
+    for (std::size_t cpu = 0; cpu < lanes.size(); ++cpu) {
+        lanes[cpu].title = "CPU " + std::to_string(cpu);
+        lanes[cpu].summary.makespan = r.summary.makespan;
+        lanes[cpu].summary.processes = r.summary.processes;
+        lanes[cpu].sliced = true;
+    }
+    for (const report_reader::sim_slice& s : r.slices) {
+        if (s.kind == report_reader::slice_kind::io)
+            continue;
+        const std::int32_t id = s.kind == report_reader::slice_kind::run ? s.id : switch_to(s.id);
+        const std::int32_t at = r.processes[static_cast<std::size_t>(s.id)].at;
+        lanes[static_cast<std::size_t>(s.cpu)].runs.push_back({s.start, s.end, id, at});
+    }
+    // Each lane ends with its last slice, as a report's chart does.
+    for (report& lane : lanes)
+        lane.summary.makespan = lane.runs.empty() ? 0 : lane.runs.back().end;
+    return lanes;
+}
+
+bool has_io(const report& r)
+{
+    return std::any_of(r.slices.begin(), r.slices.end(),
+                       [](const report_reader::sim_slice& s) { return s.kind == report_reader::slice_kind::io; });
+}
+
+std::size_t lanes_drawn(const report& r)
+{
+    return r.extended ? r.processors.size() + (has_io(r) ? 1 : 0) : 1;
+}
+
+std::string io_line(const report& r)
+{
+    std::vector<std::vector<std::string>> bursts(r.processes.size());
+    bool any = false;
+    for (const report_reader::sim_slice& s : r.slices)
+        if (s.kind == report_reader::slice_kind::io) {
+            bursts[static_cast<std::size_t>(s.id)].push_back(std::to_string(s.start) + "-" + std::to_string(s.end));
+            any = true;
+        }
+    if (!any)
+        return {};
+    std::string line = "I/O:";
+    const char* between = " ";
+    for (std::size_t id = 0; id < bursts.size(); ++id)
+        for (const std::string& b : bursts[id]) {
+            line += between + process_name(static_cast<std::int32_t>(id)) + " " + b;
+            between = ", ";
+        }
+    return line;
+}
+
+std::vector<figure_line> processor_lines(const report& r)
+{
+    std::vector<figure_line> lines;
+    lines.push_back({"switching", integer(r.summary.switching)});
+    for (std::size_t cpu = 0; cpu < r.processors.size(); ++cpu)
+        lines.push_back(
+            {"CPU " + std::to_string(cpu) + " utilisation", or_undefined(r.processors[cpu].utilisation, percent)});
+    return lines;
+}
+
 chart_model model_of(std::span<const report> reports)
 {
     chart_model model;
     model.end = shared_end(reports);
-    for (const report& r : reports)
+    for (const report& r : reports) {
         model.charted.push_back({&r, summary_lines(r.summary)});
+        if (r.extended) {
+            std::vector<figure_line> more = processor_lines(r);
+            model.charted.back().figures.insert(model.charted.back().figures.end(), more.begin(), more.end());
+        }
+    }
     if (reports.size() > 1)
         model.compared = compared_of(reports);
     return model;

@@ -25,16 +25,40 @@ using report_reader::process_name;
 using report_reader::report;
 using report_reader::run;
 
+// On a processor's lane of an extended report, the id of a run that is
+// the processor switching to process `id`: below every other id.
+inline std::int32_t switch_to(std::int32_t id)
+{
+    return -3 - id;
+}
+
 // A stretch of time from `start` to `end`: process `id` running, the
-// processor idle when `id` is -1, or busy with processes not told apart
-// when it is `busy_stretch`.
+// processor idle when `id` is -1, busy with processes not told apart
+// when it is `busy_stretch`, or switching to a process (`switch_to`).
 struct segment {
     std::int64_t start;
     std::int64_t end;
     std::int32_t id;
     bool idle() const { return id == -1; }
     bool busy_stretch() const { return id == gantt::busy_stretch; }
+    bool switching() const { return id <= -3; }
 };
+
+// An extended report's lanes, a processor each, as reports of their own
+// that the writers draw as they draw a report of one processor: the
+// title "CPU n", the report's makespan and count, and as runs that
+// processor's runs and switches, in time order.
+std::vector<report> lanes_of(const report& r);
+
+// The lanes a report takes in the SVG chart: one, or for an extended
+// report one a processor, and one for the I/O when there is any.
+std::size_t lanes_drawn(const report& r);
+bool has_io(const report& r);
+
+// An extended report's I/O bursts in a line, "I/O: P0 6-9, P1 7-12", each
+// process's bursts in time order, the processes in id order; empty when
+// there are none.
+std::string io_line(const report& r);
 
 // Calls `visit` with every segment of the schedule in time order, from time
 // 0 to the last completion, an idle segment for each gap.
@@ -50,7 +74,7 @@ void for_each_segment(const report& r, Visit&& visit)
     }
 }
 
-// "P<id>", "idle", or "busy".
+// "P<id>", "idle", "busy", or "~" for a switch.
 std::string label(const segment& s);
 
 // The latest completion over all reports: the end of the shared time scale.
@@ -81,6 +105,11 @@ std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins);
 template <class Visit>
 void for_each_wait(const report& r, Visit&& visit)
 {
+    if (r.jobs) {
+        for (std::size_t id = 0; id < r.processes.size(); ++id)
+            visit(std::int64_t{report_reader::waiting_time(r, id)});
+        return;
+    }
     for (const process& p : r.processes)
         visit(std::int64_t{p.wt()});
 }
@@ -104,6 +133,10 @@ struct figure_line {
     std::string value;
 };
 std::vector<figure_line> summary_lines(const figures& f);
+
+// An extended report's figures past those: the time switching, and each
+// processor's utilisation.
+std::vector<figure_line> processor_lines(const report& r);
 
 // The longest wait and who had it, "t (Pi)"; "-" for an empty batch.
 std::string longest_wait(const figures& f);

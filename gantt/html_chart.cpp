@@ -15,6 +15,8 @@ namespace {
 // The page's style and script, below.
 extern const char* const page_style;
 extern const char* const page_script;
+extern const char* const extended_style;
+extern const char* const extended_script;
 
 // Escapes what HTML gives a meaning to, in text or in an attribute's value.
 std::string html_escaped(std::string_view text)
@@ -79,6 +81,52 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
     out += ']';
 }
 
+// An extended report's lanes, as the SVG chart draws them from its flat
+// lane `index` on: a processor each, named, and the I/O lane's bar last,
+// which has no name, for no process runs on it.
+std::string extended_lanes(const report& r, std::size_t index)
+{
+    std::string names;
+    std::string tops;
+    for (std::size_t lane = 0; lane < lanes_drawn(r); ++lane) {
+        if (lane > 0)
+            tops += ',';
+        tops += std::to_string(svg_layout::bar_top(index + lane));
+        if (lane >= r.processors.size())
+            continue;
+        if (lane > 0)
+            names += ',';
+        names += "\"CPU ";
+        names += std::to_string(lane);
+        names += '"';
+    }
+    return ",\"lanes\":[" + names + "],\"bar_top\":[" + tops + "],";
+}
+
+// An extended report's slices with their lane and kind, "run", "switch" or
+// "io", in order of their starts, as the script looks them up: an I/O burst
+// on the lane after the processors'.
+std::string extended_slices(const report& r)
+{
+    std::vector<report_reader::sim_slice> slices(r.slices.begin(), r.slices.end());
+    std::stable_sort(
+        slices.begin(), slices.end(),
+        [](const report_reader::sim_slice& a, const report_reader::sim_slice& b) { return a.start < b.start; });
+    std::string out = ",\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":[";
+    const auto io_lane = static_cast<std::int32_t>(r.processors.size());
+    bool first = true;
+    for (const report_reader::sim_slice& s : slices) {
+        if (!first)
+            out += ',';
+        first = false;
+        const bool io = s.kind == report_reader::slice_kind::io;
+        const char* kind = io ? "\"io\"" : s.kind == report_reader::slice_kind::run ? "\"run\"" : "\"switch\"";
+        out += std::to_string(s.id) + ',' + std::to_string(s.start) + ',' + std::to_string(s.end) + ',' +
+            std::to_string(io ? io_lane : s.cpu) + ',' + kind;
+    }
+    return out += "]";
+}
+
 // One report's schedule as the script reads it: each process's arrival,
 // burst and completion; the slices, a row of `slice_fields` each, flat;
 // the processors' lanes; and the events, which these reports do not have.
@@ -87,13 +135,18 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
 std::string report_data(const report& r, std::size_t index)
 {
     std::string out = "{\"title\":" + json_string(r.title);
-    out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
+    if (r.extended)
+        out += extended_lanes(r, index);
+    else
+        out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
     using report_reader::process;
     json_column(out, "at", r.processes, [](const process& p) { return p.at; });
     out += ',';
     json_column(out, "bt", r.processes, [](const process& p) { return p.bt; });
     out += ',';
     json_column(out, "et", r.processes, [](const process& p) { return p.et; });
+    if (r.extended)
+        return out += extended_slices(r) + ",\"events\":[]}";
     out += ",\"slice_fields\":[\"id\",\"start\",\"end\"],\"slices\":[";
     bool first = true;
     for (const run& slice : r.runs) {
@@ -110,15 +163,19 @@ std::string report_data(const report& r, std::size_t index)
 std::string page_data(std::span<const report> reports, std::int64_t end, double chart_width)
 {
     using namespace svg_layout;
-    const double axis_y = first_lane_top + static_cast<double>(reports.size()) * lane_height;
+    std::size_t lanes = 0;
+    for (const report& r : reports)
+        lanes += lanes_drawn(r);
+    const double axis_y = first_lane_top + static_cast<double>(lanes) * lane_height;
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
         ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
         ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
         ",\"bar_height\":" + std::to_string(bar_height) + ",\"reports\":[";
-    for (std::size_t i = 0; i < reports.size(); ++i) {
+    for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += report_data(reports[i], i);
+        out += report_data(reports[i], lane);
+        lane += lanes_drawn(reports[i]);
     }
     return out += "]}";
 }
@@ -249,15 +306,25 @@ std::string comparison_table(const comparison_model& compared)
     return out + "</tbody>\n</table>\n</section>\n";
 }
 
+// The page's script; with an extended report, its additions before the
+// first step is shown, inside the script's function.
+std::string script_of(bool extended)
+{
+    std::string script(page_script);
+    if (extended)
+        script.insert(script.rfind("show(0);"), extended_script);
+    return script;
+}
+
 // The page's head: no connection allowed, the style inline.
-std::string head()
+std::string head(bool extended)
 {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>Gantt chart</title>\n<style>") +
-        page_style + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
+        page_style + (extended ? extended_style : "") + "</style>\n</head>\n<body>\n<h1>Gantt chart</h1>\n";
 }
 
 std::int64_t most_processes(std::span<const report> reports)
@@ -289,7 +356,8 @@ std::string html_page(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
     const bool steps = stepped(reports);
-    std::string out = head();
+    const bool extended = std::any_of(reports.begin(), reports.end(), [](const report& r) { return r.extended; });
+    std::string out = head(extended);
     out += notes(reports, steps);
     if (steps)
         out += controls();
@@ -303,11 +371,37 @@ std::string html_page(std::span<const report> reports, double chart_width)
         out += comparison_table(*model.compared);
     if (steps)
         out += "<script type=\"application/json\" id=\"gantt-data\">" + page_data(reports, model.end, chart_width) +
-            "</script>\n<script>" + page_script + "</script>\n";
+            "</script>\n<script>" + script_of(extended) + "</script>\n";
     return out + "</body>\n</html>\n";
 }
 
 namespace {
+
+// What a page with an extended report adds to the style and the script:
+// a row's colour for a process in I/O, and the state of a process in the
+// slices of every kind. The later declaration of `stateOf` is the one the
+// script calls.
+const char* const extended_style = "tr.s4{background:#d7eef9}\n";
+const char* const extended_script = R"js(STATES.push("in I/O");
+function stateOf(R, p, t) {
+  if (t < R.r.at[p]) return 0;
+  if (t >= R.r.et[p]) return 3;
+  let lo = R.first[p], hi = R.first[p + 1];
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (R.start[R.own[mid]] <= t) lo = mid + 1; else hi = mid;
+  }
+  const last = lo > R.first[p] ? R.own[lo - 1] : -1;
+  if (last >= 0 && t < R.end[last]) {
+    // Through its switch a process is still ready; in I/O, neither.
+    if (R.kind[last] === "io") return 4;
+    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
+    slice = last; return 2;
+  }
+  since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
+  return 1;
+}
+)js";
 
 const char* const page_style = R"css(
 body{font-family:sans-serif;color:#1a1a1a;background:#fff;margin:1em}

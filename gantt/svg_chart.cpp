@@ -20,6 +20,8 @@ namespace {
 using namespace svg_layout;
 
 constexpr const char* idle_fill = "url(#idle)";
+constexpr const char* switch_fill = "url(#switch)";
+constexpr const char* io_colour = "#00695c"; // of the I/O bursts, 6.5:1 on white
 constexpr const char* merged_colour = "#37474f";
 constexpr double least_opacity = 0.15; // of merged segments, however little busy
 constexpr double text_baseline = 4; // below the middle of a line of text
@@ -160,6 +162,8 @@ double half_width(std::int64_t time)
 // What a segment's rectangle says when pointed at: "P3: 10 to 14".
 std::string title_of(const segment& s)
 {
+    if (s.switching())
+        return "switch to " + process_name(-3 - s.id) + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
     return label(s) + ": " + std::to_string(s.start) + " to " + std::to_string(s.end);
 }
 
@@ -167,6 +171,8 @@ std::string title_of(const segment& s)
 // the waits' section.
 struct shown {
     bool idle = false; // a hatched idle stretch
+    bool switching = false; // a processor's switch, cross-hatched
+    bool io = false; // an I/O burst
     bool merged = false; // a rectangle of processes not told apart
     // The processes that have a rectangle in their colour, and whether one
     // of those rectangles is too narrow for the process's name.
@@ -242,10 +248,16 @@ struct bar_canvas {
     {
         const double left = x(s.start);
         const double width = x(s.end) - left;
-        const std::string fill = s.idle() ? idle_fill : s.busy_stretch() ? merged_colour : process_colour(s.id);
+        const std::string fill = s.idle() ? idle_fill
+            : s.switching()               ? switch_fill
+            : s.busy_stretch()            ? merged_colour
+                                          : process_colour(s.id);
         seen.idle = seen.idle || s.idle();
+        seen.switching = seen.switching || s.switching();
         seen.merged = seen.merged || s.busy_stretch();
         rect(left, width, fill, title_of(s));
+        if (s.switching())
+            return;
         const bool named = text(left, width, label(s), fill);
         if (!s.idle() && !s.busy_stretch())
             seen.process(s.id, named);
@@ -282,7 +294,7 @@ struct merged {
         }
         if (pieces++ == 0)
             first = s.id;
-        one_process = one_process && s.id == first && !s.busy_stretch();
+        one_process = one_process && s.id == first && !s.busy_stretch() && !s.switching();
         stretches = stretches || s.busy_stretch();
         busy += s.end - s.start;
     }
@@ -442,9 +454,50 @@ double draw_lane(std::string& out, const charted_report& charted, std::size_t in
     return std::max(reach, draw_figures(out, charted.figures, bar.top));
 }
 
+// An extended report's I/O lane at flat index `index`: its title, and in
+// its bar a row a process that does I/O, its bursts as rectangles, each
+// row named at its left. Returns the right-most pixel its text reaches.
+double draw_io_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels, shown& seen)
+{
+    const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
+    const std::string title = r.title + " I/O";
+    add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(title)));
+    std::vector<std::int32_t> rows(r.processes.size(), -1);
+    std::int32_t count = 0;
+    for (const report_reader::sim_slice& s : r.slices)
+        if (s.kind == report_reader::slice_kind::io && rows[static_cast<std::size_t>(s.id)] < 0)
+            rows[static_cast<std::size_t>(s.id)] = count++;
+    const double height = bar_height / static_cast<double>(std::max(count, 1));
+    for (const report_reader::sim_slice& s : r.slices) {
+        if (s.kind != report_reader::slice_kind::io)
+            continue;
+        const double y = bar.top + height * rows[static_cast<std::size_t>(s.id)];
+        const double left = bar.x(s.start);
+        const double width = std::max(bar.x(s.end) - left, 1.0);
+        add_line(
+            out,
+            element("rect",
+                    {{"x", number(left)},
+                     {"y", number(y)},
+                     {"width", number(width)},
+                     {"height", number(std::max(height - 1, 1.0))},
+                     {"fill", io_colour}},
+                    element("title", {},
+                            process_name(s.id) + " I/O: " + std::to_string(s.start) + " to " + std::to_string(s.end))));
+    }
+    for (std::size_t id = 0; id < rows.size(); ++id)
+        if (rows[id] >= 0)
+            add_line(out,
+                     text_at(plot_left - 2, bar.top + height * (rows[id] + 1) - 1,
+                             {{"text-anchor", "end"}, {"class", "small"}},
+                             process_name(static_cast<std::int32_t>(id))));
+    seen.io = seen.io || count > 0;
+    return plot_left + title_char_width * static_cast<double>(message::printable(title).size());
+}
+
 // The document's opening: its title, its style, the hatching of idle
-// time, and a white background.
-std::string opening()
+// time (and of switches, for the extended reports), and a white background.
+std::string opening(bool switches)
 {
     std::string out;
     add_line(out, element("title", {}, "Gantt chart"));
@@ -455,17 +508,26 @@ std::string opening()
                      ".small{font-size:10px;font-weight:normal}"
                      ".figures{font-size:11px}.table{font-family:monospace}.tick{fill:#555;font-size:11px}"
                      ".longest{fill:#b71c1c;font-size:11px}"));
+    const std::string cross = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#fff3c4"}}) +
+        element("path", {{"d", "M0 0L6 6M6 0L0 6"}, {"stroke", "#6d4c00"}, {"stroke-width", "1"}});
     const std::string hatch = element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#e4e4e4"}}) +
         element("rect", {{"width", "2"}, {"height", "6"}, {"fill", "#b4b4b4"}});
-    add_line(out,
-             element("defs", {},
-                     element("pattern",
-                             {{"id", "idle"},
-                              {"width", "6"},
-                              {"height", "6"},
-                              {"patternUnits", "userSpaceOnUse"},
-                              {"patternTransform", "rotate(45)"}},
-                             hatch)));
+    add_line(
+        out,
+        element(
+            "defs", {},
+            element("pattern",
+                    {{"id", "idle"},
+                     {"width", "6"},
+                     {"height", "6"},
+                     {"patternUnits", "userSpaceOnUse"},
+                     {"patternTransform", "rotate(45)"}},
+                    hatch) +
+                (!switches
+                     ? std::string()
+                     : element("pattern",
+                               {{"id", "switch"}, {"width", "6"}, {"height", "6"}, {"patternUnits", "userSpaceOnUse"}},
+                               cross))));
     add_line(out, element("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}}));
     return out;
 }
@@ -551,6 +613,10 @@ void draw_legend(std::string& out, const shown& seen, double units_a_pixel, prog
     swatch_row row{out, at, std::numeric_limits<double>::infinity()};
     if (seen.idle)
         row.add(idle_fill, "idle");
+    if (seen.switching)
+        row.add(switch_fill, "switch (neither busy nor idle)");
+    if (seen.io)
+        row.add(io_colour, "I/O, a row a process");
     if (seen.merged)
         row.add(merged_colour,
                 "processes narrower than a pixel" +
@@ -788,18 +854,37 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
     const time_scale scale = scale_of(model.end, chart_width);
-    const double axis_top = first_lane_top + static_cast<double>(model.charted.size()) * lane_height;
+    std::size_t lane_count = 0;
+    for (const report& r : reports)
+        lane_count += lanes_drawn(r);
+    const double axis_top = first_lane_top + static_cast<double>(lane_count) * lane_height;
 
-    std::string out = opening();
+    std::string out = opening(std::any_of(reports.begin(), reports.end(), [](const report& r) { return r.extended; }));
     double reach = plot_left + chart_width;
     // The shared axis under the lanes, clear of them, and above them too
     // when there are several; then the lanes.
     reach = std::max(reach, draw_axis(out, axis_top + axis_gap, model.end, chart_width, scale.units_to_pixels));
-    if (model.charted.size() > 1)
+    if (lane_count > 1)
         reach = std::max(reach, draw_axis(out, top_axis, model.end, chart_width, scale.units_to_pixels, side::above));
     shown seen;
-    for (std::size_t i = 0; i < model.charted.size(); ++i)
-        reach = std::max(reach, draw_lane(out, model.charted[i], i, scale.units_to_pixels, seen));
+    for (std::size_t i = 0, lane = 0; i < model.charted.size(); ++i) {
+        const report& r = *model.charted[i].source;
+        if (!r.extended) {
+            reach = std::max(reach, draw_lane(out, model.charted[i], lane++, scale.units_to_pixels, seen));
+            continue;
+        }
+        // A lane a processor, the report's figures under the last of
+        // them, then the I/O.
+        std::vector<report> lanes = lanes_of(r);
+        for (std::size_t cpu = 0; cpu < lanes.size(); ++cpu) {
+            lanes[cpu].title = r.title + " " + lanes[cpu].title;
+            const charted_report charted{
+                &lanes[cpu], cpu + 1 == lanes.size() ? model.charted[i].figures : std::vector<figure_line>()};
+            reach = std::max(reach, draw_lane(out, charted, lane++, scale.units_to_pixels, seen));
+        }
+        if (has_io(r))
+            reach = std::max(reach, draw_io_lane(out, r, lane++, scale.units_to_pixels, seen));
+    }
 
     progress below{axis_top + legend_gap, reach};
     draw_legend(out, seen, scale.units_a_pixel, below);

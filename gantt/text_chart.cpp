@@ -71,11 +71,11 @@ std::optional<labelled_bar> labelled_bar_of(const report& r, int width)
 
 // A labelled bar for each report, in order; nothing when any report has
 // more segments than could fit.
-std::optional<std::vector<labelled_bar>> labelled_bars_of(std::span<const report> reports, int width)
+std::optional<std::vector<labelled_bar>> labelled_bars_of(std::span<const report* const> reports, int width)
 {
     std::vector<labelled_bar> bars;
-    for (const report& r : reports) {
-        std::optional<labelled_bar> bar = labelled_bar_of(r, width);
+    for (const report* r : reports) {
+        std::optional<labelled_bar> bar = labelled_bar_of(*r, width);
         if (!bar)
             return std::nullopt;
         bars.push_back(std::move(*bar));
@@ -594,13 +594,53 @@ std::string comparison_text(const comparison_model& compared, int width)
     return heading + as_lists(compared.cells);
 }
 
+// The bars a chart draws: a report's own, or, for an extended report, a
+// lane a processor, each report's first at `first[i]`.
+struct drawn_bars {
+    std::vector<std::vector<report>> lanes; // a report each, empty but for an extended one
+    std::vector<const report*> bars;
+    std::vector<std::size_t> first;
+};
+
+drawn_bars drawn_of(std::span<const report> reports)
+{
+    drawn_bars drawn;
+    for (const report& r : reports) {
+        drawn.first.push_back(drawn.bars.size());
+        drawn.lanes.push_back(r.extended ? lanes_of(r) : std::vector<report>());
+        if (!r.extended)
+            drawn.bars.push_back(&r);
+        for (const report& lane : drawn.lanes.back())
+            drawn.bars.push_back(&lane);
+    }
+    return drawn;
+}
+
+// An extended report: each processor's lane under its name, then its I/O.
+void draw_lanes(std::string& out, const report& r, const std::vector<report>& lanes,
+                const std::vector<std::vector<bar_row>>* rows, std::size_t first, std::int64_t end, int width)
+{
+    for (std::size_t cpu = 0; cpu < lanes.size(); ++cpu) {
+        out += lanes[cpu].title + "\n";
+        if (lanes[cpu].runs.empty())
+            out += "(idle throughout)\n";
+        else if (rows != nullptr)
+            draw_rows(out, (*rows)[first + cpu]);
+        else
+            draw_overview(out, lanes[cpu], end, width, cpu == 0);
+    }
+    if (const std::string io = io_line(r); !io.empty())
+        out += io + "\n";
+}
+
 } // namespace
 
 std::string text_chart(std::span<const report> reports, int width, text_form form)
 {
     // Labelled bars, in rows on one scale, when every report has one and
     // each fits in `most_rows` rows; else an overview of each.
-    const std::optional<std::vector<labelled_bar>> bars = labelled_bars_of(reports, width);
+    const drawn_bars drawn = drawn_of(reports);
+    const std::optional<std::vector<labelled_bar>> bars = labelled_bars_of(drawn.bars, width);
     const std::optional<std::vector<std::vector<bar_row>>> rows = bars ? shared_rows(*bars, width) : std::nullopt;
     const chart_model model = model_of(reports);
     const bool compact = form == text_form::compact;
@@ -612,10 +652,12 @@ std::string text_chart(std::span<const report> reports, int width, text_form for
         if (i > 0 && !compact)
             out += "\n";
         out += message::printable(r.title) + "\n";
-        if (r.runs.empty()) {
+        if (r.extended) {
+            draw_lanes(out, r, drawn.lanes[i], rows ? &*rows : nullptr, drawn.first[i], model.end, width);
+        } else if (r.runs.empty()) {
             out += "(no processes)\n";
         } else if (rows) {
-            draw_rows(out, (*rows)[i]);
+            draw_rows(out, (*rows)[drawn.first[i]]);
         } else {
             draw_overview(out, r, model.end, width, legend);
             legend = legend && r.summary.makespan == 0;
@@ -623,7 +665,8 @@ std::string text_chart(std::span<const report> reports, int width, text_form for
         if (!compact)
             draw_summary(out, model.charted[i].figures);
     }
-    if (!rows && std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty(); }))
+    if (!rows &&
+        std::any_of(reports.begin(), reports.end(), [](const report& r) { return !r.runs.empty() || r.extended; }))
         draw_waits(out, reports, width);
     if (model.compared || compact) {
         out += "\n";

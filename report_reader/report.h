@@ -56,6 +56,37 @@ struct figures {
     // The times the processor passed from one process to another, idle
     // between them or not; a process with a burst of 0 never holds it.
     std::int64_t context_switches = 0;
+    // An extended report's: the processors' time switching, counted
+    // apart, neither busy nor idle; `idle` is then the processors' idle
+    // time in all and `utilisation` the busy share of all of it.
+    std::int64_t switching = 0;
+};
+
+// What schedsim's extended report adds (report_format/simulation_format.h).
+// A slice of its kind; `cpu` is -1 for an I/O burst.
+enum class slice_kind : std::uint8_t { run, switching, io };
+struct sim_slice {
+    std::int32_t start;
+    std::int32_t end;
+    std::int32_t id;
+    std::int32_t cpu;
+    slice_kind kind;
+};
+
+// A line of the processors' section: each time up to the last completion.
+struct processor_time {
+    std::int64_t busy = 0;
+    std::int64_t switching = 0;
+    std::int64_t idle = 0;
+    // Undefined for a makespan of 0.
+    std::optional<double> utilisation; // busy / makespan, in percent
+};
+
+// A job list's row beyond its record: its I/O time, its wait for the
+// shared device, and its time ready.
+struct io_times {
+    std::int32_t io;
+    std::int32_t iow;
 };
 
 struct report {
@@ -68,10 +99,24 @@ struct report {
     // of more slices than it has processes (and than a chart could label),
     // the busy stretches, which give the busy time of any stretch of time
     // exactly in memory that follows the idle gaps rather than the slices.
+    // An extended report's are its run slices, every one, in the order of
+    // their ends, the processors' runs interleaved.
     memory::large_vector<run> runs;
     bool each_process_shown = true; // false when `runs` are busy stretches
     figures summary;
+    // An extended report's, empty otherwise: its slices in the report's
+    // order (every one, never merged), a line a processor, and, for a job
+    // list's table, the I/O times a process.
+    bool extended = false;
+    bool jobs = false; // the table is a job list's: ID AT BT IO PR ET TAT WT IOW
+    memory::large_vector<sim_slice> slices;
+    memory::large_vector<processor_time> processors;
+    memory::large_vector<io_times> io;
 };
+
+// Process `id`'s waiting time as its table's WT column gives it: TAT - BT,
+// less its I/O and its wait for the device in a job list's table.
+std::int32_t waiting_time(const report& r, std::size_t id);
 
 // Which slices the runs keep: each while they are few enough for a chart
 // to draw one by one, then busy stretches; or every one.

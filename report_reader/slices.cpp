@@ -8,6 +8,8 @@
 
 #include "message/message.h"
 #include "report_format/report_format.h"
+#include "report_format/simulation_format.h"
+#include "report_reader/extended.h"
 #include "report_reader/fields.h"
 
 namespace report_reader {
@@ -95,8 +97,13 @@ public:
             check_averages(in_, averages, exact_sums(rows_), result_);
         if (!in_.next_line())
             message::fail({in_.here(), "the slices' header line is missing (end of input)"});
-        if (!leniency::same(in_.line(), without_newline(report_format::slices_header)))
+        if (!leniency::same(in_.line(), without_newline(report_format::slices_header))) {
+            if (leniency::same(in_.line(), without_newline(simulation_format::slices_header))) {
+                read_extended(averages, exact);
+                return;
+            }
             message::fail({in_.here(), quoted_line(in_.line(), "is not the slices' header line")});
+        }
         in_.require_newline();
         read_each_slice();
         // Busy stretches take less room than the slices they were made
@@ -112,6 +119,20 @@ public:
     }
 
 private:
+    // A batch's report extended by schedsim, its slices with their
+    // processor and kind, read by the extended reader with the records
+    // given back. Its averages are the integer totals' even past 2^53.
+    void read_extended(const averages_line& averages, bool exact)
+    {
+        in_.require_newline();
+        result_.processes.resize(processes_.size());
+        for (std::size_t id = 0; id < processes_.size(); ++id)
+            result_.processes[id] = processes_[id].record;
+        if (!exact)
+            check_averages(in_, averages, exact_sums(rows_), result_);
+        read_extended_slices(in_, rows_, result_);
+    }
+
     // The slices to the end of the input: as many whole lines as lie in
     // the buffer parsed at once, up to `slices_ahead`, each record asked
     // for as its slice is parsed, and then each slice checked; a line

@@ -8,6 +8,7 @@
 
 #include "message/message.h"
 #include "report_format/report_format.h"
+#include "report_format/simulation_format.h"
 #include "report_reader/fields.h"
 
 namespace report_reader {
@@ -85,6 +86,32 @@ template <class Place>
                        "waiting time " + std::to_string(r.wt) + " is not TAT - BT = " + std::to_string(wt)});
 }
 
+// The checks of a job list's row, which has its I/O time `io` and its wait
+// for the device `iow` beside the fields of a row: TAT = BT + IO + WT + IOW.
+template <class Place>
+void check_job_row(const row& r, std::int32_t io, std::int32_t iow, const Place& at)
+{
+    const std::array<std::pair<const char*, std::int32_t>, 8> times{{{"arrival time", r.at},
+                                                                     {"burst time", r.bt},
+                                                                     {"I/O time", io},
+                                                                     {"priority", r.pr},
+                                                                     {"completion time", r.et},
+                                                                     {"turnaround time", r.tat},
+                                                                     {"waiting time", r.wt},
+                                                                     {"I/O wait", iow}}};
+    for (const auto& [name, value] : times)
+        if (value < 0)
+            message::fail({at(), process_name(r.id), std::string(name) + " " + std::to_string(value) + " is negative"});
+    const std::int64_t tat = std::int64_t{r.et} - r.at;
+    if (r.tat != tat)
+        message::fail({at(), process_name(r.id),
+                       "turnaround time " + std::to_string(r.tat) + " is not ET - AT = " + std::to_string(tat)});
+    const std::int64_t wt = std::int64_t{r.tat} - r.bt - io - iow;
+    if (r.wt != wt)
+        message::fail({at(), process_name(r.id),
+                       "waiting time " + std::to_string(r.wt) + " is not TAT - BT - IO - IOW = " + std::to_string(wt)});
+}
+
 // The reading of the table, a step a function in the order of its lines.
 class table_reader {
 public:
@@ -95,7 +122,9 @@ public:
         read_header();
         result_.processes.reserve(first_rows);
         totals_.first_row_line = in_.lines().number() + 1;
-        if (result_.priorities)
+        if (result_.jobs)
+            read_job_rows();
+        else if (result_.priorities)
             read_rows<report_format::priority_fields>();
         else
             read_rows<report_format::fields>();
@@ -117,6 +146,15 @@ private:
         }
         if (!more)
             message::fail({in_.here(), "the header line is missing (end of input)"});
+        if (leniency::same(in_.line(), without_newline(simulation_format::job_header))) {
+            if (prompted_triples)
+                message::fail(
+                    {in_.here(), quoted_line(in_.line(), "is a job list's header, which no prompts come before")});
+            result_.jobs = true;
+            result_.priorities = true;
+            in_.require_newline();
+            return;
+        }
         const bool priorities = leniency::same(in_.line(), without_newline(report_format::priority_header));
         if (!priorities && !leniency::same(in_.line(), without_newline(report_format::header)))
             message::fail({in_.here(), not_the_header(in_.line())});
@@ -185,6 +223,29 @@ private:
         return true;
     }
 
+    // A job list's rows, one at a time: the fast paths are for the
+    // schedulers' reports.
+    void read_job_rows()
+    {
+        constexpr std::size_t count = simulation_format::job_fields;
+        for (;;) {
+            if (!in_.next_line())
+                message::fail({in_.here(), "the averages line is missing (end of input)"});
+            if (in_.line().starts_with("avg:"))
+                return;
+            const std::string_view exact = in_.exact_line();
+            std::array<std::int32_t, count> v{};
+            if (fields::parse_fields(exact.data(), v) != exact.data() + exact.size())
+                message::fail({in_.here(), quoted_line(in_.line(), "is not a row of nine integers", count)});
+            in_.require_newline();
+            const row r{v[0], v[1], v[2], v[4], v[5], v[6], v[7]};
+            check_id(r);
+            check_job_row(r, v[3], v[8], [this] { return in_.here(); });
+            keep(r);
+            result_.io.push_back({v[3], v[8]});
+        }
+    }
+
     // Room for more records, as many as the rows read so far say the rest
     // of the input holds, but at most `most_growth` times the room there
     // is: the memory follows the rows, and a file far larger than its
@@ -206,6 +267,13 @@ private:
     // A row checked on its own and in id order, then kept as its record.
     [[gnu::always_inline]] void add(const row& r)
     {
+        check_id(r);
+        check_row(r, [this] { return in_.here(); });
+        keep(r);
+    }
+
+    [[gnu::always_inline]] void check_id(const row& r)
+    {
         memory::large_vector<process>& records = result_.processes;
         if (records.size() == records.capacity()) [[unlikely]]
             grow();
@@ -215,7 +283,11 @@ private:
                            "the row of " + process_name(r.id) + " where " +
                                process_name(static_cast<std::int32_t>(expected_id)) +
                                "'s should be (rows come in id order from 0)"});
-        check_row(r, [this] { return in_.here(); });
+    }
+
+    [[gnu::always_inline]] void keep(const row& r)
+    {
+        memory::large_vector<process>& records = result_.processes;
         records.push_back({r.at, r.bt, r.pr, r.et});
         totals_.tat_total += r.tat;
         totals_.wt_total += r.wt;

@@ -444,7 +444,7 @@ struct marker {
         causes from;
         for (const auto& [state, column, right, typed] :
              {std::tuple{&et, "ET", p.et, g.et}, std::tuple{&tat, "TAT", p.tat(), g.tat},
-              std::tuple{&wt, "WT", p.wt(), g.wt}}) {
+              std::tuple{&wt, "WT", report_reader::waiting_time(report, static_cast<std::size_t>(id)), g.wt}}) {
             if (!state->wrong || !state->follows)
                 continue;
             values.push_back(std::string(column) + " is " + str(right) + ", not " + str(typed));
@@ -473,10 +473,19 @@ struct marker {
                             str(g.tat));
         }
         cell_state wt;
-        if (g.wt != p.wt()) {
-            wt = worked_out(std::int64_t{g.tat} - g.bt == g.wt, tat.as_cause(only(&causes::tat)),
+        const std::int32_t right_wt = report_reader::waiting_time(report, static_cast<std::size_t>(id));
+        // A job list's WT is less its I/O and its wait for the device,
+        // which the student's table does not hold: the report's are taken.
+        const std::int64_t io = report.jobs ? report.io[static_cast<std::size_t>(id)].io : 0;
+        const std::int64_t iow = report.jobs ? report.io[static_cast<std::size_t>(id)].iow : 0;
+        if (g.wt != right_wt) {
+            wt = worked_out(std::int64_t{g.tat} - g.bt - io - iow == g.wt, tat.as_cause(only(&causes::tat)),
                             bt.as_cause(only(&causes::bt)));
-            if (!wt.follows)
+            if (!wt.follows && report.jobs)
+                add_for(id, g,
+                        "WT is TAT - BT - IO - IOW = " + str(p.tat()) + " - " + str(p.bt) + " - " + str(io) + " - " +
+                            str(iow) + " = " + str(right_wt) + ", not " + str(g.wt));
+            else if (!wt.follows)
                 add_for(id, g,
                         "WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
                             str(g.wt));
@@ -502,7 +511,8 @@ struct marker {
             if (!rows[id])
                 return std::nullopt;
             const std::int32_t value = turnaround ? rows[id]->tat : rows[id]->wt;
-            const std::int32_t right = turnaround ? report.processes[id].tat() : report.processes[id].wt();
+            const std::int32_t right =
+                turnaround ? report.processes[id].tat() : report_reader::waiting_time(report, id);
             if (value != right)
                 wrong_ids.push_back(static_cast<std::int32_t>(id));
             sum += value;
@@ -521,8 +531,8 @@ struct marker {
     average average_of(bool turnaround) const
     {
         std::int64_t sum = 0;
-        for (const process& p : report.processes)
-            sum += turnaround ? p.tat() : p.wt();
+        for (std::size_t id = 0; id < report.processes.size(); ++id)
+            sum += turnaround ? report.processes[id].tat() : report_reader::waiting_time(report, id);
         return {turnaround, turnaround ? "TAT" : "WT", sum,
                 printed_average(turnaround ? report.summary.average_turnaround : report.summary.average_waiting)};
     }

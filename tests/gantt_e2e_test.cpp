@@ -765,6 +765,25 @@ TEST(gantt_golden, a_small_batch_as_a_picture)
     expect_golden(got.out, "small-fcfs-sjf.svg");
 }
 
+// schedsim's job list on two processors with a switch cost, as a picture:
+// a lane a processor, the switches cross-hatched, an I/O lane with a row a
+// process, and the legend of all three.
+TEST(gantt_golden, an_extended_report_as_a_picture)
+{
+    const scratch dir;
+    dir.file("jobs.txt",
+             "job 0  cpu 4 io 3 cpu 2  priority 0\njob 1  cpu 3 io 5 cpu 1  priority 2\n"
+             "job 2  cpu 2  priority 1\n");
+    const auto sim = testing_child::run(
+        SCHEDSIM_PATH, "",
+        {.arguments = {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j", "jobs.txt"}, .directory = dir.path});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    dir.file("rr.txt", sim.out);
+    const auto got = testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "rr.txt"}, .directory = dir.path});
+    EXPECT_EQ(got.status, 0) << got.err;
+    expect_golden(got.out, "schedsim-rr-cpus2-switch1.svg");
+}
+
 // Two thousand processes, as a picture: the merged lanes, their legend,
 // and the waits on a shared axis with the longest marked.
 TEST(gantt_golden, a_big_batch_as_a_picture)

@@ -1,0 +1,145 @@
+// schedsim's extended reports through gantt and schedcheck, all as built:
+// schedsim runs a job list or a batch on several processors with a switch
+// cost, and what gantt draws of its report, and schedcheck marks against
+// it, is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace {
+
+// Three jobs, two with an I/O burst between two CPU bursts.
+const std::string jobs = "job 0  cpu 4 io 3 cpu 2  priority 0\n"
+                         "job 1  cpu 3 io 5 cpu 1  priority 2\n"
+                         "job 2  cpu 2  priority 1\n";
+
+const std::string batch = "4\n0 8\n1 4\n2 9\n3 5\n";
+
+// schedsim's report of `input` with `arguments`, which it must accept.
+std::string report_of(const std::string& input, const std::vector<std::string>& arguments)
+{
+    const auto sim = testing_child::run(SCHEDSIM_PATH, input, {.arguments = arguments});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    return sim.out;
+}
+
+TEST(extended_report_e2e, gantt_draws_a_lane_a_processor_the_switches_and_the_io)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const auto chart = testing_child::run(GANTT_PATH, report, {.arguments = {"-w", "60"}});
+    EXPECT_EQ(chart.status, 0);
+    EXPECT_EQ(chart.err, "");
+    EXPECT_EQ(chart.out,
+              "stdin\n"
+              "CPU 0\n"
+              "|P0     |~  |P2     |~  |P1 |idle   |~  |P0     |~  |P1 |\n"
+              "0       2   3       5   6   7       9   10      12  13  14\n"
+              "CPU 1\n"
+              "|idle|P1     |~  |P0     |\n"
+              "0    1       3   4       6\n"
+              "I/O: P0 6-9, P1 7-12\n"
+              "  processes           3\n"
+              "  makespan            14\n"
+              "  busy                12\n"
+              "  idle                11\n"
+              "  CPU utilisation     42.86%\n"
+              "  throughput          0.214286 processes per time unit\n"
+              "  average turnaround  9.33333\n"
+              "  average waiting     2.66667\n"
+              "  longest wait        4 (P1)\n"
+              "  average response    0.333333\n"
+              "  longest response    1 (P2)\n"
+              "  context switches    5\n"
+              "  switching           5\n"
+              "  CPU 0 utilisation   57.14%\n"
+              "  CPU 1 utilisation   28.57%\n");
+}
+
+TEST(extended_report_e2e, gantt_draws_a_batch_on_two_processors_beside_one)
+{
+    const std::string two = report_of(batch, {"-a", "sjf", "--cpus=2"});
+    const std::string one = report_of(batch, {"-a", "sjf"});
+    const auto chart = testing_child::run(GANTT_PATH, two, {.arguments = {"-", "-w", "80"}});
+    EXPECT_EQ(chart.out,
+              "stdin\n"
+              "CPU 0\n"
+              "|P0                                  |P2                                      |\n"
+              "0                                    8                                        17\n"
+              "CPU 1\n"
+              "|idle|P1               |P3                    |\n"
+              "0    1                 5                      10\n"
+              "  processes           4\n"
+              "  makespan            17\n"
+              "  busy                26\n"
+              "  idle                8\n"
+              "  CPU utilisation     76.47%\n"
+              "  throughput          0.235294 processes per time unit\n"
+              "  average turnaround  8.5\n"
+              "  average waiting     2\n"
+              "  longest wait        6 (P2)\n"
+              "  average response    2\n"
+              "  longest response    6 (P2)\n"
+              "  context switches    2\n"
+              "  switching           0\n"
+              "  CPU 0 utilisation   100%\n"
+              "  CPU 1 utilisation   52.94%\n");
+    // On one processor, the schedulers' report, drawn as before.
+    const auto plain = testing_child::run(GANTT_PATH, one, {.arguments = {"-w", "80"}});
+    EXPECT_EQ(plain.out.substr(0, plain.out.find("  processes")),
+              "stdin\n"
+              "|P0                     |P1         |P3            |P2                        |\n"
+              "0                       8           12             17                         26\n");
+}
+
+// The page's data: the lanes a processor with the I/O lane's bar after
+// them, and the slices in order of their starts with their lane and kind.
+TEST(extended_report_e2e, gantt_html_gives_its_script_the_lanes_and_kinds)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const auto page = testing_child::run(GANTT_PATH, report, {.arguments = {"--html"}});
+    EXPECT_EQ(page.status, 0) << page.err;
+    const std::size_t from = page.out.find("\"reports\":[");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = page.out.find("]}]}", from);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.out.substr(from, to + 4 - from),
+              "\"reports\":[{\"title\":\"stdin\",\"lanes\":[\"CPU 0\",\"CPU 1\"],"
+              "\"bar_top\":[62.000000,172.000000,282.000000],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":[12,14,5],"
+              "\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":["
+              "0,0,2,0,\"run\",1,1,3,1,\"run\",2,2,3,0,\"switch\",0,3,4,1,\"switch\",2,3,5,0,\"run\","
+              "0,4,6,1,\"run\",1,5,6,0,\"switch\",1,6,7,0,\"run\",0,6,9,2,\"io\",1,7,12,2,\"io\","
+              "0,9,10,0,\"switch\",0,10,12,0,\"run\",1,12,13,0,\"switch\",1,13,14,0,\"run\"],\"events\":[]}]}");
+}
+
+// schedcheck marks a table against a job list's report: WT by the
+// report's rule, TAT - BT - IO - IOW, a WT that is TAT - BT told so; a
+// wrong ET named by its last slice, and what follows from it.
+TEST(extended_report_e2e, schedcheck_marks_against_a_job_lists_report)
+{
+    const std::string report = report_of(jobs, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"});
+    const std::string answers = testing::TempDir() + "extended_answers.txt";
+    std::ofstream(answers) << "ID AT BT PR ET TAT WT\n0 0 6 0 12 12 6\n1 1 4 2 13 12 4\n2 2 2 1 5 3 1\navg 9.33 2.67\n";
+    const auto marked = testing_child::run(SCHEDCHECK_PATH, report, {.arguments = {answers}});
+    EXPECT_EQ(marked.status, 1);
+    EXPECT_EQ(marked.err, "");
+    EXPECT_EQ(marked.out,
+              answers + ":2: P0: WT is TAT - BT - IO - IOW = 12 - 6 - 3 - 0 = 3, not 6\n" + answers +
+                  ":3: P1: ET is 14, not 13: the end of its last slice, 13 to 14\n" + answers +
+                  ":3: P1: TAT is 13, not 12: it follows from the wrong ET\n"
+                  "3 of 23 cells wrong, 1 of them following from an earlier wrong cell\n");
+    std::ofstream(answers) << "ID AT BT PR ET TAT WT\n0 0 6 0 12 12 3\n1 1 4 2 14 13 4\n2 2 2 1 5 3 1\n";
+    const auto right = testing_child::run(SCHEDCHECK_PATH, report, {.arguments = {answers}});
+    EXPECT_EQ(right.status, 0);
+    EXPECT_EQ(right.out, "all 21 cells right (no averages given)\n");
+    // A batch on two processors: the schedulers' columns, marked as ever.
+    const std::string two = report_of(batch, {"-a", "sjf", "--cpus=2"});
+    std::ofstream(answers) << "0 0 8 8 8 0\n1 1 4 5 4 0\n2 2 9 17 15 7\n3 3 5 10 7 2\n";
+    const auto batch_marked = testing_child::run(SCHEDCHECK_PATH, two, {.arguments = {answers}});
+    EXPECT_EQ(batch_marked.out, answers + ":3: P2: WT is TAT - BT = 15 - 9 = 6, not 7\n1 of 24 cells wrong\n");
+}
+
+} // namespace
