@@ -4,6 +4,7 @@
 // job list: a list that reads and is small enough gives exactly the report
 // of the unit-time model, under rules drawn from the first byte; one that
 // does not read, status 1 and one message.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,11 +37,37 @@ void same(const oracle::outcome& want, const char* name, const schedsim::options
     std::string out;
     std::string err;
     const int status = simulate(o, input, out, err);
+    // Each line's "NAME: " made schedsim's: a note on input after the batch
+    // may come before the failure.
     const std::string prefix = std::string(name) + ": ";
-    const std::string want_err =
-        want.err.starts_with(prefix) ? "schedsim: " + want.err.substr(prefix.size()) : want.err;
+    std::string want_err;
+    for (std::size_t at = 0; at < want.err.size();) {
+        const std::size_t end = std::min(want.err.find('\n', at), want.err.size() - 1) + 1;
+        const std::string_view line = std::string_view(want.err).substr(at, end - at);
+        want_err +=
+            line.starts_with(prefix) ? "schedsim: " + std::string(line.substr(prefix.size())) : std::string(line);
+        at = end;
+    }
     if (status != want.status || out != want.out || err != want_err)
         std::abort();
+}
+
+// The sum of the numbers in `input`, read loosely, at most `most` + 1: a
+// bound on the bursts, past which round robin's small quanta would take
+// billions of slices.
+std::int64_t numbers_sum(std::string_view input, std::int64_t most)
+{
+    std::int64_t sum = 0;
+    std::int64_t number = 0;
+    for (const char c : input) {
+        if (c >= '0' && c <= '9') {
+            number = std::min<std::int64_t>(number * 10 + (c - '0'), most + 1);
+            continue;
+        }
+        sum = std::min(sum + number, most + 1);
+        number = 0;
+    }
+    return std::min(sum + number, most + 1);
 }
 
 void against_schedulers(std::string_view input)
@@ -65,7 +92,10 @@ void against_schedulers(std::string_view input)
                           {.which = rule::policy::roundrobin, .quantum = 2147483647},
                           {rule::policy::priority},
                           {.which = rule::policy::priority, .preemptive = true}};
+    const bool long_bursts = numbers_sum(input, 1000000) > 1000000;
     for (const rule& r : rules) {
+        if (long_bursts && r.which == rule::policy::roundrobin && r.quantum < 2147483647)
+            continue;
         o.which = r.which == rule::policy::srtf   ? policy::srtf
             : r.which == rule::policy::roundrobin ? policy::rr
                                                   : policy::priority;
