@@ -176,7 +176,8 @@ std::string page_data(std::span<const report> reports, std::span<const std::vect
     for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += report_data(reports[i], lane, i < stories.size() ? std::span(stories[i]) : std::span<const story_line>());
+        out +=
+            report_data(reports[i], lane, i < stories.size() ? std::span(stories[i]) : std::span<const story_line>());
         lane += lanes_drawn(reports[i]);
     }
     return out += "]}";
@@ -223,9 +224,8 @@ std::string controls()
 std::string state_panel(const report& r, std::size_t index)
 {
     const std::string id = "state-" + std::to_string(index);
-    const std::string io = r.extended ? "<dt>in I/O (<span id=\"" + id + "-io-count\">0</span>)</dt><dd id=\"" + id +
-            "-io\"></dd>\n"
-                                      : "";
+    const std::string io =
+        r.extended ? "<dt>in I/O (<span id=\"" + id + "-io-count\">0</span>)</dt><dd id=\"" + id + "-io\"></dd>\n" : "";
     return "<section class=\"state\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" + id + "-title\">" +
         title_text(r) + "</h2>\n<dl>\n<dt>running</dt><dd id=\"" + id + "-running\"></dd>\n" +
         "<dt>ready queue (<span id=\"" + id + "-ready-count\">0</span>)</dt><dd><ol id=\"" + id +
@@ -352,8 +352,8 @@ std::string notes(std::span<const report> reports, bool steps)
             std::to_string(most_processes(reports)) + ").</p>\n";
     return "<p class=\"js-only note\" id=\"queue-note\">The ready queue is listed by the time each process "
            "last became ready (its arrival, or the end of its last slice), then by id. The report does not "
-           "carry the order in which the policy kept its queue; a report with an event stream will, and "
-           "the page will show it then.</p>\n";
+           "carry the order in which the policy kept its queue; schedsim's story does, at each decision, "
+           "and a report given with its story (gantt --story) shows it among the events.</p>\n";
 }
 
 } // namespace
@@ -377,8 +377,9 @@ std::string html_page(std::span<const report> reports, double chart_width,
     if (model.compared)
         out += comparison_table(*model.compared);
     if (steps)
-        out += "<script type=\"application/json\" id=\"gantt-data\">" + page_data(reports, stories, model.end, chart_width) +
-            "</script>\n<script>" + script_of(extended) + "</script>\n";
+        out += "<script type=\"application/json\" id=\"gantt-data\">" +
+            page_data(reports, stories, model.end, chart_width) + "</script>\n<script>" + script_of(extended) +
+            "</script>\n";
     return out + "</body>\n</html>\n";
 }
 
@@ -386,11 +387,13 @@ namespace {
 
 // What a page with an extended report adds to the style and the script:
 // a row's colour for a process in I/O, and the state of a process in the
-// slices of every kind. The later declaration of `stateOf` is the one the
-// script calls.
+// slices of every kind, with the switch a processor is in, if any, left in
+// `switching`. The later declaration of `stateOf` is the one the script
+// calls.
 const char* const extended_style = "tr.s4{background:#d7eef9}\n";
 const char* const extended_script = R"js(STATES.push("in I/O");
 function stateOf(R, p, t) {
+  switching = -1;
   if (t < R.r.at[p]) return 0;
   if (t >= R.r.et[p]) return 3;
   let lo = R.first[p], hi = R.first[p + 1];
@@ -402,7 +405,7 @@ function stateOf(R, p, t) {
   if (last >= 0 && t < R.end[last]) {
     // Through its switch a process is still ready; in I/O, neither.
     if (R.kind[last] === "io") { slice = last; return 4; }
-    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
+    if (R.kind[last] === "switch") { since = R.start[last]; switching = last; return 1; }
     slice = last; return 2;
   }
   since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
@@ -423,7 +426,8 @@ button[aria-pressed="true"]{background:#1a1a1a;color:#fff}
 #clock-time{font-weight:bold;margin-left:.6em}
 :focus-visible{outline:3px solid #1b4dd8;outline-offset:2px}
 .stage{display:flex;gap:1em;align-items:flex-start}
-.chart{flex:0 1 auto;min-width:0;overflow-x:auto}
+.chart{flex:0 1 auto;min-width:0;overflow-x:auto;position:relative}
+.clock-layer{position:absolute;left:0;top:0;pointer-events:none}
 .chart svg{display:block}
 .states{flex:0 0 20em}
 @media (max-width:60em){.stage{flex-wrap:wrap}.states{flex:1 1 100%}}
@@ -545,7 +549,7 @@ const instants = (() => {
 // for the collector to reclaim at every step). Just after t's changes: a
 // slice from s to e runs over s <= t < e, and a process is done from its
 // completion on.
-let slice = -1, since = 0;
+let slice = -1, since = 0, switching = -1;
 function stateOf(R, p, t) {
   if (t < R.r.at[p]) return 0;
   if (t >= R.r.et[p]) return 3;
@@ -582,6 +586,7 @@ function showReport(R, t) {
     const s = stateOf(R, p, t);
     if (s === 0 && waitingCount++ < LISTED) waiting.push(p);
     if (s === 1) keys[readyCount++] = since * R.n + p;
+    if (s === 1 && switching >= 0) running.push(switching);
     if (s === 2) running.push(slice);
     if (s === 3 && doneCount++ < LISTED) done.push(p);
     if (s === 4 && ioCount++ < LISTED) io.push(slice);
@@ -599,7 +604,7 @@ function showReport(R, t) {
   R.running.textContent = R.r.lanes.map((name, lane) => {
     const i = running.find(k => R.lane[k] === lane);
     return name + ": " + (i === undefined ? (t >= data.end ? "done" : "idle") :
-      "P" + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
+      (R.kind[i] === "switch" ? "switching to P" : "P") + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
   }).join("; ");
   R.readyCount.textContent = readyCount;
   const items = readyQueue(R, keys, readyCount).map(([from, p]) => {
@@ -664,7 +669,15 @@ label.setAttribute("x", data.x0); label.setAttribute("y", 18); label.setAttribut
 clock.append(line, label);
 const marks = document.createElementNS(NS, "g");
 marks.setAttribute("class", "hl");
-svg.append(marks, clock);
+svg.append(marks);
+// The clock in a layer of its own over the chart: a step moves it without
+// laying out the chart's thousands of elements again.
+const layer = document.createElementNS(NS, "svg");
+for (const name of ["width", "height", "viewBox"]) layer.setAttribute(name, svg.getAttribute(name));
+layer.setAttribute("class", "clock-layer");
+layer.setAttribute("aria-hidden", "true");
+layer.append(clock);
+svg.after(layer);
 
 let now = 0;
 const output = document.getElementById("clock-time");

@@ -45,18 +45,21 @@ std::vector<story_line> read_story(report_reader::line_source& lines, const std:
             line.remove_suffix(1); // a Windows line end, taken as the reader takes it
         std::optional<story_line> event = parsed(line);
         if (!event)
-            message::fail({in.here(), message::quoted(line) +
-                                          " is not a line of schedsim's story (t=TIME, two blanks, the event)" +
-                                          (line.starts_with("Number of processes")
-                                               ? " (schedsim's prompts: give it --story=FILE for a story alone)"
-                                               : "")});
+            message::fail({in.here(),
+                           message::quoted(line) +
+                               " is not a line of schedsim's story (t=TIME, two blanks, the event)" +
+                               (line.starts_with("Number of processes")
+                                    ? " (schedsim's prompts: give it --story=FILE for a story alone)"
+                                    : "")});
         if (!story.empty() && event->time < story.back().time)
-            message::fail({in.here(), "t=" + std::to_string(event->time) + " comes after t=" +
-                                          std::to_string(story.back().time) + ": a story's times never go back"});
+            message::fail({in.here(),
+                           "t=" + std::to_string(event->time) + " comes after t=" + std::to_string(story.back().time) +
+                               ": a story's times never go back"});
         if (event->time > end)
-            message::fail({in.here(), "t=" + std::to_string(event->time) + " is past the end of " +
-                                          message::printable(report_title) + " at " + std::to_string(end) +
-                                          ": the story of another run?"});
+            message::fail({in.here(),
+                           "t=" + std::to_string(event->time) + " is past the end of " +
+                               message::printable(report_title) + " at " + std::to_string(end) +
+                               ": the story of another run?"});
         story.push_back(std::move(*event));
     }
     return story;

@@ -483,8 +483,9 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
-                              "             [--label TEXT]... [--story FILE]... [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage =
+        "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
+        "             [--label TEXT]... [--story FILE]... [FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -809,9 +810,9 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
 // is kept.
 std::vector<std::string> html_errors(const std::string& path)
 {
-    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",    "g",
-                                                "rect",  "line",    "text",  "tspan",  "defs",   "pattern",
-                                                "title", "style",   "nav",   "header", "footer", "figure", "path"};
+    static const std::set<std::string> newer = {"main", "section", "aside",  "output", "svg",     "g",     "rect",
+                                                "line", "text",    "tspan",  "defs",   "pattern", "title", "style",
+                                                "nav",  "header",  "footer", "figure", "path"};
     const std::string errors = path + ".errors";
     std::vector<std::string> kept;
     if (std::system(("xmllint --html --noout " + path + " 2> " + errors).c_str()) != 0)
@@ -867,13 +868,15 @@ TEST(gantt_e2e, html_page_with_a_story)
     const scratch dir;
     const std::string jobs = "job 0  cpu 4 io 3 cpu 2\njob 1  cpu 3 io 5 cpu 1\njob 2  cpu 2\n";
     const std::string story = dir.path + "/story.txt";
-    const auto sim = testing_child::run(
-        SCHEDSIM_PATH, jobs, {.arguments = {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j", "--story=" + story}});
+    const auto sim =
+        testing_child::run(SCHEDSIM_PATH, jobs,
+                           {.arguments = {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j", "--story=" + story}});
     ASSERT_EQ(sim.status, 0) << sim.err;
     dir.file("sim.txt", sim.out);
     dir.file("fcfs.txt", report(FCFS_PATH, readme_batch));
     const auto page = testing_child::run(
-        GANTT_PATH, "", {.arguments = {"--html", "--story", "story.txt", "sim.txt", "fcfs.txt"}, .directory = dir.path});
+        GANTT_PATH, "",
+        {.arguments = {"--html", "--story", "story.txt", "sim.txt", "fcfs.txt"}, .directory = dir.path});
     ASSERT_EQ(page.status, 0) << page.err;
     std::string events = "\"events\":[";
     std::istringstream lines(read_file(story));
