@@ -519,7 +519,9 @@ function prepare(r, index) {
 // of them reaches up to each one (a slice at least a pixel wide), so that
 // the slice under the pointer is found exactly on any number of lanes: a
 // binary search for the last start at or before the time, then back only
-// while an earlier slice may still reach past it.
+// while an earlier slice may still reach past it. A processor's slices
+// overlap only where one is drawn wider than it lasts (a burst of 0 beside
+// the next slice), so the walk back is a step or two.
 function laneIndex(R) {
   const lanes = R.r.bar_top.map(() => []);
   for (let i = 0; i < R.count; ++i) if (lanes[R.lane[i]]) lanes[R.lane[i]].push(i);
@@ -530,6 +532,7 @@ function laneIndex(R) {
     return {list, reach};
   });
 }
+// Where a slice ends as drawn: at least a pixel after its start.
 function shownEnd(R, i) { return Math.max(R.end[i], R.start[i] + 1 / data.scale); }
 const reports = data.reports.map(prepare);
 
