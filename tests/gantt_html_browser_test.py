@@ -409,6 +409,9 @@ class ExtendedReport:
             self.slices.append((int(p), int(start), int(end), None if cpu == "-" else int(cpu), kind))
         self.cpus = len([line for line in lines[cpus + 2:] if line])
         self.end = max(self.et, default=0)
+        self.own = [[] for _ in self.at]  # each process's slices
+        for s in self.slices:
+            self.own[s[0]].append(s)
 
     def instants(self):
         return sorted({0, *self.at, *self.et, *(s[1] for s in self.slices), *(s[2] for s in self.slices)})
@@ -419,7 +422,7 @@ class ExtendedReport:
         switch's start), who is in I/O and each process's state."""
         lanes, queue, io, states = {}, [], [], []
         for p, (arrival, completion) in enumerate(zip(self.at, self.et)):
-            now = [s for s in self.slices if s[0] == p and s[1] <= t < s[2]]
+            now = [s for s in self.own[p] if s[1] <= t < s[2]]
             kind = now[0][4] if now else None
             if t < arrival:
                 states.append("not arrived")
@@ -437,7 +440,7 @@ class ExtendedReport:
                     lanes[now[0][3]] = "switching to P%d (%d to %d)" % (p, now[0][1], now[0][2])
                     since = now[0][1]
                 else:
-                    since = max([arrival, *(s[2] for s in self.slices if s[0] == p and s[2] <= t)])
+                    since = max([arrival, *(s[2] for s in self.own[p] if s[2] <= t)])
                 queue.append((since, p))
         running = "; ".join("CPU %d: %s" % (cpu, lanes.get(cpu, "done" if t >= self.end else "idle"))
                             for cpu in range(self.cpus))
