@@ -419,6 +419,18 @@ bool has_io(const report& r)
                        [](const report_reader::sim_slice& s) { return s.kind == report_reader::slice_kind::io; });
 }
 
+std::vector<std::int32_t> io_rows(const report& r)
+{
+    std::vector<bool> seen(r.processes.size());
+    std::vector<std::int32_t> rows;
+    for (const report_reader::sim_slice& s : r.slices)
+        if (s.kind == report_reader::slice_kind::io && !seen[static_cast<std::size_t>(s.id)]) {
+            seen[static_cast<std::size_t>(s.id)] = true;
+            rows.push_back(s.id);
+        }
+    return rows;
+}
+
 std::size_t lanes_drawn(const report& r)
 {
     return r.extended ? r.processors.size() + (has_io(r) ? 1 : 0) : 1;

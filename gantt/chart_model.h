@@ -55,6 +55,10 @@ std::vector<report> lanes_of(const report& r);
 std::size_t lanes_drawn(const report& r);
 bool has_io(const report& r);
 
+// The processes that do I/O, in the order of the rows of the I/O lane:
+// as their first I/O bursts come in the report.
+std::vector<std::int32_t> io_rows(const report& r);
+
 // An extended report's I/O bursts in a line, "I/O: P0 6-9, P1 7-12", each
 // process's bursts in time order, the processes in id order; empty when
 // there are none.

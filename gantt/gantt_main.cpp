@@ -11,6 +11,7 @@
 #include "command_line/command_line.h"
 #include "gantt/chart_model.h"
 #include "gantt/html_chart.h"
+#include "gantt/story.h"
 #include "gantt/svg_chart.h"
 #include "gantt/text_chart.h"
 #include "io/output.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* program = "gantt";
 
 constexpr const char* usage = "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
-                              "             [--label TEXT]... [FILE]...\n";
+                              "             [--label TEXT]... [--story FILE]... [FILE]...\n";
 constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and compare them.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
@@ -39,6 +40,9 @@ constexpr const char* help = "Draw the schedulers' reports as Gantt charts, and 
                              "                      the figures in one table after them\n"
                              "  --label=TEXT (-l)   name a chart TEXT in place of its file's name: once a\n"
                              "                      report, in the order of the reports\n"
+                             "  --story=FILE        with --html, show the events of schedsim's story in\n"
+                             "                      FILE (schedsim --story=FILE) at their instants: once\n"
+                             "                      a report, in the order of the reports\n"
                              "  --help              show this help and exit\n"
                              "  --version           show the version and exit\n";
 
@@ -52,6 +56,7 @@ struct options {
     const char* width_text = nullptr; // as given, judged once --svg is known
     bool compact = false;
     std::vector<std::string> labels; // of the first reports, in order
+    std::vector<std::string> stories; // the files of the first reports' stories, in order
     std::vector<std::string> files;
 };
 
@@ -87,6 +92,7 @@ bool parse(int argc, char** argv, options& o)
                  throw command_line::usage_fault("--label: a label cannot be empty");
              o.labels.emplace_back(value);
          }},
+        {"story", 0, true, [&](const char* value) { o.stories.emplace_back(value); }},
     };
     return command_line::parse(argc, argv, gantt_program, table, [&](command_line::operands files) {
         if (o.svg && o.html)
@@ -105,6 +111,12 @@ bool parse(int argc, char** argv, options& o)
         o.files.assign(files.begin(), files.end());
         if (o.files.empty())
             o.files.emplace_back("-");
+        if (!o.stories.empty() && !o.html)
+            throw command_line::usage_fault("--story: the events are shown on the page of --html only");
+        if (o.stories.size() > o.files.size())
+            throw command_line::usage_fault(std::to_string(o.stories.size()) + " stories (--story) for " +
+                                            std::to_string(o.files.size()) +
+                                            (o.files.size() == 1 ? " report" : " reports"));
         if (o.labels.size() > o.files.size())
             throw command_line::usage_fault(std::to_string(o.labels.size()) + " labels (--label) for " +
                                             std::to_string(o.files.size()) +
@@ -120,12 +132,26 @@ int terminal_width()
     return 80;
 }
 
+std::string file_title(const std::string& name)
+{
+    return name == "-" ? "stdin" : name;
+}
+
 report_reader::report read_file(const std::string& name, report_reader::slices_kept kept)
 {
     const command_line::input_file f(name);
     // The reader makes the title printable itself.
     report_reader::line_source lines(f.fd());
-    return report_reader::read_report(lines, name == "-" ? "stdin" : name, kept);
+    return report_reader::read_report(lines, file_title(name), kept);
+}
+
+// The story in file `name` of the report read from `report_name`.
+std::vector<gantt::story_line> read_story_file(const std::string& name, const report_reader::report& r,
+                                               const std::string& report_name)
+{
+    const command_line::input_file f(name);
+    report_reader::line_source lines(f.fd());
+    return gantt::read_story(lines, file_title(name), r.summary.makespan, file_title(report_name));
 }
 
 } // namespace
@@ -142,6 +168,9 @@ int main(int argc, char** argv)
         for (const std::string& name : o.files)
             reports.push_back(
                 read_file(name, o.html ? report_reader::slices_kept::every : report_reader::slices_kept::for_a_chart));
+        std::vector<std::vector<gantt::story_line>> stories;
+        for (std::size_t i = 0; i < o.stories.size(); ++i)
+            stories.push_back(read_story_file(o.stories[i], reports[i], o.files[i]));
         // Read under their files' names, for the messages; charted under
         // their labels.
         for (std::size_t i = 0; i < o.labels.size(); ++i)
@@ -149,7 +178,7 @@ int main(int argc, char** argv)
         if (o.figures)
             out.write(gantt::figures_tsv(reports));
         else if (o.html)
-            out.write(gantt::html_page(reports, o.width ? o.width : gantt::svg_layout::plot_width));
+            out.write(gantt::html_page(reports, o.width ? o.width : gantt::svg_layout::plot_width, stories));
         else if (o.svg)
             out.write(o.width ? gantt::svg_chart(reports, o.width) : gantt::svg_chart(reports));
         else

@@ -18,35 +18,10 @@ extern const char* const page_script;
 extern const char* const extended_style;
 extern const char* const extended_script;
 
-// Escapes what HTML gives a meaning to, in text or in an attribute's value.
-std::string html_escaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // A report's title as the charts write it: printable, then escaped.
 std::string title_text(const report& r)
 {
-    return html_escaped(message::printable(r.title));
+    return markup_escaped(message::printable(r.title));
 }
 
 // A JSON string of printable ASCII. '<' is escaped too, so that the data
@@ -83,7 +58,8 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
 
 // An extended report's lanes, as the SVG chart draws them from its flat
 // lane `index` on: a processor each, named, and the I/O lane's bar last,
-// which has no name, for no process runs on it.
+// which has no name, for no process runs on it; with it, whose each of its
+// rows is.
 std::string extended_lanes(const report& r, std::size_t index)
 {
     std::string names;
@@ -100,7 +76,18 @@ std::string extended_lanes(const report& r, std::size_t index)
         names += std::to_string(lane);
         names += '"';
     }
-    return ",\"lanes\":[" + names + "],\"bar_top\":[" + tops + "],";
+    std::string out = ",\"lanes\":[" + names + "],\"bar_top\":[" + tops + "],";
+    if (!has_io(r))
+        return out;
+    out += "\"io_rows\":[";
+    bool first = true;
+    for (const std::int32_t id : io_rows(r)) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += std::to_string(id);
+    }
+    return out += "],";
 }
 
 // An extended report's slices with their lane and kind, "run", "switch" or
@@ -127,12 +114,26 @@ std::string extended_slices(const report& r)
     return out += "]";
 }
 
+// The story's events, {time, text} each, in time order.
+std::string events_data(std::span<const story_line> story)
+{
+    std::string out = ",\"events\":[";
+    bool first = true;
+    for (const story_line& e : story) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += "{\"time\":" + std::to_string(e.time) + ",\"text\":" + json_string(e.text) + '}';
+    }
+    return out += "]}";
+}
+
 // One report's schedule as the script reads it: each process's arrival,
 // burst and completion; the slices, a row of `slice_fields` each, flat;
-// the processors' lanes; and the events, which these reports do not have.
+// the processors' lanes; and the events of its story, when it has one.
 // A slice's lane and kind may be fields of their own; without them, every
 // slice runs a process on the first lane.
-std::string report_data(const report& r, std::size_t index)
+std::string report_data(const report& r, std::size_t index, std::span<const story_line> story)
 {
     std::string out = "{\"title\":" + json_string(r.title);
     if (r.extended)
@@ -146,7 +147,7 @@ std::string report_data(const report& r, std::size_t index)
     out += ',';
     json_column(out, "et", r.processes, [](const process& p) { return p.et; });
     if (r.extended)
-        return out += extended_slices(r) + ",\"events\":[]}";
+        return out += extended_slices(r) + events_data(story);
     out += ",\"slice_fields\":[\"id\",\"start\",\"end\"],\"slices\":[";
     bool first = true;
     for (const run& slice : r.runs) {
@@ -155,12 +156,13 @@ std::string report_data(const report& r, std::size_t index)
         first = false;
         out += std::to_string(slice.id) + ',' + std::to_string(slice.start) + ',' + std::to_string(slice.end);
     }
-    return out += "],\"events\":[]}";
+    return out += "]" + events_data(story);
 }
 
 // Everything the script needs: the time scale as the SVG chart draws it,
 // and each report's schedule.
-std::string page_data(std::span<const report> reports, std::int64_t end, double chart_width)
+std::string page_data(std::span<const report> reports, std::span<const std::vector<story_line>> stories,
+                      std::int64_t end, double chart_width)
 {
     using namespace svg_layout;
     std::size_t lanes = 0;
@@ -174,7 +176,8 @@ std::string page_data(std::span<const report> reports, std::int64_t end, double 
     for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += report_data(reports[i], lane);
+        out +=
+            report_data(reports[i], lane, i < stories.size() ? std::span(stories[i]) : std::span<const story_line>());
         lane += lanes_drawn(reports[i]);
     }
     return out += "]}";
@@ -216,14 +219,17 @@ std::string controls()
 }
 
 // Beside the chart: what report `index` holds at the clock's instant,
-// which the script fills in.
+// which the script fills in; for an extended report, the processes in I/O
+// too.
 std::string state_panel(const report& r, std::size_t index)
 {
     const std::string id = "state-" + std::to_string(index);
+    const std::string io =
+        r.extended ? "<dt>in I/O (<span id=\"" + id + "-io-count\">0</span>)</dt><dd id=\"" + id + "-io\"></dd>\n" : "";
     return "<section class=\"state\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" + id + "-title\">" +
         title_text(r) + "</h2>\n<dl>\n<dt>running</dt><dd id=\"" + id + "-running\"></dd>\n" +
         "<dt>ready queue (<span id=\"" + id + "-ready-count\">0</span>)</dt><dd><ol id=\"" + id +
-        "-queue\" class=\"queue\"></ol></dd>\n" + "<dt>not arrived (<span id=\"" + id +
+        "-queue\" class=\"queue\"></ol></dd>\n" + io + "<dt>not arrived (<span id=\"" + id +
         "-waiting-count\">0</span>)</dt><dd id=\"" + id + "-waiting\"></dd>\n" + "<dt>done (<span id=\"" + id +
         "-done-count\">0</span>)</dt><dd id=\"" + id + "-done\"></dd>\n" + "<dt>events</dt><dd id=\"" + id +
         "-events\"></dd>\n</dl>\n</section>\n";
@@ -242,7 +248,7 @@ std::string figures_list(const charted_report& charted)
 {
     std::string out = "<dl class=\"figure-list\">\n";
     for (const figure_line& f : charted.figures)
-        out += "<div><dt>" + html_escaped(f.name) + "</dt><dd>" + html_escaped(f.value) + "</dd></div>\n";
+        out += "<div><dt>" + markup_escaped(f.name) + "</dt><dd>" + markup_escaped(f.value) + "</dd></div>\n";
     return out + "</dl>\n";
 }
 
@@ -295,12 +301,12 @@ std::string comparison_table(const comparison_model& compared)
                       "id=\"comparison-title\">comparison (* marks the best of each column)</h2>\n"
                       "<table class=\"comparison\">\n<thead><tr>";
     for (const std::string& heading : compared.cells.headings)
-        out += "<th scope=\"col\">" + html_escaped(heading) + "</th>";
+        out += "<th scope=\"col\">" + markup_escaped(heading) + "</th>";
     out += "</tr></thead>\n<tbody>\n";
     for (const std::vector<std::string>& row : compared.cells.rows) {
         out += "<tr>";
         for (std::size_t c = 0; c < row.size(); ++c)
-            out += (c == 0 ? "<th scope=\"row\">" : "<td>") + html_escaped(row[c]) + (c == 0 ? "</th>" : "</td>");
+            out += (c == 0 ? "<th scope=\"row\">" : "<td>") + markup_escaped(row[c]) + (c == 0 ? "</th>" : "</td>");
         out += "</tr>\n";
     }
     return out + "</tbody>\n</table>\n</section>\n";
@@ -346,13 +352,14 @@ std::string notes(std::span<const report> reports, bool steps)
             std::to_string(most_processes(reports)) + ").</p>\n";
     return "<p class=\"js-only note\" id=\"queue-note\">The ready queue is listed by the time each process "
            "last became ready (its arrival, or the end of its last slice), then by id. The report does not "
-           "carry the order in which the policy kept its queue; a report with an event stream will, and "
-           "the page will show it then.</p>\n";
+           "carry the order in which the policy kept its queue; schedsim's story does, at each decision, "
+           "and a report given with its story (gantt --story) shows it among the events.</p>\n";
 }
 
 } // namespace
 
-std::string html_page(std::span<const report> reports, double chart_width)
+std::string html_page(std::span<const report> reports, double chart_width,
+                      std::span<const std::vector<story_line>> stories)
 {
     const chart_model model = model_of(reports);
     const bool steps = stepped(reports);
@@ -370,8 +377,9 @@ std::string html_page(std::span<const report> reports, double chart_width)
     if (model.compared)
         out += comparison_table(*model.compared);
     if (steps)
-        out += "<script type=\"application/json\" id=\"gantt-data\">" + page_data(reports, model.end, chart_width) +
-            "</script>\n<script>" + script_of(extended) + "</script>\n";
+        out += "<script type=\"application/json\" id=\"gantt-data\">" +
+            page_data(reports, stories, model.end, chart_width) + "</script>\n<script>" + script_of(extended) +
+            "</script>\n";
     return out + "</body>\n</html>\n";
 }
 
@@ -379,11 +387,13 @@ namespace {
 
 // What a page with an extended report adds to the style and the script:
 // a row's colour for a process in I/O, and the state of a process in the
-// slices of every kind. The later declaration of `stateOf` is the one the
-// script calls.
+// slices of every kind, with the switch a processor is in, if any, left in
+// `switching`. The later declaration of `stateOf` is the one the script
+// calls.
 const char* const extended_style = "tr.s4{background:#d7eef9}\n";
 const char* const extended_script = R"js(STATES.push("in I/O");
 function stateOf(R, p, t) {
+  switching = -1;
   if (t < R.r.at[p]) return 0;
   if (t >= R.r.et[p]) return 3;
   let lo = R.first[p], hi = R.first[p + 1];
@@ -394,8 +404,8 @@ function stateOf(R, p, t) {
   const last = lo > R.first[p] ? R.own[lo - 1] : -1;
   if (last >= 0 && t < R.end[last]) {
     // Through its switch a process is still ready; in I/O, neither.
-    if (R.kind[last] === "io") return 4;
-    if (R.kind[last] === "switch") { since = R.start[last]; return 1; }
+    if (R.kind[last] === "io") { slice = last; return 4; }
+    if (R.kind[last] === "switch") { since = R.start[last]; switching = last; return 1; }
     slice = last; return 2;
   }
   since = last >= 0 ? Math.max(R.r.at[p], R.end[last]) : R.r.at[p];
@@ -416,7 +426,8 @@ button[aria-pressed="true"]{background:#1a1a1a;color:#fff}
 #clock-time{font-weight:bold;margin-left:.6em}
 :focus-visible{outline:3px solid #1b4dd8;outline-offset:2px}
 .stage{display:flex;gap:1em;align-items:flex-start}
-.chart{flex:0 1 auto;min-width:0;overflow-x:auto}
+.chart{flex:0 1 auto;min-width:0;overflow-x:auto;position:relative}
+.clock-layer{position:absolute;left:0;top:0;pointer-events:none}
 .chart svg{display:block}
 .states{flex:0 0 20em}
 @media (max-width:60em){.stage{flex-wrap:wrap}.states{flex:1 1 100%}}
@@ -490,16 +501,39 @@ function prepare(r, index) {
   for (let i = 0; i < count; ++i) own[fill[id[i]]++] = i;
   const table = document.getElementById("table-" + index);
   const panel = name => document.getElementById("state-" + index + "-" + name);
-  return {
+  const R = {
     r, index, n, count, id, first, own,
     start: column("start", 0), end: column("end", 0), lane: column("lane", 0), kind: column("kind", "run"),
-    state: new Int8Array(n).fill(-1),
+    state: new Int32Array(n).fill(-1),
     rows: table ? table.querySelectorAll("tbody tr") : [],
     running: panel("running"), queue: panel("queue"), readyCount: panel("ready-count"),
     waiting: panel("waiting"), waitingCount: panel("waiting-count"),
+    io: panel("io"), ioCount: panel("io-count"),
     done: panel("done"), doneCount: panel("done-count"), events: panel("events"),
   };
+  R.byLane = laneIndex(R);
+  return R;
 }
+
+// Each lane's slices in the order of their starts, with the farthest any
+// of them reaches up to each one (a slice at least a pixel wide), so that
+// the slice under the pointer is found exactly on any number of lanes: a
+// binary search for the last start at or before the time, then back only
+// while an earlier slice may still reach past it. A processor's slices
+// overlap only where one is drawn wider than it lasts (a burst of 0 beside
+// the next slice), so the walk back is a step or two.
+function laneIndex(R) {
+  const lanes = R.r.bar_top.map(() => []);
+  for (let i = 0; i < R.count; ++i) if (lanes[R.lane[i]]) lanes[R.lane[i]].push(i);
+  return lanes.map(list => {
+    const reach = new Float64Array(list.length);
+    let farthest = -Infinity;
+    list.forEach((i, k) => { farthest = Math.max(farthest, shownEnd(R, i)); reach[k] = farthest; });
+    return {list, reach};
+  });
+}
+// Where a slice ends as drawn: at least a pixel after its start.
+function shownEnd(R, i) { return Math.max(R.end[i], R.start[i] + 1 / data.scale); }
 const reports = data.reports.map(prepare);
 
 // Every instant where something happens, in time order.
@@ -518,7 +552,7 @@ const instants = (() => {
 // for the collector to reclaim at every step). Just after t's changes: a
 // slice from s to e runs over s <= t < e, and a process is done from its
 // completion on.
-let slice = -1, since = 0;
+let slice = -1, since = 0, switching = -1;
 function stateOf(R, p, t) {
   if (t < R.r.at[p]) return 0;
   if (t >= R.r.et[p]) return 3;
@@ -548,24 +582,32 @@ function readyQueue(R, keys, count) {
 
 function showReport(R, t) {
   const keys = R.keys || (R.keys = new Float64Array(R.n));
-  const running = [], waiting = [], done = [];
-  let readyCount = 0, waitingCount = 0, doneCount = 0;
+  const running = [], waiting = [], done = [], io = [];
+  let readyCount = 0, waitingCount = 0, doneCount = 0, ioCount = 0;
+  const several = R.r.lanes.length > 1;
   for (let p = 0; p < R.n; ++p) {
     const s = stateOf(R, p, t);
     if (s === 0 && waitingCount++ < LISTED) waiting.push(p);
     if (s === 1) keys[readyCount++] = since * R.n + p;
+    if (s === 1 && switching >= 0) running.push(switching);
     if (s === 2) running.push(slice);
     if (s === 3 && doneCount++ < LISTED) done.push(p);
-    if (s !== R.state[p]) {
-      R.state[p] = s;
+    if (s === 4 && ioCount++ < LISTED) io.push(slice);
+    // A row's state, with several processors which one it runs on.
+    const code = s === 2 && several ? 5 + R.lane[slice] : s;
+    if (code !== R.state[p]) {
+      R.state[p] = code;
       const row = R.rows[p];
-      if (row) { row.className = "s" + s + (row === pointedRow ? " pointed" : ""); row.lastElementChild.textContent = STATES[s]; }
+      if (row) {
+        row.className = "s" + s + (row === pointedRow ? " pointed" : "");
+        row.lastElementChild.textContent = STATES[s] + (code > 4 ? " on " + R.r.lanes[R.lane[slice]] : "");
+      }
     }
   }
   R.running.textContent = R.r.lanes.map((name, lane) => {
     const i = running.find(k => R.lane[k] === lane);
     return name + ": " + (i === undefined ? (t >= data.end ? "done" : "idle") :
-      "P" + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
+      (R.kind[i] === "switch" ? "switching to P" : "P") + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")");
   }).join("; ");
   R.readyCount.textContent = readyCount;
   const items = readyQueue(R, keys, readyCount).map(([from, p]) => {
@@ -583,9 +625,39 @@ function showReport(R, t) {
   R.waiting.textContent = names(waiting, waitingCount);
   R.doneCount.textContent = doneCount;
   R.done.textContent = names(done, doneCount);
-  const now = R.r.events.filter(e => e.time === t).map(e => e.text);
-  R.events.textContent = R.r.events.length === 0 ? "this report carries none" :
-    now.length === 0 ? "none at this instant" : now.join("; ");
+  if (R.io) {
+    R.ioCount.textContent = ioCount;
+    R.io.textContent = ioCount === 0 ? "none" : io.map(i => "P" + R.id[i] + " (" + R.start[i] + " to " + R.end[i] + ")").join(", ") +
+      (ioCount > io.length ? " and " + (ioCount - io.length) + " more" : "");
+  }
+  showEvents(R, t);
+}
+
+// The events of the report's story at t, each in its words, the reason
+// for a decision among them: the first of them found by a binary search,
+// for they come in time order.
+function showEvents(R, t) {
+  const events = R.r.events;
+  if (events.length === 0) { R.events.textContent = "this report carries none"; return; }
+  let lo = 0, hi = events.length;
+  while (lo < hi) { const mid = (lo + hi) >> 1; if (events[mid].time < t) lo = mid + 1; else hi = mid; }
+  let last = lo;
+  while (last < events.length && events[last].time === t) ++last;
+  if (last === lo) { R.events.textContent = "none at this instant"; return; }
+  const items = events.slice(lo, Math.min(last, lo + LISTED)).map(e => {
+    const li = document.createElement("li");
+    li.textContent = e.text;
+    return li;
+  });
+  if (last - lo > LISTED) {
+    const li = document.createElement("li");
+    li.textContent = "and " + (last - lo - LISTED) + " more";
+    items.push(li);
+  }
+  const list = document.createElement("ol");
+  list.className = "queue";
+  list.append(...items);
+  R.events.replaceChildren(list);
 }
 
 // The clock line and its time, drawn over the chart.
@@ -600,7 +672,15 @@ label.setAttribute("x", data.x0); label.setAttribute("y", 18); label.setAttribut
 clock.append(line, label);
 const marks = document.createElementNS(NS, "g");
 marks.setAttribute("class", "hl");
-svg.append(marks, clock);
+svg.append(marks);
+// The clock in a layer of its own over the chart: a step moves it without
+// laying out the chart's thousands of elements again.
+const layer = document.createElementNS(NS, "svg");
+for (const name of ["width", "height", "viewBox"]) layer.setAttribute(name, svg.getAttribute(name));
+layer.setAttribute("class", "clock-layer");
+layer.setAttribute("aria-hidden", "true");
+layer.append(clock);
+svg.after(layer);
 
 let now = 0;
 const output = document.getElementById("clock-time");
@@ -677,19 +757,32 @@ function chartPoint(event) {
   p.x = event.clientX; p.y = event.clientY;
   return p.matrixTransform(svg.getScreenCTM().inverse());
 }
-// The slice under a point of the chart: [report, slice], or null.
+// The slice under a point of the chart: [report, slice], or null. On the
+// I/O lane, a row a process (as the chart draws them), the row says whose.
 function sliceAt(at) {
   const t = (at.x - data.x0) / data.scale;
   for (const R of reports) {
     const lane = R.r.bar_top.findIndex(top => at.y >= top && at.y <= top + data.bar_height);
     if (lane < 0) continue;
-    let lo = 0, hi = R.count;
-    while (lo < hi) { const mid = (lo + hi) >> 1; if (R.start[mid] <= t) lo = mid + 1; else hi = mid; }
-    for (let i = lo - 1; i >= 0 && i >= lo - 4; --i)
-      if (R.lane[i] === lane && R.start[i] <= t && t < Math.max(R.end[i], R.start[i] + 1 / data.scale)) return [R, i];
+    const rows = R.r.io_rows;
+    if (rows && lane === R.r.lanes.length) {
+      const row = Math.floor((at.y - R.r.bar_top[lane]) / data.bar_height * rows.length);
+      const p = rows[Math.min(Math.max(row, 0), rows.length - 1)];
+      for (let k = R.first[p]; k < R.first[p + 1]; ++k) {
+        const i = R.own[k];
+        if (R.lane[i] === lane && R.start[i] <= t && t < shownEnd(R, i)) return [R, i];
+      }
+      continue;
+    }
+    const {list, reach} = R.byLane[lane];
+    let lo = 0, hi = list.length;
+    while (lo < hi) { const mid = (lo + hi) >> 1; if (R.start[list[mid]] <= t) lo = mid + 1; else hi = mid; }
+    for (let k = lo - 1; k >= 0 && reach[k] > t; --k)
+      if (t < shownEnd(R, list[k])) return [R, list[k]];
   }
   return null;
 }
+
 svg.addEventListener("mousemove", event => {
   const found = sliceAt(chartPoint(event));
   if (!found) { point(null, -1); return; }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "gantt/story.h"
 #include "report_reader/report.h"
 
 namespace gantt {
@@ -19,7 +21,10 @@ namespace gantt {
 inline constexpr std::int64_t most_stepped_processes = 10000;
 
 // The page of `reports`, read with every slice (slices_kept::every). The
-// chart is `chart_width` pixels wide, as with svg_chart.
-std::string html_page(std::span<const report_reader::report> reports, double chart_width);
+// chart is `chart_width` pixels wide, as with svg_chart. The first reports
+// may each have their story, `stories` in the reports' order, whose events
+// the page shows at their instants.
+std::string html_page(std::span<const report_reader::report> reports, double chart_width,
+                      std::span<const std::vector<story_line>> stories = {});
 
 } // namespace gantt

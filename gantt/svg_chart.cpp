@@ -15,6 +15,30 @@
 
 namespace gantt {
 
+std::string markup_escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 using namespace svg_layout;
@@ -59,33 +83,10 @@ constexpr double small_char_width = 6.8;
 constexpr const char* waits_colour = "#455a64";
 constexpr const char* longest_colour = "#b71c1c"; // 6.6:1 on white
 
-// Escapes what XML gives a meaning to in text that is already printable
-// ASCII without control characters.
-std::string xml_escaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Outside text, a file's name, made printable, then escaped.
 std::string xml_text(std::string_view text)
 {
-    return xml_escaped(message::printable(text));
+    return markup_escaped(message::printable(text));
 }
 
 std::string number(double value)
@@ -428,7 +429,7 @@ double draw_figures(std::string& out, const std::vector<figure_line>& lines, dou
         for (std::size_t i = first; i < std::min(lines.size(), first + figures_a_line); ++i)
             figures += (figures.empty() ? "" : ", ") + lines[i].name + " " + lines[i].value;
         const double y = top + bar_height + figures_first + figures_line * static_cast<double>(row);
-        add_line(out, text_at(plot_left, y, {{"class", "figures"}}, xml_escaped(figures)));
+        add_line(out, text_at(plot_left, y, {{"class", "figures"}}, markup_escaped(figures)));
         reach = std::max(reach, plot_left + small_char_width * static_cast<double>(figures.size()));
     }
     return reach;
@@ -464,9 +465,8 @@ double draw_io_lane(std::string& out, const report& r, std::size_t index, double
     add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(title)));
     std::vector<std::int32_t> rows(r.processes.size(), -1);
     std::int32_t count = 0;
-    for (const report_reader::sim_slice& s : r.slices)
-        if (s.kind == report_reader::slice_kind::io && rows[static_cast<std::size_t>(s.id)] < 0)
-            rows[static_cast<std::size_t>(s.id)] = count++;
+    for (const std::int32_t id : io_rows(r))
+        rows[static_cast<std::size_t>(id)] = count++;
     const double height = bar_height / static_cast<double>(std::max(count, 1));
     for (const report_reader::sim_slice& s : r.slices) {
         if (s.kind != report_reader::slice_kind::io)
@@ -747,7 +747,7 @@ void draw_comparison(std::string& out, const comparison_model& compared, progres
         for (std::size_t c = 0; c < cells.size(); ++c)
             add_line(out,
                      text_at(plot_left + static_cast<double>(starts[c]) * table_char_width, y, {{"class", "table"}},
-                             xml_escaped(cells[c])));
+                             markup_escaped(cells[c])));
     };
     at.y += section_gap;
     const bool starred = compared.batches_differ.empty();
@@ -757,7 +757,7 @@ void draw_comparison(std::string& out, const comparison_model& compared, progres
     at.reach_to(plot_left + text_char_width * static_cast<double>(heading.size()));
     if (!starred) {
         at.y += table_line;
-        add_line(out, text_at(plot_left, at.y, {}, xml_escaped(compared.batches_differ)));
+        add_line(out, text_at(plot_left, at.y, {}, markup_escaped(compared.batches_differ)));
         at.reach_to(plot_left + text_char_width * static_cast<double>(compared.batches_differ.size()));
     }
     draw_row(compared.cells.headings, at.y + table_line);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "report_reader/report.h"
 
@@ -50,6 +51,11 @@ std::string label_colour(const std::string& fill);
 // Pixels a time unit on the lanes' time scale from 0 to `end`, in a chart
 // `chart_width` pixels wide: time t is drawn at plot_left + t times it.
 double units_to_pixels(std::int64_t end, double chart_width = svg_layout::plot_width);
+
+// `text` with what XML and HTML give a meaning to, in text or in an
+// attribute's value, escaped: '<', '>', '&' and '"'. The charts' outside
+// text is made printable first, which leaves no '"' in it.
+std::string markup_escaped(std::string_view text);
 
 // The chart is `chart_width` pixels wide, whatever the makespan. Runs
 // narrower than a pixel are merged, so the document has a few thousand

@@ -49,7 +49,8 @@ const std::vector<program> programs = {
     {"priority", PRIORITY_PATH, "Usage: priority [--preemptive] [FILE]\n", 1, {{"-p", "FILE"}}, ""},
     {"gantt",
      GANTT_PATH,
-     "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n             [--label TEXT]... [FILE]...\n",
+     "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n             [--label TEXT]... [--story "
+     "FILE]... [FILE]...\n",
      1,
      {{"FILE"}, {"report.txt", "FILE"}},
      "--width"},

@@ -108,7 +108,8 @@ TEST(extended_report_e2e, gantt_html_gives_its_script_the_lanes_and_kinds)
     ASSERT_NE(to, std::string::npos);
     EXPECT_EQ(page.out.substr(from, to + 4 - from),
               "\"reports\":[{\"title\":\"stdin\",\"lanes\":[\"CPU 0\",\"CPU 1\"],"
-              "\"bar_top\":[62.000000,172.000000,282.000000],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":[12,14,5],"
+              "\"bar_top\":[62.000000,172.000000,282.000000],\"io_rows\":[0,1],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":["
+              "12,14,5],"
               "\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":["
               "0,0,2,0,\"run\",1,1,3,1,\"run\",2,2,3,0,\"switch\",0,3,4,1,\"switch\",2,3,5,0,\"run\","
               "0,4,6,1,\"run\",1,5,6,0,\"switch\",1,6,7,0,\"run\",0,6,9,2,\"io\",1,7,12,2,\"io\","

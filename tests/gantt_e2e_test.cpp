@@ -483,8 +483,9 @@ TEST(gantt_e2e, refusals_leave_stdout_empty)
         int status;
         std::string err;
     };
-    const std::string usage = "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
-                              "             [--label TEXT]... [FILE]...\nTry 'gantt --help' for more information.\n";
+    const std::string usage =
+        "Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
+        "             [--label TEXT]... [--story FILE]... [FILE]...\nTry 'gantt --help' for more information.\n";
     const std::vector<refusal> refusals = {
         {{good, bad}, "", 1, "gantt: " + bad + ":8: \"more\" follows the averages line\n"},
         {{}, "", 1, "gantt: stdin:1: the header line is missing (end of input)\n"},
@@ -537,7 +538,7 @@ TEST(gantt_e2e, help_and_version)
 {
     const auto help = gantt("", {"--help"});
     EXPECT_TRUE(help.out.starts_with("Usage: gantt [--svg | --html | --figures] [--width N] [--compact]\n             "
-                                     "[--label TEXT]... [FILE]...\n"))
+                                     "[--label TEXT]... [--story FILE]... [FILE]...\n"))
         << help.out;
     EXPECT_EQ(help.status, 0);
     const auto version = gantt("", {"--version"});
@@ -809,9 +810,9 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
 // is kept.
 std::vector<std::string> html_errors(const std::string& path)
 {
-    static const std::set<std::string> newer = {"main",  "section", "aside", "output", "svg",    "g",
-                                                "rect",  "line",    "text",  "tspan",  "defs",   "pattern",
-                                                "title", "style",   "nav",   "header", "footer", "figure"};
+    static const std::set<std::string> newer = {"main", "section", "aside",  "output", "svg",     "g",     "rect",
+                                                "line", "text",    "tspan",  "defs",   "pattern", "title", "style",
+                                                "nav",  "header",  "footer", "figure", "path"};
     const std::string errors = path + ".errors";
     std::vector<std::string> kept;
     if (std::system(("xmllint --html --noout " + path + " 2> " + errors).c_str()) != 0)
@@ -858,6 +859,44 @@ TEST(gantt_golden, a_small_page)
     EXPECT_EQ(svg.out.substr(svg.out.find("<svg")), chart + "\n");
 }
 
+// A page with schedsim's story of an extended report beside a plain
+// report without one: the story's lines are the events of its report at
+// their times, as it words them; the extended report's panel lists the
+// processes in I/O, the plain one's has no such line; and it parses.
+TEST(gantt_e2e, html_page_with_a_story)
+{
+    const scratch dir;
+    const std::string jobs = "job 0  cpu 4 io 3 cpu 2\njob 1  cpu 3 io 5 cpu 1\njob 2  cpu 2\n";
+    const std::string story = dir.path + "/story.txt";
+    const auto sim =
+        testing_child::run(SCHEDSIM_PATH, jobs,
+                           {.arguments = {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j", "--story=" + story}});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    dir.file("sim.txt", sim.out);
+    dir.file("fcfs.txt", report(FCFS_PATH, readme_batch));
+    const auto page = testing_child::run(
+        GANTT_PATH, "",
+        {.arguments = {"--html", "--story", "story.txt", "sim.txt", "fcfs.txt"}, .directory = dir.path});
+    ASSERT_EQ(page.status, 0) << page.err;
+    std::string events = "\"events\":[";
+    std::istringstream lines(read_file(story));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t blanks = line.find("  ");
+        events += (events.back() == '[' ? "" : ",") + std::string("{\"time\":") + line.substr(2, blanks - 2) +
+            ",\"text\":\"" + line.substr(blanks + 2) + "\"}";
+    }
+    events += "]}";
+    EXPECT_NE(events.find("P1 runs on CPU 1: the head of the queue"), std::string::npos) << events;
+    const std::size_t first = page.out.find(events);
+    EXPECT_NE(first, std::string::npos) << events;
+    EXPECT_EQ(page.out.find("\"events\":[]}", first), page.out.rfind("\"events\":")); // the second report's
+    EXPECT_NE(page.out.find("<dt>in I/O (<span id=\"state-0-io-count\">0</span>)</dt><dd id=\"state-0-io\"></dd>"),
+              std::string::npos);
+    EXPECT_EQ(page.out.find("state-1-io"), std::string::npos);
+    const std::vector<std::string> errors = html_errors(dir.file("page.html", page.out));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // The check keeps what a browser would mend in silence, and only that.
 TEST(gantt_e2e, html_errors_are_caught)
 {
@@ -880,6 +919,65 @@ TEST(gantt_e2e, html_usage_errors)
     EXPECT_EQ(narrow.status, 2);
     EXPECT_EQ(narrow.err.substr(0, narrow.err.find('\n')),
               "gantt: --width: \"100\" is not a number from 200 to 10000 (pixels, with --html)");
+}
+
+// A story (--story) is read whole before anything is written: each fault at
+// its line, named by the story's file, and the report it goes with when it
+// cannot be its story.
+TEST(gantt_e2e, html_story_refusals)
+{
+    const scratch dir;
+    const std::string good = dir.file("good.txt", report(FCFS_PATH, readme_batch)); // ends at 26
+    struct refusal {
+        std::string story;
+        int status;
+        std::string err; // after "gantt: " and the story's name
+    };
+    const std::string shape = " is not a line of schedsim's story (t=TIME, two blanks, the event)\n";
+    const std::vector<refusal> refusals = {
+        {"t=0  P0 arrives, burst 8\nt=1 P1 arrives\n", 1, ":2: \"t=1 P1 arrives\"" + shape},
+        {"t=5  a\nt=3  b\n", 1, ":2: t=3 comes after t=5: a story's times never go back\n"},
+        {"t=26  P2 completes\nt=27  x\n", 1,
+         ":2: t=27 is past the end of " + good + " at 26: the story of another run?\n"},
+        {"t=0  P0 arrives, burst 8", 1, ":1: \"t=0  P0 arrives, burst 8\" ends the input without its newline\n"},
+        {"t=01  x\n", 1, ":1: \"t=01  x\"" + shape},
+        {"t=-1  x\n", 1, ":1: \"t=-1  x\"" + shape},
+        {"t=  x\n", 1, ":1: \"t=  x\"" + shape},
+        {"t=3  \n", 1, ":1: \"t=3  \"" + shape},
+        {"t=99999999999999999999  x\n", 1, ":1: \"t=99999999999999999999  ...\"" + shape},
+        {"Number of processes: t=0  P0 arrives, burst 8\n", 1,
+         ":1: \"Number of processes: t=0...\" is not a line of schedsim's story (t=TIME, two blanks, the event) "
+         "(schedsim's prompts: give it --story=FILE for a story alone)\n"},
+    };
+    for (const refusal& r : refusals) {
+        const std::string story = dir.file("story.txt", r.story);
+        const auto got = gantt("", {"--html", "--story", story, good});
+        EXPECT_EQ(got.out, "") << r.err;
+        EXPECT_EQ(got.status, r.status) << r.err;
+        EXPECT_EQ(got.err, "gantt: " + story + r.err);
+    }
+    const std::string story = dir.file("story.txt", "t=0  P0 arrives, burst 8\r\n");
+    const auto usage = [](const std::string& message) {
+        return "gantt: " + message +
+            "\nUsage: gantt [--svg | --html | --figures] [--width N] [--compact]\n"
+            "             [--label TEXT]... [--story FILE]... [FILE]...\nTry 'gantt --help' for more information.\n";
+    };
+    const std::vector<std::pair<std::vector<std::string>, std::string>> usages = {
+        {{"--story", story, good}, usage("--story: the events are shown on the page of --html only")},
+        {{"--svg", "--story", story, good}, usage("--story: the events are shown on the page of --html only")},
+        {{"--html", "--story", story, "--story", story, good}, usage("2 stories (--story) for 1 report")},
+        {{"--html", "--story", dir.path + "/none.txt", good},
+         "gantt: " + dir.path + "/none.txt: No such file or directory\n"},
+    };
+    for (const auto& [arguments, err] : usages) {
+        const auto got = gantt("", arguments);
+        EXPECT_EQ(got.out, "") << err;
+        EXPECT_EQ(got.err, err);
+    }
+    // A Windows line end is taken as the reader takes it.
+    const auto windows = gantt("", {"--html", "--story", story, good});
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_NE(windows.out.find("\"events\":[{\"time\":0,\"text\":\"P0 arrives, burst 8\"}]}"), std::string::npos);
 }
 
 } // namespace

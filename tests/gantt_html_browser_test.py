@@ -389,6 +389,233 @@ return [text('clock-time'), text('state-' + index + '-running'),
 """
 
 
+class ExtendedReport:
+    """schedsim's extended report read back: each process's arrival and
+    completion, the slices (id, start, end, CPU or None, kind) and the
+    number of processors."""
+
+    def __init__(self, text):
+        lines = text.split("\n")
+        rows = lines.index("ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW") + 1
+        self.at, self.et, self.slices = [], [], []
+        while not lines[rows].startswith("avg:"):
+            fields = lines[rows].split("\t")
+            self.at.append(int(fields[1]))
+            self.et.append(int(fields[5]))
+            rows += 1
+        cpus = lines.index("processors:")
+        for line in lines[lines.index("slices:") + 2:cpus]:
+            p, start, end, cpu, kind = line.split("\t")
+            self.slices.append((int(p), int(start), int(end), None if cpu == "-" else int(cpu), kind))
+        self.cpus = len([line for line in lines[cpus + 2:] if line])
+        self.end = max(self.et, default=0)
+        self.own = [[] for _ in self.at]  # each process's slices
+        for s in self.slices:
+            self.own[s[0]].append(s)
+
+    def instants(self):
+        return sorted({0, *self.at, *self.et, *(s[1] for s in self.slices), *(s[2] for s in self.slices)})
+
+    def at_instant(self, t):
+        """Each processor's line, the ready queue (by the time each became
+        ready, then by id; a process in its switch is ready from the
+        switch's start), who is in I/O and each process's state."""
+        lanes, queue, io, states = {}, [], [], []
+        for p, (arrival, completion) in enumerate(zip(self.at, self.et)):
+            now = [s for s in self.own[p] if s[1] <= t < s[2]]
+            kind = now[0][4] if now else None
+            if t < arrival:
+                states.append("not arrived")
+            elif t >= completion:
+                states.append("done")
+            elif kind == "run":
+                states.append("running on CPU %d" % now[0][3] if self.cpus > 1 else "running")
+                lanes[now[0][3]] = "P%d (%d to %d)" % (p, now[0][1], now[0][2])
+            elif kind == "io":
+                states.append("in I/O")
+                io.append((p, now[0][1], now[0][2]))
+            else:
+                states.append("ready")
+                if kind == "switch":
+                    lanes[now[0][3]] = "switching to P%d (%d to %d)" % (p, now[0][1], now[0][2])
+                    since = now[0][1]
+                else:
+                    since = max([arrival, *(s[2] for s in self.own[p] if s[2] <= t)])
+                queue.append((since, p))
+        running = "; ".join("CPU %d: %s" % (cpu, lanes.get(cpu, "done" if t >= self.end else "idle"))
+                            for cpu in range(self.cpus))
+        io_text = ", ".join("P%d (%d to %d)" % i for i in io) or "none"
+        return running, ["P%d" % p for _, p in sorted(queue)], io_text, states
+
+
+def read_story(text):
+    """schedsim's story: its lines' events by their times."""
+    events = {}
+    for line in text.splitlines():
+        time_field, event = line.split("  ", 1)
+        events.setdefault(int(time_field[2:]), []).append(event)
+    return events
+
+
+def write_sim_page(name, jobs, arguments):
+    """The page of schedsim's report of `jobs` run with `arguments`, with
+    its story; the report and the story, read back."""
+    folder = os.path.join(OUTPUT, name)
+    os.makedirs(folder, exist_ok=True)
+    story = os.path.join(folder, "story.txt")
+    report = run("schedsim", jobs, *arguments, "-j", "--story=" + story)
+    with open(os.path.join(folder, "report.txt"), "w") as f:
+        f.write(report)
+    page = os.path.join(OUTPUT, name + ".html")
+    done = subprocess.run([PROGRAMS["gantt"], "--html", "--story", "story.txt", "report.txt"], cwd=folder,
+                          capture_output=True, check=True)
+    with open(page, "wb") as f:
+        f.write(done.stdout)
+    with open(story) as f:
+        return "file://" + os.path.abspath(page), ExtendedReport(report), read_story(f.read())
+
+
+# What panel 0 and its table show: the clock's time, the processors' line,
+# the queue, who is in I/O, the events at the instant, each process's state.
+SIM_SHOWN_SCRIPT = """
+const text = id => document.getElementById(id).textContent;
+const events = document.querySelectorAll('#state-0-events li');
+return [text('clock-time'), text('state-0-running'),
+  Array.from(document.querySelectorAll('#state-0-queue li'), li => li.textContent.split(',')[0]),
+  text('state-0-io'), events.length ? Array.from(events, li => li.textContent) : text('state-0-events'),
+  Array.from(document.querySelectorAll('#table-0 tbody td:last-child'), td => td.textContent)];
+"""
+
+# Round robin, a quantum of 2, on two processors with a switch of 1: I/O
+# bursts that overlap, processes ready from their switch, a processor idle.
+JOBS = ("job 0  cpu 3 io 4 cpu 2\n"
+        "job 0  cpu 5\n"
+        "job 1  cpu 2 io 3 cpu 3\n"
+        "job 2  cpu 4 io 2 cpu 1\n"
+        "job 3  cpu 2\n")
+
+
+class SchedsimReports(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.url, cls.report, cls.story = write_sim_page(
+            "schedsim", JOBS, ["-a", "rr", "-q", "2", "--cpus", "2", "--switch", "1"])
+        cls.driver = browser()
+        cls.driver.get(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        close(cls.driver)
+
+    def test_every_instant_against_the_report_and_the_story(self):
+        self.driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Home'}))")
+        instants = sorted(set(self.report.instants()) | set(self.story))
+        for t in instants:
+            running, queue, io, states = self.report.at_instant(t)
+            shown = self.driver.execute_script(SIM_SHOWN_SCRIPT)
+            where = "at %d" % t
+            self.assertTrue(shown[0].startswith("time %d" % t), where + ": " + shown[0])
+            self.assertEqual(shown[1], running, where)
+            self.assertEqual(shown[2], queue, where)
+            self.assertEqual(shown[3], io, where)
+            self.assertEqual(shown[4], self.story.get(t, "none at this instant"), where)
+            self.assertEqual(shown[5], states, where)
+            self.driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight'}))")
+        self.assertEqual(self.driver.get_log("browser"), [])  # no script error
+
+    def test_a_hand_worked_instant(self):
+        # At 8 P4 runs on CPU 0 after its switch, CPU 1 switches to P3,
+        # whose quantum P1's end made room for; P0 is in I/O, P2 back from
+        # it; the story says why P3: the head of the queue.
+        self.driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Home'}))")
+        svg = self.driver.find_element(By.CSS_SELECTOR, "#chart svg")
+        data = self.driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+        Stepping.hover(self, svg, data["x0"] + 8 * data["scale"], data["axis_y"] + 3).click().perform()
+        shown = self.driver.execute_script(SIM_SHOWN_SCRIPT)
+        self.assertTrue(shown[0].startswith("time 8"), shown[0])
+        self.assertEqual(shown[1], "CPU 0: P4 (8 to 10); CPU 1: switching to P3 (8 to 9)")
+        self.assertEqual(shown[2], ["P1", "P2", "P3"])
+        self.assertEqual(shown[3], "P0 (7 to 11)")
+        self.assertEqual(shown[4], [
+            "P4 starts on CPU 0 after the switch",
+            "P2 is back from I/O, burst 3",
+            "P1's quantum ends on CPU 1, 1 left: back to the queue",
+            "ready: P3 (burst 2), P2 (burst 3), P1 (burst 1)  -> P3 runs on CPU 1: the head of the queue",
+            "switch to P3 on CPU 1, until t=9"])
+        self.assertEqual(shown[5], ["in I/O", "ready", "ready", "ready", "running on CPU 0"])
+        time.sleep(0.5)  # the clock line glides there
+        self.driver.save_screenshot(os.path.join(OUTPUT, "schedsim-stepping.png"))
+
+    def test_pointing_at_an_io_row_finds_that_process(self):
+        # At 7.5 P2 (5 to 8) and P0 (7 to 11) are both in I/O, in the I/O
+        # lane's rows in the order their first bursts come in the report.
+        data = self.driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+        r = data["reports"][0]
+        rows, top = r["io_rows"], r["bar_top"][len(r["lanes"])]
+        svg = self.driver.find_element(By.CSS_SELECTOR, "#chart svg")
+        for row, p in enumerate(rows):
+            if p not in (0, 2):
+                continue
+            y = top + (row + 0.5) * data["bar_height"] / len(rows)
+            Stepping.hover(self, svg, data["x0"] + 7.5 * data["scale"], y).perform()
+            pointed = self.driver.execute_script("return Array.from(document.querySelectorAll('tr.pointed'), r => r.cells[0].textContent)")
+            self.assertEqual(pointed, [str(p)], "row %d" % row)
+
+
+class ManyProcessors(unittest.TestCase):
+    def test_pointing_finds_a_slice_that_began_long_before(self):
+        # P0 runs from 0 to 20 on CPU 0 while the three other processors
+        # start three slices of a unit each every unit: at 10.5, thirty
+        # slices have started since P0's.
+        jobs = "job 0  cpu 20\n" + "job 0  cpu 1\n" * 60
+        url, report, _ = write_sim_page("many-processors", jobs, ["-a", "fcfs", "--cpus", "4"])
+        driver = browser()
+        try:
+            driver.get(url)
+            data = driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+            svg = driver.find_element(By.CSS_SELECTOR, "#chart svg")
+            lanes = data["reports"][0]["bar_top"]
+            self.driver = driver
+            for lane, t in ((0, 10.5), (0, 0.5), (0, 19.5), (1, 10.5), (2, 15.5), (3, 19.5)):
+                under = [s[0] for s in report.slices if s[3] == lane and s[1] <= t < s[2]]
+                self.assertEqual(len(under), 1, (lane, t))
+                p = under[0]
+                Stepping.hover(self, svg, data["x0"] + t * data["scale"], lanes[lane] + data["bar_height"] / 2).perform()
+                pointed = driver.execute_script("return Array.from(document.querySelectorAll('tr.pointed'), r => r.cells[0].textContent)")
+                self.assertEqual(pointed, [str(p)], "CPU %d at %s" % (lane, t))
+        finally:
+            close(driver)
+
+
+# The time of 150 steps forward, each taken five times (forward, then back
+# and forward again) and timed at its quickest, so that a pause of the
+# collector or of a loaded machine is not taken for the page's. One step
+# first, so that the times are of the page, not of compiling its script.
+STEP_TIMES_SCRIPT = """
+const step = key => {
+  const began = performance.now();
+  document.dispatchEvent(new KeyboardEvent('keydown', {key}));
+  document.body.offsetHeight; // the layout, forced
+  return performance.now() - began;
+};
+const times = [];
+step('ArrowRight');
+for (let i = 0; i < 150; ++i) {
+  let best = step('ArrowRight');
+  for (let again = 0; again < 4; ++again) { step('ArrowLeft'); best = Math.min(best, step('ArrowRight')); }
+  times.push(best);
+}
+return times;"""
+
+
+def slowest_step(driver, what):
+    times = driver.execute_script(STEP_TIMES_SCRIPT)
+    print("steps of %s, in ms: %s" % (what, " ".join("%.1f" % t for t in times)))
+    times.sort()
+    print("median %.2f ms, slowest %.2f ms" % (times[len(times) // 2], times[-1]))
+    return times
+
+
 class BigReports(unittest.TestCase):
     def test_ten_thousand_processes_step_within_a_frame(self):
         batch = run("batchgen", "", "-n", "10000", "-s", "3")
@@ -396,35 +623,39 @@ class BigReports(unittest.TestCase):
         driver = browser()
         try:
             driver.get(url)
-            # One step first, so that the times are of the page, not of
-            # compiling its script.
-            # Each step is taken five times (forward, then back and forward
-            # again) and timed at its quickest, so that a pause of the
-            # collector or of a loaded machine is not taken for the page's.
-            times = driver.execute_script("""
-                const step = key => {
-                  const began = performance.now();
-                  document.dispatchEvent(new KeyboardEvent('keydown', {key}));
-                  document.body.offsetHeight; // the layout, forced
-                  return performance.now() - began;
-                };
-                const times = [];
-                step('ArrowRight');
-                for (let i = 0; i < 150; ++i) {
-                  let best = step('ArrowRight');
-                  for (let again = 0; again < 4; ++again) { step('ArrowLeft'); best = Math.min(best, step('ArrowRight')); }
-                  times.push(best);
-                }
-                return times;""")
-            print("steps of 10000 processes, in ms: " + " ".join("%.1f" % t for t in times))
-            times.sort()
-            print("median %.2f ms, slowest %.2f ms" % (times[len(times) // 2], times[-1]))
+            times = slowest_step(driver, "10000 processes")
             self.assertLess(times[-1], 16, "the slowest steps: %s ms" % times[-5:])
             driver.find_element(By.ID, "to-end").click()
             self.assertEqual(driver.find_element(By.ID, "state-0-done-count").text, "10000")
             self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
             time.sleep(0.5)  # the clock line glides there
             driver.save_screenshot(os.path.join(OUTPUT, "ten-thousand.png"))
+        finally:
+            close(driver)
+
+    def test_ten_thousand_processes_of_schedsim_with_their_story_step_within_a_frame(self):
+        # Three CPU bursts a process with I/O between them, two processors,
+        # a switch of 1, and the story: timed from the middle of the run,
+        # where the most processes are ready, in I/O and listed.
+        jobs = run("batchgen", "", "-n", "10000", "-s", "3", "--io=uniform:1-10")
+        url, report, story = write_sim_page(
+            "ten-thousand-schedsim", jobs, ["-a", "rr", "-q", "3", "--cpus", "2", "--switch", "1"])
+        driver = browser()
+        try:
+            driver.get(url)
+            data = driver.execute_script("return JSON.parse(document.getElementById('gantt-data').textContent)")
+            svg = driver.find_element(By.CSS_SELECTOR, "#chart svg")
+            self.driver = driver
+            Stepping.hover(self, svg, data["x0"] + data["end"] / 2 * data["scale"], data["axis_y"] + 3).click().perform()
+            times = slowest_step(driver, "10000 processes of schedsim with their story")
+            self.assertLess(times[-1], 16, "the slowest steps: %s ms" % times[-5:])
+            shown = driver.execute_script(SIM_SHOWN_SCRIPT)
+            t = int(shown[0].split()[1])
+            self.assertEqual(shown[4], story.get(t, "none at this instant")[:20] +
+                             (["and %d more" % (len(story[t]) - 20)] if len(story.get(t, [])) > 20 else []))
+            self.assertEqual(shown[1], report.at_instant(t)[0])
+            time.sleep(0.5)  # the clock line glides there
+            driver.save_screenshot(os.path.join(OUTPUT, "ten-thousand-schedsim.png"))
         finally:
             close(driver)
 

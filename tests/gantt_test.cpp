@@ -149,6 +149,14 @@ TEST(gantt_report, a_name_in_a_message_is_printable)
     }
 }
 
+// The one escaping of the SVG chart and the page: text and attribute
+// values alike, so '"' too, and nothing else changed.
+TEST(gantt_markup, escapes_what_markup_gives_a_meaning_to)
+{
+    EXPECT_EQ(gantt::markup_escaped("a<b>&\"c'd \\x22"), "a&lt;b&gt;&amp;&quot;c'd \\x22");
+    EXPECT_EQ(gantt::markup_escaped(""), "");
+}
+
 // `text` read through a pipe, in blocks; the message of its refusal, or
 // "" when it is accepted.
 std::string refusal_through_a_pipe(const std::string& text)
