@@ -41,13 +41,7 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 class fair_policy {
 public:
     fair_policy(const workload& w, std::int64_t latency, std::int64_t granularity)
-        : w_(w),
-          latency_(latency),
-          granularity_(granularity),
-          vruntime_(w.size(), 0),
-          remainder_(w.size(), 0),
-          slice_(w.size(), 0),
-          taken_left_(w.size(), not_running)
+        : w_(w), latency_(latency), granularity_(granularity), state_(w.size())
     {
     }
     // A slice's end is a pick, also with no one else ready.
@@ -60,29 +54,29 @@ public:
     static const char* rule() { return "the lowest virtual runtime"; }
 
     std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(w_.nice(id) + 20)]; }
-    std::int64_t turn(std::uint32_t id) const { return slice_[id]; }
+    std::int64_t turn(std::uint32_t id) const { return state_[id].slice; }
 
     void join(const ready& r, bool)
     {
-        if (taken_left_[r.id] != not_running) { // its slice ended
-            advance(r.id, taken_left_[r.id] - r.left);
-            taken_left_[r.id] = not_running;
+        if (state_[r.id].taken_left != not_running) { // its slice ended
+            advance(r.id, state_[r.id].taken_left - r.left);
+            state_[r.id].taken_left = not_running;
         } else {
             const std::int64_t least = heap_.empty() ? last_pick_ : heap_.front().vruntime;
-            if (vruntime_[r.id] < least) {
-                vruntime_[r.id] = least;
-                remainder_[r.id] = 0;
+            if (state_[r.id].vruntime < least) {
+                state_[r.id].vruntime = least;
+                state_[r.id].remainder = 0;
             }
         }
-        heap_.push_back({vruntime_[r.id], r});
+        heap_.push_back({state_[r.id].vruntime, r});
         std::push_heap(heap_.begin(), heap_.end(), later{});
         total_weight_ += weight(r.id);
     }
     // `r` ends its CPU burst: it ran the rest of it.
     void stopped(const ready& r)
     {
-        advance(r.id, taken_left_[r.id]);
-        taken_left_[r.id] = not_running;
+        advance(r.id, state_[r.id].taken_left);
+        state_[r.id].taken_left = not_running;
     }
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
@@ -92,10 +86,10 @@ public:
         const entry e = heap_.front();
         std::pop_heap(heap_.begin(), heap_.end(), later{});
         heap_.pop_back();
-        slice_[e.r.id] = slice(e.r.id);
+        state_[e.r.id].slice = static_cast<std::int32_t>(slice(e.r.id));
         total_weight_ -= weight(e.r.id);
         last_pick_ = e.vruntime;
-        taken_left_[e.r.id] = e.r.left;
+        state_[e.r.id].taken_left = e.r.left;
         return e.r;
     }
     // The first n by virtual runtime: the heap's places whose parents were
@@ -144,18 +138,24 @@ private:
     std::int64_t slice(std::uint32_t id) const { return std::max(granularity_, latency_ * weight(id) / total_weight_); }
     void advance(std::uint32_t id, std::int64_t ran)
     {
-        const std::int64_t scaled = ran * 1024 + remainder_[id];
-        vruntime_[id] += scaled / weight(id);
-        remainder_[id] = scaled % weight(id);
+        state& s = state_[id];
+        const std::int64_t scaled = ran * 1024 + s.remainder;
+        s.vruntime += scaled / weight(id);
+        s.remainder = static_cast<std::int32_t>(scaled % weight(id));
     }
 
     const workload& w_;
     std::int64_t latency_;
     std::int64_t granularity_;
-    std::vector<std::int64_t> vruntime_; // by id
-    std::vector<std::int64_t> remainder_; // by id: of 1024 * its runtime, under its weight
-    std::vector<std::int64_t> slice_; // by id: of its last pick
-    std::vector<std::int32_t> taken_left_; // by id: its burst left when last taken, while it holds a processor
+    // A process's figures together, so that an event reads one line of
+    // memory for them.
+    struct state {
+        std::int64_t vruntime = 0;
+        std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
+        std::int32_t slice = 0; // of its last pick
+        std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
+    };
+    std::vector<state> state_; // by id
     std::vector<entry> heap_;
     std::int64_t total_weight_ = 0; // of the ready processes
     std::int64_t last_pick_ = 0;

@@ -43,11 +43,7 @@ inline constexpr std::size_t mlfq_most_levels = 64;
 class mlfq_policy {
 public:
     mlfq_policy(const workload& w, mlfq_levels levels)
-        : l_(std::move(levels)),
-          queues_(l_.quanta.size()),
-          level_(w.size(), 0),
-          used_(w.size(), 0),
-          taken_left_(w.size(), not_running)
+        : l_(std::move(levels)), queues_(l_.quanta.size()), state_(w.size())
     {
         if (l_.boost > 0)
             epoch_.assign(w.size(), 0);
@@ -78,9 +74,9 @@ public:
 
     void join(const ready& r, bool at_head)
     {
-        if (taken_left_[r.id] != not_running) { // its turn ended, or it was preempted
-            account(r.id, taken_left_[r.id] - r.left);
-            taken_left_[r.id] = not_running;
+        if (state_[r.id].taken_left != not_running) { // its turn ended, or it was preempted
+            account(r.id, state_[r.id].taken_left - r.left);
+            state_[r.id].taken_left = not_running;
         }
         const std::size_t k = level(r.id);
         queues_[k].join(r, at_head);
@@ -90,10 +86,10 @@ public:
     // `r` ends its CPU burst: it ran the rest of it.
     void stopped(const ready& r)
     {
-        account(r.id, taken_left_[r.id]);
-        taken_left_[r.id] = not_running;
+        account(r.id, state_[r.id].taken_left);
+        state_[r.id].taken_left = not_running;
         if (l_.io_resets)
-            used_[r.id] = 0;
+            state_[r.id].used = 0;
     }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
@@ -105,7 +101,7 @@ public:
         if (queues_[k].empty())
             occupied_ &= ~(std::uint64_t{1} << k);
         --size_;
-        taken_left_[r.id] = r.left;
+        state_[r.id].taken_left = r.left;
         return r;
     }
     template <class Visit>
@@ -132,8 +128,8 @@ private:
     static constexpr std::int32_t not_running = -1;
 
     bool stale(std::uint32_t id) const { return l_.boost > 0 && epoch_[id] != boosts_; }
-    std::size_t level(std::uint32_t id) const { return stale(id) ? 0 : level_[id]; }
-    std::int64_t used(std::uint32_t id) const { return stale(id) ? 0 : used_[id]; }
+    std::size_t level(std::uint32_t id) const { return stale(id) ? 0 : state_[id].level; }
+    std::int64_t used(std::uint32_t id) const { return stale(id) ? 0 : state_[id].used; }
     std::size_t top() const { return static_cast<std::size_t>(std::countr_zero(occupied_)); }
 
     // `id` has run `ran` units, ending now.
@@ -141,17 +137,17 @@ private:
     {
         if (stale(id)) {
             // Only what it ran since the last boost counts.
-            level_[id] = 0;
-            used_[id] = std::min(ran, now_ - boosts_ * l_.boost);
+            state_[id].level = 0;
+            state_[id].used = std::min(ran, now_ - boosts_ * l_.boost);
             epoch_[id] = boosts_;
         } else {
-            used_[id] += ran;
+            state_[id].used += ran;
         }
-        const std::size_t k = level_[id];
-        if (used_[id] >= l_.allotments[k]) {
-            used_[id] = 0;
+        const std::size_t k = state_[id].level;
+        if (state_[id].used >= l_.allotments[k]) {
+            state_[id].used = 0;
             if (k + 1 < queues_.size())
-                level_[id] = static_cast<std::uint8_t>(k + 1);
+                state_[id].level = static_cast<std::uint8_t>(k + 1);
         }
     }
 
@@ -172,9 +168,14 @@ private:
     std::vector<fifo_queue> queues_;
     std::uint64_t occupied_ = 0; // bit k: level k has a process
     std::size_t size_ = 0;
-    std::vector<std::uint8_t> level_; // by id, as of its epoch
-    std::vector<std::int64_t> used_; // by id: of its level's allotment, as of its epoch
-    std::vector<std::int32_t> taken_left_; // by id: its burst left when last taken, while it holds a processor
+    // A process's figures together, so that an event reads one line of
+    // memory for them.
+    struct state {
+        std::int64_t used = 0; // of its level's allotment, as of its epoch
+        std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
+        std::uint8_t level = 0; // as of its epoch
+    };
+    std::vector<state> state_; // by id
     std::vector<std::int64_t> epoch_; // by id, with boosts: the boosts before its level was set
     std::int64_t boosts_ = 0; // boosts up to now
     std::int64_t now_ = 0;
