@@ -50,7 +50,7 @@ public:
     static std::int64_t quantum() { return 1; } // the slices are `turn`'s
     static bool preemptive() { return false; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
-    static void prefetch(std::uint32_t) {}
+    void prefetch(std::uint32_t id) const { __builtin_prefetch(&state_[id]); }
     static const char* rule() { return "the lowest virtual runtime"; }
 
     std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(w_.nice(id) + 20)]; }

@@ -53,7 +53,7 @@ public:
 
     static std::int64_t quantum() { return 1; } // the turns are `turn`'s
     static bool preemptive() { return true; }
-    static void prefetch(std::uint32_t) {}
+    void prefetch(std::uint32_t id) const { __builtin_prefetch(&state_[id]); }
     static const char* rule() { return "the head of the highest level"; }
 
     void clock(std::int64_t now)
@@ -102,6 +102,8 @@ public:
             occupied_ &= ~(std::uint64_t{1} << k);
         --size_;
         state_[r.id].taken_left = r.left;
+        if (!queues_[k].empty())
+            prefetch(queues_[k].peek().id); // the next one taken, often
         return r;
     }
     template <class Visit>
