@@ -146,7 +146,10 @@ int main(int argc, char** argv)
         schedsim_aging,
         schedsim_aging_p,
         schedsim_stride,
-        schedsim_lottery
+        schedsim_lottery,
+        schedsim_mlfq,
+        schedsim_fair,
+        schedsim_fair_10
     };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
@@ -185,8 +188,19 @@ int main(int argc, char** argv)
          {SCHEDSIM_PATH, "-a", "lottery", "-q", "10", "-s", "1"},
          false,
          {SCHEDSIM_PATH, "-a", "lottery", "-s", "1"}},
+        {"schedsim mlfq --quanta=10,20,40",
+         {SCHEDSIM_PATH, "-a", "mlfq", "--quanta=10,20,40"},
+         false,
+         {SCHEDSIM_PATH, "-a", "mlfq"}},
+        // fair at its defaults, and with slices of 10 at the least, as
+        // roundrobin -q 10's quanta are.
+        {"schedsim fair", {SCHEDSIM_PATH, "-a", "fair"}, false, {SCHEDSIM_PATH, "-a", "fair"}},
+        {"schedsim fair --granularity=10",
+         {SCHEDSIM_PATH, "-a", "fair", "--latency=40", "--granularity=10"},
+         false,
+         {SCHEDSIM_PATH, "-a", "fair"}},
     };
-    static_assert(schedsim_lottery == 22);
+    static_assert(schedsim_fair_10 == 25);
     for (program& p : programs)
         p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -286,6 +300,12 @@ int main(int argc, char** argv)
     // A lottery draws at every quantum, also with one process ready.
     v.line("schedsim lottery -q 10 / roundrobin -q 10", seconds(schedsim_lottery) / seconds(roundrobin), "", 3);
     v.line("schedsim lottery -q 10 memory a process", bytes_each(schedsim_lottery), " B", 64 + 16);
+    for (const std::size_t simulator : {schedsim_mlfq, schedsim_fair, schedsim_fair_10}) {
+        const std::string name = std::string(programs[simulator].name) + " / " + programs[roundrobin].name;
+        v.line(name.c_str(), seconds(simulator) / seconds(roundrobin), "", 2);
+        const std::string memory = std::string(programs[simulator].name) + " memory a process";
+        v.line(memory.c_str(), bytes_each(simulator), " B", 64 + 16);
+    }
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }

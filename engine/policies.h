@@ -16,6 +16,8 @@
 //   std::int64_t next_change(worst) const;  the next instant a ready process comes to rank better
 //                                    than `worst` with no event, for preemption
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
+//   std::int64_t turn(id) const;     the quantum of `id`'s turn, when it is the process's own
+//   void stopped(const ready&);      the process ends its CPU burst (for I/O, or complete)
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once

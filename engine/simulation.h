@@ -180,6 +180,8 @@ private:
             } else if (c.st == state::running && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
                 c.st = state::idle;
+                if constexpr (requires { p_.stopped(c.r); })
+                    p_.stopped(c.r);
                 if (c.quantum_end == never && p_.quantum() > 0)
                     --untimed_;
                 end_burst(c.r, n);
@@ -195,7 +197,10 @@ private:
         c.start = now_;
         c.until = now_ + r.left;
         c.quantum_start = now_;
-        c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + p_.quantum() : never;
+        std::int64_t turn = p_.quantum();
+        if constexpr (requires { p_.turn(r.id); })
+            turn = p_.turn(r.id);
+        c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + turn : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
     }

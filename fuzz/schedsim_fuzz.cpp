@@ -2,8 +2,9 @@
 // on one processor: exactly the bytes of the dedicated scheduler's dialogue
 // (its report, or its message with schedsim's name and its status). As a
 // job list: a list that reads and is small enough gives exactly the report
-// of the unit-time model, under rules drawn from the first byte; one that
-// does not read, status 1 and one message.
+// of the unit-time model, under every policy, the rules drawn from the first
+// byte and from the sum of the rest; one that does not read, status 1 and
+// one message.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -106,10 +107,39 @@ void against_schedulers(std::string_view input)
     }
 }
 
+// The rules of the policies' own numbers, from `extra`: aging, the levels
+// of mlfq, fair's latency, and lottery's draws.
+void draw_the_rest(unit_simulation::rules& r, std::uint8_t extra)
+{
+    using policy = unit_simulation::rules::policy;
+    if (r.which == policy::priority && (extra & 8) != 0)
+        r.aging = 1 + (extra & 3);
+    const std::size_t levels = 1 + (extra & 3);
+    r.quanta.assign(levels, 0);
+    r.allotments.assign(levels, 0);
+    for (std::size_t k = 0; k < levels; ++k) {
+        r.quanta[k] = 1 + static_cast<int>(((extra >> 2) + k) % 4);
+        r.allotments[k] = (extra & 0x10) != 0 ? r.quanta[k] : 1 + static_cast<int>((extra + 3 * k) % 7);
+    }
+    r.boost = (extra & 0x40) != 0 ? 3 + (extra >> 3 & 7) : 0;
+    r.io_resets = (extra & 0x80) != 0;
+    r.latency = 1 + (extra & 15);
+    r.granularity = 1 + (extra >> 4 & 3);
+    // More draws than quanta: each takes at least a unit of the work bound.
+    std::uint64_t state = extra + 1;
+    r.draws.resize(20100);
+    for (unsigned long& d : r.draws) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        d = static_cast<unsigned long>(state >> 33);
+    }
+}
+
 void against_the_model(std::uint8_t choice, std::string_view input)
 {
     unit_simulation::rules r;
-    r.which = static_cast<unit_simulation::rules::policy>(choice % 5);
+    r.which = static_cast<unit_simulation::rules::policy>(choice % 10);
     r.quantum = 1 + (choice >> 3 & 3);
     r.preempted_first = (choice & 0x20) != 0 && r.which == unit_simulation::rules::policy::rr;
     r.preemptive = (choice & 0x20) != 0 && r.which == unit_simulation::rules::policy::priority;
@@ -117,6 +147,10 @@ void against_the_model(std::uint8_t choice, std::string_view input)
     r.switch_cost = choice & 1;
     r.shared_device = (choice & 2) != 0;
     r.back_at_head = (choice & 4) != 0;
+    std::uint8_t extra = 0;
+    for (const char c : input)
+        extra = static_cast<std::uint8_t>(extra + static_cast<std::uint8_t>(c));
+    draw_the_rest(r, extra);
 
     std::vector<unit_simulation::job> jobs;
     long work = 0;
@@ -124,7 +158,7 @@ void against_the_model(std::uint8_t choice, std::string_view input)
         io::input in(input);
         const engine::workload w = job_list::read(in);
         for (std::size_t id = 0; id < w.size(); ++id) {
-            unit_simulation::job j{w.arrival(id), {}, w.priority(id)};
+            unit_simulation::job j{w.arrival(id), {}, w.priority(id), w.tickets(id), w.nice(id)};
             for (std::size_t k = 0; k < w.burst_count(id); ++k)
                 j.bursts.push_back(w.burst(id, k));
             const auto bursts = static_cast<long>(w.burst_count(id));
@@ -136,11 +170,27 @@ void against_the_model(std::uint8_t choice, std::string_view input)
         work = -1;
     }
     schedsim::options o;
-    const policy policies[] = {policy::fcfs, policy::sjf, policy::srtf, policy::rr, policy::priority};
+    const policy policies[] = {policy::fcfs, policy::sjf,    policy::srtf,    policy::rr,   policy::priority,
+                               policy::hrrn, policy::stride, policy::lottery, policy::mlfq, policy::fair};
     o.which = policies[static_cast<int>(r.which)];
     o.quantum = r.quantum;
+    o.quantum_given = true;
     o.preempted_first = r.preempted_first;
     o.preemptive = r.preemptive;
+    o.aging = r.aging;
+    o.draws.assign(r.draws.begin(), r.draws.end());
+    o.listed = o.which == policy::lottery;
+    if (o.which == policy::mlfq) {
+        o.levels = static_cast<std::int32_t>(r.quanta.size());
+        o.quanta = r.quanta;
+        o.allotments = r.allotments;
+        o.boost = r.boost;
+        o.io_resets = r.io_resets;
+    }
+    if (o.which == policy::fair) {
+        o.latency = r.latency;
+        o.granularity = r.granularity;
+    }
     o.jobs = true;
     o.setup.cpus = static_cast<std::uint32_t>(r.cpus);
     o.setup.switch_cost = r.switch_cost;

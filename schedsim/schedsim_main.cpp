@@ -1,6 +1,7 @@
 // schedsim: one simulator for every policy, with what a real system adds:
 // I/O bursts, several processors, the cost of a switch, and the story of
 // why each decision was made.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -9,9 +10,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "command_line/command_line.h"
+#include "engine/mlfq.h"
 #include "io/blocks.h"
 #include "message/message.h"
 #include "sched/command_line.h"
@@ -32,6 +36,26 @@ std::string take_number(const char* option, const char* text, std::int32_t low, 
             " to " + std::to_string(high);
     value = got;
     return {};
+}
+
+// What is wrong with `text` as a list of numbers from 1 to 2147483647, a
+// comma between two, for `option`, or "" when it is one, put in `list`.
+std::string take_list(const char* option, const char* text, std::vector<std::int32_t>& list)
+{
+    list.clear();
+    const std::string_view all(text);
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = std::min(all.find(',', at), all.size());
+        const std::string item(all.substr(at, comma - at));
+        std::int32_t value = 0;
+        if (!take_number(option, item.c_str(), 1, 2147483647, value).empty())
+            return std::string(option) + ": " + message::quoted(item) + " in " + message::quoted(all) +
+                " is not a number from 1 to 2147483647";
+        list.push_back(value);
+        if (comma == all.size())
+            return {};
+        at = comma + 1;
+    }
 }
 
 // What is wrong with `text` as one of two words for `option`; `second`
@@ -103,12 +127,13 @@ struct output_file {
 };
 
 constexpr const char* help = "Simulate the scheduling of processes under POLICY: fcfs, sjf, srtf, rr,\n"
-                             "priority, hrrn, stride or lottery; a batch of pairs (triples for priority)\n"
-                             "as the schedulers read it, or with -j a job list of CPU and I/O bursts.\n"
+                             "priority, hrrn, stride, lottery, mlfq or fair; a batch of pairs (triples\n"
+                             "for priority) as the schedulers read it, or with -j a job list of CPU and\n"
+                             "I/O bursts.\n"
                              "With no FILE, or when FILE is -, read standard input.\n"
                              "\n"
                              "  -a, --policy=POLICY    the policy: fcfs, sjf, srtf, rr, priority, hrrn,\n"
-                             "                         stride or lottery\n"
+                             "                         stride, lottery, mlfq or fair\n"
                              "  -q, --quantum=N        rr, stride, lottery: a turn of at most N units (by\n"
                              "                         default 4 for rr, 1 for the others)\n"
                              "  -s, --seed=SEED        lottery: draw from SEED (printed when not given)\n"
@@ -118,6 +143,18 @@ constexpr const char* help = "Simulate the scheduling of processes under POLICY:
                              "  -p, --preemptive       priority: a better priority preempts\n"
                              "      --aging=T          priority: a waiting process's priority improves\n"
                              "                         by one every T units it waits\n"
+                             "      --levels=N         mlfq: N levels, 1 to 64 (by default as many as\n"
+                             "                         --quanta lists, or 3)\n"
+                             "      --quanta=LIST      mlfq: the quantum of each level from the top, or\n"
+                             "                         one for all, commas between (by default 4,\n"
+                             "                         doubled level by level)\n"
+                             "      --allotments=LIST  mlfq: the CPU time a process may use at each\n"
+                             "                         level before it moves down (by default the\n"
+                             "                         level's quantum)\n"
+                             "      --boost=T          mlfq: every T units, every process to the top\n"
+                             "      --io-resets        mlfq: I/O starts a level's allotment again\n"
+                             "      --latency=L        fair: the target latency (by default 24)\n"
+                             "      --granularity=G    fair: the least slice (by default 3)\n"
                              "  -j, --jobs             read a job list instead of a batch\n"
                              "  -c, --cpus=N           N processors sharing one ready queue, 1 to 1024\n"
                              "      --switch=C         a switch to another process costs C units\n"
@@ -160,7 +197,7 @@ int main(int argc, char** argv)
             o.which = schedsim::policy_named(value);
             if (o.which == schedsim::policy::none)
                 return "--policy: " + message::quoted(value) +
-                    " is not fcfs, sjf, srtf, rr, priority, hrrn, stride or lottery";
+                    " is not fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery, mlfq or fair";
             return {};
         case 1:
             o.quantum_given = true;
@@ -206,9 +243,24 @@ int main(int argc, char** argv)
                 return {};
             }
             return "--seed: " + message::quoted(value) + " is not a number from 0 to 18446744073709551615";
-        default:
+        case 14:
             random_file = value;
             return {};
+        case 15:
+            return take_number("--levels", value, 1, static_cast<std::int32_t>(engine::mlfq_most_levels), o.levels);
+        case 16:
+            return take_list("--quanta", value, o.quanta);
+        case 17:
+            return take_list("--allotments", value, o.allotments);
+        case 18:
+            return take_number("--boost", value, 1, 2147483647, o.boost);
+        case 19:
+            o.io_resets = true;
+            return {};
+        case 20:
+            return take_number("--latency", value, 1, 1000000, o.latency);
+        default:
+            return take_number("--granularity", value, 1, 1000000, o.granularity);
         }
     };
     // Each option taken by `take`, by its place in the table.
@@ -228,6 +280,13 @@ int main(int argc, char** argv)
         {"aging", 0, true, [&](const char* value) { refuse_unless_empty(take(12, value)); }},
         {"seed", 's', true, [&](const char* value) { refuse_unless_empty(take(13, value)); }},
         {"random", 0, true, [&](const char* value) { refuse_unless_empty(take(14, value)); }},
+        {"levels", 0, true, [&](const char* value) { refuse_unless_empty(take(15, value)); }},
+        {"quanta", 0, true, [&](const char* value) { refuse_unless_empty(take(16, value)); }},
+        {"allotments", 0, true, [&](const char* value) { refuse_unless_empty(take(17, value)); }},
+        {"boost", 0, true, [&](const char* value) { refuse_unless_empty(take(18, value)); }},
+        {"io-resets", 0, false, [&](const char* value) { refuse_unless_empty(take(19, value)); }},
+        {"latency", 0, true, [&](const char* value) { refuse_unless_empty(take(20, value)); }},
+        {"granularity", 0, true, [&](const char* value) { refuse_unless_empty(take(21, value)); }},
     };
     const sched::command c{
         .program = {.name = "schedsim", .usage = "Usage: schedsim -a POLICY [OPTION]... [FILE]\n", .help = help},

@@ -1,11 +1,14 @@
 #include "schedsim/simulator.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "batch_format/batch_reading.h"
 #include "engine/aging.h"
+#include "engine/fair.h"
 #include "engine/hrrn.h"
 #include "engine/lottery.h"
+#include "engine/mlfq.h"
 #include "engine/policies.h"
 #include "engine/stride.h"
 #include "job_list/job_list.h"
@@ -28,6 +31,29 @@ engine::workload read_batch(io::input& in, io::output& out, bool priorities)
             w.set_priority(pr);
     });
     return w;
+}
+
+// mlfq's levels under `o`: as many as --levels, or as --quanta or
+// --allotments list, or 3; the quanta 4 at the top and doubling by default,
+// the allotments the quanta.
+engine::mlfq_levels levels_of(const options& o)
+{
+    const std::size_t count = o.levels > 0 ? static_cast<std::size_t>(o.levels)
+        : o.quanta.size() > 1              ? o.quanta.size()
+        : o.allotments.size() > 1          ? o.allotments.size()
+                                           : 3;
+    const auto at = [](const std::vector<std::int32_t>& list, std::size_t k) {
+        return list.size() == 1 ? list.front() : list[k];
+    };
+    engine::mlfq_levels l;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t q = o.quanta.empty() ? std::int64_t{4} << std::min<std::size_t>(k, 28) : at(o.quanta, k);
+        l.quanta.push_back(q);
+        l.allotments.push_back(o.allotments.empty() ? q : at(o.allotments, k));
+    }
+    l.boost = o.boost;
+    l.io_resets = o.io_resets;
+    return l;
 }
 
 // Calls `f` with a fresh policy of `o`'s for `w`.
@@ -78,6 +104,17 @@ void with_policy(const options& o, const engine::workload& w, F&& f)
         f(p);
         return;
     }
+    case policy::mlfq: {
+        engine::mlfq_policy p(w, levels_of(o));
+        f(p);
+        return;
+    }
+    case policy::fair: {
+        engine::fair_policy p(w, o.latency > 0 ? o.latency : engine::fair_latency,
+                              o.granularity > 0 ? o.granularity : engine::fair_granularity);
+        f(p);
+        return;
+    }
     }
 }
 
@@ -120,6 +157,10 @@ policy policy_named(const std::string& name)
         return policy::stride;
     if (name == "lottery")
         return policy::lottery;
+    if (name == "mlfq")
+        return policy::mlfq;
+    if (name == "fair")
+        return policy::fair;
     return policy::none;
 }
 
@@ -129,6 +170,19 @@ std::string check(const options& o)
         return "no policy: -a POLICY is needed";
     if (o.aging > 0 && o.which != policy::priority)
         return "--aging: only for priority";
+    if ((o.levels > 0 || !o.quanta.empty() || !o.allotments.empty() || o.boost > 0 || o.io_resets) &&
+        o.which != policy::mlfq)
+        return "--levels, --quanta, --allotments, --boost and --io-resets: only for mlfq";
+    if ((o.latency > 0 || o.granularity > 0) && o.which != policy::fair)
+        return "--latency and --granularity: only for fair";
+    const std::size_t levels = o.levels > 0 ? static_cast<std::size_t>(o.levels)
+        : o.quanta.size() > 1               ? o.quanta.size()
+                                            : o.allotments.size();
+    if (o.quanta.size() > 1 && o.quanta.size() != levels)
+        return "--quanta: " + std::to_string(o.quanta.size()) + " quanta for " + std::to_string(levels) + " levels";
+    if (o.allotments.size() > 1 && o.allotments.size() != levels)
+        return "--allotments: " + std::to_string(o.allotments.size()) + " allotments for " + std::to_string(levels) +
+            " levels";
     return {};
 }
 
@@ -166,7 +220,8 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         return;
     }
     const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
-        o.which == policy::lottery || (priorities && o.preemptive);
+        o.which == policy::lottery || o.which == policy::mlfq || o.which == policy::fair ||
+        (priorities && o.preemptive);
     if (!with_slices)
         return;
     plain_slices slices(out);

@@ -16,7 +16,7 @@
 
 namespace schedsim {
 
-enum class policy { none, fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery };
+enum class policy { none, fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery, mlfq, fair };
 
 struct options {
     policy which = policy::none;
@@ -28,6 +28,13 @@ struct options {
     std::uint64_t seed = 0; // lottery's, unless it has `draws`
     std::vector<std::uint64_t> draws; // lottery's, from --random
     bool listed = false; // lottery: the draws are `draws`
+    std::int32_t levels = 0; // mlfq's, 0 for as many as --quanta gives, or 3
+    std::vector<std::int32_t> quanta; // mlfq's: one a level, or one for all
+    std::vector<std::int32_t> allotments; // mlfq's, as the quanta by default
+    std::int32_t boost = 0; // mlfq's boost period, 0 for none
+    bool io_resets = false; // mlfq: I/O starts a level's allotment again
+    std::int32_t latency = 0; // fair's target latency, 0 for its default
+    std::int32_t granularity = 0; // fair's least slice, 0 for its default
     bool jobs = false; // the input is a job list
     engine::setup setup;
 };

@@ -28,7 +28,8 @@ schedsim::options options_of(const rules& r)
     schedsim::options o;
     const schedsim::policy policies[] = {schedsim::policy::fcfs,   schedsim::policy::sjf,      schedsim::policy::srtf,
                                          schedsim::policy::rr,     schedsim::policy::priority, schedsim::policy::hrrn,
-                                         schedsim::policy::stride, schedsim::policy::lottery};
+                                         schedsim::policy::stride, schedsim::policy::lottery,  schedsim::policy::mlfq,
+                                         schedsim::policy::fair};
     o.which = policies[static_cast<int>(r.which)];
     o.quantum = r.quantum;
     o.quantum_given = true;
@@ -37,6 +38,17 @@ schedsim::options options_of(const rules& r)
     o.listed = r.which == rules::policy::lottery;
     o.preempted_first = r.preempted_first;
     o.preemptive = r.preemptive;
+    if (r.which == rules::policy::mlfq) {
+        o.levels = static_cast<std::int32_t>(r.quanta.size());
+        o.quanta = r.quanta;
+        o.allotments = r.allotments;
+        o.boost = r.boost;
+        o.io_resets = r.io_resets;
+    }
+    if (r.which == rules::policy::fair) {
+        o.latency = r.latency;
+        o.granularity = r.granularity;
+    }
     o.jobs = true;
     o.setup.cpus = static_cast<std::uint32_t>(r.cpus);
     o.setup.switch_cost = r.switch_cost;
@@ -111,6 +123,43 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
         for (const rules::policy which : all) {
             const std::vector<job> jobs = random_jobs(random);
             const rules r = random_rules(random, which);
+            const std::string want = unit_simulation::report(jobs, r);
+            const std::string got = simulated(jobs, r);
+            if (got != want) {
+                ++disagreements;
+                ADD_FAILURE() << described(r) << "\n"
+                              << unit_simulation::job_list_text(jobs) << "want:\n"
+                              << want << "got:\n"
+                              << got;
+            }
+        }
+    }
+}
+
+// Mlfq's levels and fair's latency drawn, and the nice values, from a
+// stream of their own.
+TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
+{
+    std::mt19937 random(28);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int disagreements = 0;
+    for (int round = 0; round < 2000 && disagreements < 3; ++round) {
+        for (const rules::policy which : {rules::policy::mlfq, rules::policy::fair}) {
+            std::vector<job> jobs = random_jobs(random);
+            for (job& j : jobs)
+                j.nice = draw(0, 2) == 0 ? 0 : draw(-20, 19);
+            rules r = random_rules(random, which);
+            const std::size_t levels = static_cast<std::size_t>(draw(1, 4));
+            r.quanta.assign(levels, 0);
+            r.allotments.assign(levels, 0);
+            for (std::size_t k = 0; k < levels; ++k) {
+                r.quanta[k] = draw(1, 4);
+                r.allotments[k] = draw(0, 1) == 0 ? r.quanta[k] : draw(1, 9);
+            }
+            r.boost = draw(0, 2) == 0 ? draw(1, 15) : 0;
+            r.io_resets = draw(0, 1) == 1;
+            r.latency = draw(1, 16);
+            r.granularity = draw(1, 4);
             const std::string want = unit_simulation::report(jobs, r);
             const std::string got = simulated(jobs, r);
             if (got != want) {

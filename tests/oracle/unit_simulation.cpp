@@ -21,6 +21,13 @@ struct process {
     int since = 0; // ready since
     int taken_with = 0; // priority with aging: the priority it was taken with
     long pass = 0; // stride
+    std::size_t level = 0; // mlfq
+    int allotment_used = 0; // mlfq: at its level
+    long vruntime = 0; // fair
+    long remainder = 0; // fair: of 1024 times what it ran, under its weight
+    int ran = 0; // fair: since it was last taken
+    int slice = 0; // fair: of its last pick
+    bool was_running = false; // it joins from a processor
 };
 
 struct processor {
@@ -29,6 +36,7 @@ struct processor {
     bool switching = false;
     int switch_left = 0;
     int used = 0; // of the quantum
+    int turn = 0; // mlfq and fair: the quantum of this turn
     int busy = 0;
     int switched = 0;
 };
@@ -76,8 +84,13 @@ private:
     }
     bool quantum_ends() const
     {
-        return r_.which == rules::policy::rr || r_.which == rules::policy::stride || r_.which == rules::policy::lottery;
+        return r_.which == rules::policy::rr || r_.which == rules::policy::stride ||
+            r_.which == rules::policy::lottery || own_turns();
     }
+    // The policies whose turns are the process's own and end in a pick,
+    // also with none other ready.
+    bool own_turns() const { return r_.which == rules::policy::mlfq || r_.which == rules::policy::fair; }
+    bool is(rules::policy which) const { return r_.which == which; }
     // Lottery: the ready process holding the next draw's winning ticket,
     // the ready ones holding their tickets in ID order.
     std::size_t drawn()
@@ -97,7 +110,8 @@ private:
     }
     bool preemptive() const
     {
-        return r_.which == rules::policy::srtf || (r_.which == rules::policy::priority && r_.preemptive);
+        return r_.which == rules::policy::srtf || (r_.which == rules::policy::priority && r_.preemptive) ||
+            is(rules::policy::mlfq);
     }
     int rank(int id) const
     {
@@ -125,9 +139,79 @@ private:
     }
     long stride(int id) const { return std::max(1, 10000 / jobs_[id].tickets); }
 
+    // Fair: the weight of a nice value, from nice 0's 1024 a step of
+    // about 1.25 down (or up) at a time.
+    long weight(int id) const
+    {
+        static const long table[40] = {88761, 71755, 56483, 46273, 36291, 29154, 23254, 18705, 14949, 11916,
+                                       9548,  7620,  6100,  4904,  3906,  3121,  2501,  1991,  1586,  1277,
+                                       1024,  820,   655,   526,   423,   335,   272,   215,   172,   137,
+                                       110,   87,    70,    56,    45,    36,    29,    23,    18,    15};
+        return table[jobs_[id].nice + 20];
+    }
+    // Fair: `id` stops running, its virtual runtime advanced by what it ran.
+    void advance(int id)
+    {
+        process& q = procs_[id];
+        const long scaled = q.ran * 1024L + q.remainder;
+        q.vruntime += scaled / weight(id);
+        q.remainder = scaled % weight(id);
+        q.ran = 0;
+    }
+    // Mlfq: `id` leaves its processor, down a level when its allotment
+    // there is used up.
+    void allotment_check(int id)
+    {
+        process& q = procs_[id];
+        if (q.allotment_used < r_.allotments[q.level])
+            return;
+        q.allotment_used = 0;
+        if (q.level + 1 < r_.quanta.size())
+            ++q.level;
+    }
+    // A process leaves its processor, its burst not done.
+    void stops(int id)
+    {
+        if (is(rules::policy::mlfq))
+            allotment_check(id);
+        if (is(rules::policy::fair))
+            advance(id);
+    }
+    // The length of the turn `id` starts now.
+    int turn_of(int id) const
+    {
+        const process& q = procs_[id];
+        if (is(rules::policy::fair))
+            return q.slice;
+        return std::min(r_.quanta[q.level], r_.allotments[q.level] - q.allotment_used);
+    }
+    // Mlfq: every process to the top with its allotment whole; the ready
+    // ones below it join its tail by ID.
+    void boost()
+    {
+        const auto below =
+            std::stable_partition(ready_.begin(), ready_.end(), [&](int id) { return procs_[id].level == 0; });
+        std::sort(below, ready_.end());
+        for (process& q : procs_) {
+            q.level = 0;
+            q.allotment_used = 0;
+        }
+    }
+
     void make_ready(int id, bool head)
     {
         process& q = procs_[id];
+        if (is(rules::policy::fair) && q.left == jobs_[id].bursts[q.burst] && !q.was_running) {
+            // Its own, or the lowest of those ready, or the last pick's.
+            long least = ready_.empty() ? last_pass_ : procs_[ready_.front()].vruntime;
+            for (const int other : ready_)
+                least = std::min(least, procs_[other].vruntime);
+            if (q.vruntime < least) {
+                q.vruntime = least;
+                q.remainder = 0;
+            }
+        }
+        q.was_running = false;
         if (r_.which == rules::policy::stride && q.left == jobs_[id].bursts[q.burst]) {
             // The lowest pass of those ready, or the last pick's.
             q.pass = ready_.empty() ? last_pass_ : procs_[ready_.front()].pass;
@@ -141,6 +225,33 @@ private:
         else
             ready_.push_back(id);
     }
+    // Mlfq: the place of the first ready process of the highest level.
+    std::size_t highest_level() const
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < ready_.size(); ++i)
+            if (procs_[ready_[i]].level < procs_[ready_[at]].level)
+                at = i;
+        return at;
+    }
+    // Fair: the place of the lowest virtual runtime, ties to the lower ID,
+    // its slice worked out among those ready.
+    std::size_t lowest_vruntime()
+    {
+        std::size_t at = 0;
+        long total = 0;
+        for (std::size_t i = 0; i < ready_.size(); ++i) {
+            total += weight(ready_[i]);
+            if (std::pair(procs_[ready_[i]].vruntime, ready_[i]) < std::pair(procs_[ready_[at]].vruntime, ready_[at]))
+                at = i;
+        }
+        process& q = procs_[ready_[at]];
+        q.slice = static_cast<int>(std::max<long>(r_.granularity, r_.latency * weight(ready_[at]) / total));
+        last_pass_ = q.vruntime;
+        q.ran = 0;
+        return at;
+    }
+
     // The one the policy takes, out of the ready list.
     int take()
     {
@@ -151,7 +262,11 @@ private:
                     at = i;
         if (r_.which == rules::policy::lottery)
             at = drawn();
-        else if (!ranked() && r_.which != rules::policy::fcfs && r_.which != rules::policy::rr)
+        else if (is(rules::policy::mlfq))
+            at = highest_level();
+        else if (is(rules::policy::fair))
+            at = lowest_vruntime();
+        else if (!ranked() && r_.which != rules::policy::fcfs && r_.which != rules::policy::rr && !own_turns())
             for (std::size_t i = 1; i < ready_.size(); ++i)
                 if (before(ready_[i], ready_[at]))
                     at = i;
@@ -175,6 +290,8 @@ private:
         p.switch_left = r_.switch_cost;
         p.last = id;
         procs_[id].ph = p.switching ? phase::switching : phase::running;
+        if (!p.switching)
+            p.turn = turn_of(id);
         (void)t;
     }
 
@@ -183,6 +300,9 @@ private:
         processor& p = cpus_[static_cast<std::size_t>(c)];
         process& q = procs_[p.id];
         const job& j = jobs_[p.id];
+        stops(p.id);
+        if (r_.io_resets)
+            q.allotment_used = 0;
         if (q.burst + 1 == j.bursts.size()) {
             q.ph = phase::done;
             q.et = t;
@@ -201,11 +321,13 @@ private:
         if (!quantum_ends())
             return;
         for (processor& p : cpus_) {
-            if (p.id < 0 || p.switching || p.used < r_.quantum)
+            if (p.id < 0 || p.switching || p.used < (own_turns() ? p.turn : r_.quantum))
                 continue;
             p.used = 0;
-            if (ready_.empty() && r_.which != rules::policy::lottery)
+            if (ready_.empty() && r_.which != rules::policy::lottery && !own_turns())
                 continue;
+            stops(p.id);
+            procs_[p.id].was_running = true;
             make_ready(p.id, false);
             p.id = -1;
         }
@@ -214,11 +336,14 @@ private:
     void instant(int t)
     {
         now_ = t;
+        if (is(rules::policy::mlfq) && r_.boost > 0 && t > 0 && t % r_.boost == 0)
+            boost();
         for (std::size_t c = 0; c < cpus_.size(); ++c) {
             processor& p = cpus_[c];
             if (p.id >= 0 && p.switching && p.switch_left == 0) {
                 p.switching = false;
                 p.used = 0;
+                p.turn = turn_of(p.id);
                 procs_[p.id].ph = phase::running;
             } else if (p.id >= 0 && !p.switching && procs_[p.id].left == 0) {
                 end_burst(static_cast<int>(c), t);
@@ -263,8 +388,36 @@ private:
             make_ready(id, r_.back_at_head);
     }
 
+    // Mlfq: while the first of the highest level ready is at a higher
+    // level than a running process, it takes the processor of the lowest
+    // level (the lowest-numbered of equals).
+    void preempt_by_level(int t)
+    {
+        while (!ready_.empty()) {
+            const int best = ready_[highest_level()];
+            int victim = -1;
+            for (std::size_t c = 0; c < cpus_.size(); ++c) {
+                const processor& p = cpus_[c];
+                if (p.id >= 0 && !p.switching &&
+                    (victim < 0 || procs_[p.id].level > procs_[cpus_[static_cast<std::size_t>(victim)].id].level))
+                    victim = static_cast<int>(c);
+            }
+            if (victim < 0 || procs_[best].level >= procs_[cpus_[static_cast<std::size_t>(victim)].id].level)
+                return;
+            processor& p = cpus_[static_cast<std::size_t>(victim)];
+            stops(p.id);
+            make_ready(p.id, false);
+            ready_.erase(std::find(ready_.begin(), ready_.end(), best));
+            give(victim, best, t);
+        }
+    }
+
     void preempt(int t)
     {
+        if (is(rules::policy::mlfq)) {
+            preempt_by_level(t);
+            return;
+        }
         for (;;) {
             if (ready_.empty())
                 return;
@@ -303,6 +456,8 @@ private:
                 units_.push_back({t, p.id, static_cast<int>(c), 's'});
             } else {
                 --procs_[p.id].left;
+                ++procs_[p.id].allotment_used;
+                ++procs_[p.id].ran;
                 ++p.used;
                 ++p.busy;
                 units_.push_back({t, p.id, static_cast<int>(c), 'r'});
@@ -406,13 +561,33 @@ std::string model::report() const
 
 std::vector<std::string> rules::arguments() const
 {
-    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority", "hrrn", "stride", "lottery"};
+    const char* names[] = {"fcfs", "sjf", "srtf", "rr", "priority", "hrrn", "stride", "lottery", "mlfq", "fair"};
     std::vector<std::string> args = {"-a",          names[static_cast<int>(which)], "-j", "--cpus", n(cpus), "--switch",
                                      n(switch_cost)};
     if (which == policy::rr || which == policy::stride || which == policy::lottery)
         args.insert(args.end(), {"-q", n(quantum)});
     if (aging > 0)
         args.push_back("--aging=" + n(aging));
+    const auto list = [](const std::vector<int>& values) {
+        std::string text;
+        for (const int v : values) {
+            if (!text.empty())
+                text += ',';
+            text += n(v);
+        }
+        return text;
+    };
+    if (which == policy::mlfq) {
+        args.push_back("--levels=" + n(static_cast<long>(quanta.size())));
+        args.push_back("--quanta=" + list(quanta));
+        args.push_back("--allotments=" + list(allotments));
+        if (boost > 0)
+            args.push_back("--boost=" + n(boost));
+        if (io_resets)
+            args.push_back("--io-resets");
+    }
+    if (which == policy::fair)
+        args.insert(args.end(), {"--latency=" + n(latency), "--granularity=" + n(granularity)});
     if (preempted_first)
         args.push_back("--preempted-first");
     if (preemptive)
@@ -435,6 +610,8 @@ std::string job_list_text(std::span<const job> jobs)
             text += " priority " + n(j.pr);
         if (j.tickets != 1)
             text += " tickets " + n(j.tickets);
+        if (j.nice != 0)
+            text += " nice " + n(j.nice);
         text += "\n";
     }
     return text;

@@ -15,14 +15,21 @@ struct job {
     std::vector<int> bursts; // CPU, I/O, CPU ...: an odd count, each at least 1
     int pr = 0;
     int tickets = 1;
+    int nice = 0;
 };
 
 struct rules {
-    enum class policy { fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery };
+    enum class policy { fcfs, sjf, srtf, rr, priority, hrrn, stride, lottery, mlfq, fair };
     policy which = policy::fcfs;
     int quantum = 4; // rr, stride
     int aging = 0; // priority: the aging period, 0 for none
     std::vector<unsigned long> draws; // lottery's, in their order
+    std::vector<int> quanta = {4, 8, 16}; // mlfq: a level each, the top first
+    std::vector<int> allotments = {4, 8, 16}; // mlfq
+    int boost = 0; // mlfq: 0 for none
+    bool io_resets = false; // mlfq
+    int latency = 24; // fair
+    int granularity = 3; // fair
     bool preempted_first = false; // rr
     bool preemptive = false; // priority
     int cpus = 1;
