@@ -2,7 +2,7 @@
 // marking model: a table it refuses is refused at the model's line for the
 // model's fault, and of a table it reads, the cells its marks name wrong,
 // whether each follows from another and the line it is named at, the lines
-// too many, the summary, the verdict and the --quiet figure are the model's.
+// too many, the summary (all that --quiet prints) and the verdict are the model's.
 //
 // The input's first line sets the exercise, a policy and its batch:
 // "sjf 0 8 1 4 2 9 3 5", "roundrobin 2 0 5 1 3" (the quantum first),
@@ -196,7 +196,7 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
     const std::string different = model::difference(want, model::read_marks(printed, title, want.marked));
     if (!different.empty())
         fault(different + "--- marked ---\n" + printed, e.report, answers);
-    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+    if (got.all_right() != (want.status == 0))
         fault("the verdict differs: " + printed, e.report, answers);
 }
 

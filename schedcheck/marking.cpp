@@ -790,9 +790,11 @@ verdict mark_answers(const answers& table, const schedule& report, const rules& 
 
 std::string summary(const verdict& result)
 {
+    std::string text = str(result.cells - result.wrong) + " of " + str(result.cells) + " cells right";
     if (result.all_right())
-        return "all " + str(result.cells) + " cells right" + (result.averages_given ? "" : " (no averages given)");
-    std::string text = str(result.wrong) + " of " + str(result.cells) + " cells wrong";
+        return text + (result.averages_given ? "" : " (no averages given)");
+    if (result.wrong > 0)
+        text += "; " + str(result.wrong) + " wrong";
     if (result.following > 0)
         text += ", " + str(result.following) + " of them following from an earlier wrong cell";
     if (result.lines_too_many > 0)

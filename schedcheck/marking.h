@@ -42,8 +42,6 @@ struct verdict {
     bool averages_given = false;
 
     bool all_right() const { return wrong == 0 && lines_too_many == 0; }
-    // What --quiet prints: 0 exactly when all is right.
-    std::int64_t faults() const { return wrong + lines_too_many; }
 };
 
 // How the averages are marked: with `decimals`, right only when rounded
@@ -54,8 +52,9 @@ struct rules {
 
 verdict mark_answers(const answers& table, const schedule& report, const rules& how = {});
 
-// "all 26 cells right", "3 of 26 cells wrong, 2 of them following from an
-// earlier wrong cell", and so on.
+// The score: "26 of 26 cells right", "23 of 26 cells right; 3 wrong, 2 of
+// them following from an earlier wrong cell", then "; 1 line too many"
+// when there are any.
 std::string summary(const verdict& result);
 
 // One mark as printed, "TITLE:LINE: text" and a newline.

@@ -78,7 +78,7 @@ std::string disagreement(const std::string& answers, const exercise& e)
     const schedcheck::verdict got = schedcheck::mark_answers(*table, e.schedule);
     const std::string printed = schedcheck::marking_text(got, "a.txt");
     std::string different = model::difference(want, model::read_marks(printed, "a.txt", want.marked));
-    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+    if (got.all_right() != (want.status == 0))
         different += "the verdict differs\n";
     return different.empty() ? different : different + "--- marked ---\n" + printed;
 }
@@ -95,14 +95,13 @@ TEST(marking_model, says_what_the_page_says)
         model::mark("ID  AT  BT  ET  TAT  WT\n0   0   8   8   8    0\n1   1   4   12  11   7\n2   2   9   26  24   15\n"
                     "3   3   5   17  14   9\navg 14.25 7.75\n",
                     readme.model);
-    EXPECT_EQ(right.summary, "all 26 cells right");
+    EXPECT_EQ(right.summary, "26 of 26 cells right");
     EXPECT_EQ(right.status, 0);
 
     const model::marking wrong =
         model::mark("0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 18 15 10\n2 2 9 26 24 14\navg 14.5 7.8\n", readme.model);
-    EXPECT_EQ(wrong.summary, "5 of 26 cells wrong, 3 of them following from an earlier wrong cell");
+    EXPECT_EQ(wrong.summary, "21 of 26 cells right; 5 wrong, 3 of them following from an earlier wrong cell");
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(wrong.quiet, 5);
     const std::map<model::cell, model::wrong_cell> named = {{{3, model::column::et}, {false, 3, 17, 18}},
                                                             {{3, model::column::tat}, {true, 3, 14, 15}},
                                                             {{3, model::column::wt}, {true, 3, 9, 10}},
@@ -112,7 +111,7 @@ TEST(marking_model, says_what_the_page_says)
 
     const model::marking rounded =
         model::mark("P0 0 5 5 5 0\nP1 1 3 8 7 4\nP2 2 8 16 14 6\navg: 8.6 3.33\n", fcfs(thirds_batch).model);
-    EXPECT_EQ(rounded.summary, "1 of 20 cells wrong");
+    EXPECT_EQ(rounded.summary, "19 of 20 cells right; 1 wrong");
 }
 
 // The averages of the page: each as typed, for an exact 26 / 3.
@@ -145,8 +144,8 @@ TEST(marking_model, rounds_the_averages_as_the_page_does)
     // An empty batch: nan alone, however the line is written.
     const exercise empty = fcfs({});
     for (const char* line : {"avg nan nan", "average NaN -nan", "nan nan", "avg: nan nan"})
-        EXPECT_EQ(model::mark(std::string(line) + "\n", empty.model).summary, "all 2 cells right") << line;
-    EXPECT_EQ(model::mark("avg 0 0\n", empty.model).summary, "2 of 2 cells wrong");
+        EXPECT_EQ(model::mark(std::string(line) + "\n", empty.model).summary, "2 of 2 cells right") << line;
+    EXPECT_EQ(model::mark("avg 0 0\n", empty.model).summary, "0 of 2 cells right; 2 wrong");
 }
 
 struct model_case {

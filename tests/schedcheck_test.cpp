@@ -93,16 +93,16 @@ TEST_P(marking, gives_each_wrong_cell_its_reason)
 
 const std::vector<marking_case> marking_cases = {
     {"all_right_without_averages", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
-     "all 24 cells right (no averages given)\n"},
+     "24 of 24 cells right (no averages given)\n"},
     {"own_tat_and_wt", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 12 7\n2 2 9 26 24 14\n3 3 5 17 14 9\n",
      "a.txt:2: P1: TAT is ET - AT = 12 - 1 = 11, not 12\n"
      "a.txt:3: P2: WT is TAT - BT = 24 - 9 = 15, not 14\n"
-     "2 of 24 cells wrong\n"},
+     "22 of 24 cells right; 2 wrong\n"},
     // The student's WT is TAT - BT from the wrong TAT: it follows.
     {"wt_follows_from_an_own_tat", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 12 8\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
      "a.txt:2: P1: TAT is ET - AT = 12 - 1 = 11, not 12\n"
      "a.txt:2: P1: WT is 7, not 8: it follows from the wrong TAT\n"
-     "2 of 24 cells wrong, 1 of them following from an earlier wrong cell\n"},
+     "22 of 24 cells right; 2 wrong, 1 of them following from an earlier wrong cell\n"},
     // P1's ET is one too many and every later run starts one late.
     {"a_wrong_et_carries_from_run_to_run", &fcfs_readme,
      "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 22 20 11\n3 3 5 27 24 19\navg 16 9.5\n",
@@ -112,7 +112,7 @@ const std::vector<marking_case> marking_cases = {
      "a.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET of P2\n"
      "a.txt:5: avg TAT is 15.25, not 16, and avg WT is 8.75, not 9.5: they follow from the wrong TAT and WT "
      "of P1 to P3\n"
-     "11 of 26 cells wrong, 10 of them following from an earlier wrong cell\n"},
+     "15 of 26 cells right; 11 wrong, 10 of them following from an earlier wrong cell\n"},
     // A BT copied wrong moves the ET and the TAT, but WT = TAT - BT comes
     // out right.
     {"a_bt_copied_wrong", &fcfs_readme, "0 0 8 8 8 0\n1 1 5 13 12 7\n2 2 9 22 20 11\n3 3 5 27 24 19\n",
@@ -120,126 +120,127 @@ const std::vector<marking_case> marking_cases = {
      "a.txt:2: P1: ET is 12, not 13, and TAT is 11, not 12: they follow from the wrong BT\n"
      "a.txt:3: P2: ET is 21, not 22, TAT is 19, not 20, and WT is 10, not 11: they follow from the wrong ET of P1\n"
      "a.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET of P2\n"
-     "9 of 24 cells wrong, 8 of them following from an earlier wrong cell\n"},
+     "15 of 24 cells right; 9 wrong, 8 of them following from an earlier wrong cell\n"},
     // An AT copied wrong moves the TAT and the WT only, while the run still
     // starts when P0 ends.
     {"an_at_copied_wrong", &fcfs_readme, "0 0 8 8 8 0\n1 2 4 12 10 6\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
      "a.txt:2: P1: AT is 1 in the batch, not 2\n"
      "a.txt:2: P1: TAT is 11, not 10, and WT is 7, not 6: they follow from the wrong AT\n"
-     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n"},
+     "21 of 24 cells right; 3 wrong, 2 of them following from an earlier wrong cell\n"},
     // A start after the idle processor, taken as the previous end.
     {"a_run_after_an_idle_stretch", &fcfs_idle, "0 0 2 2 2 0\n1 5 3 5 0 -3\n2 6 1 6 0 -1\n",
      "a.txt:2: P1: ET is 8, not 5: the end of its run, which starts at its arrival at 5\n"
      "a.txt:2: P1: TAT is 3, not 0, and WT is 0, not -3: they follow from the wrong ET\n"
      "a.txt:3: P2: ET is 9, not 6: the end of its run, which starts when P1 ends at 8\n"
      "a.txt:3: P2: TAT is 3, not 0, and WT is 2, not -1: they follow from the wrong ET\n"
-     "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n"},
+     "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n"},
     // An SJF table worked as FCFS: the reasons name the runs SJF makes.
     {"the_wrong_policy", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
      "a.txt:3: P2: ET is 26, not 21: the end of its run, which starts when P3 ends at 17\n"
      "a.txt:3: P2: TAT is 24, not 19, and WT is 15, not 10: they follow from the wrong ET\n"
      "a.txt:4: P3: ET is 17, not 26: the end of its run, which starts when P1 ends at 12\n"
      "a.txt:4: P3: TAT is 14, not 23, and WT is 9, not 18: they follow from the wrong ET\n"
-     "6 of 24 cells wrong, 4 of them following from an earlier wrong cell\n"},
+     "18 of 24 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n"},
     {"rows_missing", &sjf_readme, "ID AT BT ET TAT WT\n2 2 9 26 24 15\n\n",
-     "a.txt:3: the table ends without a row for P0, P1 and P3\n18 of 24 cells wrong\n"},
+     "a.txt:3: the table ends without a row for P0, P1 and P3\n6 of 24 cells right; 18 wrong\n"},
     {"rows_missing_in_a_range", &sjf_readme, "3 3 5 17 14 9\n",
      "a.txt:1: the table ends without a row for P0 to P2\n"
-     "18 of 24 cells wrong\n"},
-    {"an_empty_table", &sjf_readme, "", "a.txt: the table ends without a row for P0 to P3\n24 of 24 cells wrong\n"},
+     "6 of 24 cells right; 18 wrong\n"},
+    {"an_empty_table", &sjf_readme, "",
+     "a.txt: the table ends without a row for P0 to P3\n0 of 24 cells right; 24 wrong\n"},
     {"lines_too_many", &sjf_readme,
      "0 0 8 8 8 0\n1 1 4 12 11 7\n4 1 1 1 1 1\n2 2 9 26 24 15\n3 3 5 17 14 9\n1 1 4 12 11 8\n14.25 7.75\navg 1 2\n",
      "a.txt:3: P4 is not in the report (its processes are P0 to P3)\n"
      "a.txt:6: a second row for P1 (the first is at line 2)\n"
      "a.txt:8: a second averages line (the first is at line 7)\n"
-     "0 of 26 cells wrong; 3 lines too many\n"},
+     "26 of 26 cells right; 3 lines too many\n"},
     // A row of the wrong length stands for its process when it has no
     // other; otherwise it is a line too many.
     {"rows_of_the_wrong_length", &sjf_readme, "0 0 8 8 8\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9 1\n3 3 5 1\n",
      "a.txt:1: P0: 5 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
      "a.txt:4: P3: 7 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
      "a.txt:5: 4 numbers where a row has 6 (ID AT BT ET TAT WT)\n"
-     "12 of 24 cells wrong; 1 line too many\n"},
+     "12 of 24 cells right; 12 wrong; 1 line too many\n"},
     {"an_average_of_its_own", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\navg 14.5 7\n",
      "a.txt:5: avg TAT is sum / count = 57 / 4 = 14.25, not 14.5 (14.3 to 1 decimal place)\n"
      "a.txt:5: avg WT is sum / count = 31 / 4 = 7.75, not 7 (8 to a whole number)\n"
-     "2 of 26 cells wrong\n"},
+     "24 of 26 cells right; 2 wrong\n"},
     {"averages_of_the_wrong_length", &sjf_readme,
      "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\navg: 14.25\n",
      "a.txt:5: 1 numbers on the averages line, where it has 2 (avg TAT and avg WT), so both averages count as "
      "wrong\n"
-     "2 of 26 cells wrong\n"},
-    {"an_empty_batch", &empty_report, "avg -nan nan\n", "all 2 cells right\n"},
+     "24 of 26 cells right; 2 wrong\n"},
+    {"an_empty_batch", &empty_report, "avg -nan nan\n", "2 of 2 cells right\n"},
     // Letters alone on the first line, but no header.
-    {"an_empty_batch_as_the_first_line", &empty_report, "avg nan nan\n", "all 2 cells right\n"},
-    {"an_empty_batch_averaged_so", &empty_report, "average nan nan\n", "all 2 cells right\n"},
+    {"an_empty_batch_as_the_first_line", &empty_report, "avg nan nan\n", "2 of 2 cells right\n"},
+    {"an_empty_batch_averaged_so", &empty_report, "average nan nan\n", "2 of 2 cells right\n"},
     // The header places the columns: another order, other names, no PR.
     {"a_header_without_pr", &priority_report, "ID AT BT ET TAT WT\n0 0 3 3 3 0\n1 1 2 5 4 2\n2 1 4 9 8 4\n5 2\n",
-     "all 20 cells right\n"},
+     "20 of 20 cells right\n"},
     {"a_header_in_another_order", &priority_report,
      "wt Turnaround_Time Completion time prio Burst Arrival PID\n0 3 3 2 3 0 P0\n2 4 5 0 2 1 P1\n4 8 10 1 4 1 P2\n",
      "a.txt:4: P2: ET is 9, not 10: the end of its run, which starts when P1 ends at 5\n"
-     "1 of 21 cells wrong\n"},
+     "20 of 21 cells right; 1 wrong\n"},
     {"a_header_of_fewer_columns", &sjf_readme, "Job CT\n0 8\n1 12\n2 26\n3 18\n",
      "a.txt:5: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
-     "1 of 8 cells wrong\n"},
+     "7 of 8 cells right; 1 wrong\n"},
     {"a_pr_column_for_a_report_without_one", &sjf_readme,
      "ID AT BT PR ET TAT WT\n0 0 8 9 8 8 0\n1 1 4 9 12 11 7\n2 2 9 9 26 24 15\n3 3 5 9 17 14 9\n",
      "a.txt:1: the report has no priorities, so the PR column is not marked\n"
-     "all 24 cells right (no averages given)\n"},
+     "24 of 24 cells right (no averages given)\n"},
     {"a_row_short_of_the_header", &sjf_readme, "ID ET TAT WT\n0 8 8 0\n1 12 11\n2 26 24 15\n3 17 14 9\n",
      "a.txt:3: P1: 3 numbers where a row has 4 (ID ET TAT WT), so its 4 cells count as wrong\n"
-     "4 of 16 cells wrong\n"},
+     "12 of 16 cells right; 4 wrong\n"},
     // The response: first start - AT, from the slices.
     {"a_response_column", &roundrobin_report, "P AT BT CT TAT WT RT\n0 0 5 9 9 4 0\n1 1 3 8 7 4 2\n2 2 1 5 3 2 2\n",
      "a.txt:3: P1: RT is first start - AT = 2 - 1 = 1, not 2\n"
-     "1 of 21 cells wrong\n"},
+     "20 of 21 cells right; 1 wrong\n"},
     // Numbered from 1: said once, marked by the shift.
     {"ids_from_1", &sjf_readme, "P1 0 8 8 8 0\nP2 1 4 12 11 7\nP3 2 9 26 24 15\nP4 3 5 18 15 10\n",
      "a.txt:1: the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
      "process of one ID less (P1 as P0), and named so below\n"
      "a.txt:4: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
      "a.txt:4: P3: TAT is 14, not 15, and WT is 9, not 10: they follow from the wrong ET\n"
-     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n"},
+     "21 of 24 cells right; 3 wrong, 2 of them following from an earlier wrong cell\n"},
     // A P0 among them, or an ID past the count: no shift.
     {"ids_from_1_with_a_0", &sjf_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n4 3 5 17 14 9\n",
      "a.txt:4: P4 is not in the report (its processes are P0 to P3)\n"
      "a.txt:4: the table ends without a row for P3\n"
-     "6 of 24 cells wrong; 1 line too many\n"},
+     "18 of 24 cells right; 6 wrong; 1 line too many\n"},
     // Commas, Markdown, decimal commas, named averages.
     {"comma_separated", &sjf_readme,
      "ID,AT,BT,ET,TAT,WT\n0,0,8,8,8,0\n1, 1, 4, 12, 11, 7\n2,2,9,26,24,15\n3,3,5,17,14,9\navg,14.25,7.75\n",
-     "all 26 cells right\n"},
+     "26 of 26 cells right\n"},
     {"a_markdown_table", &sjf_readme,
      "| ID | AT | BT | ET | TAT | WT |\n|----|:--:|----|----|-----|----|\n| P0 | 0 | 8 | 8 | 8 | 0 |\n"
      "| P1 | 1 | 4 | 12 | 11 | 7 |\n| P2 | 2 | 9 | 26 | 24 | 15 |\n| P3 | 3 | 5 | 17 | 14 | 9 |\n"
      "| avg | | | | 14,25 | 7,8 |\n",
-     "all 26 cells right\n"},
+     "26 of 26 cells right\n"},
     {"decimal_commas", &fcfs_readme, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n15,1 8,75\n",
      "a.txt:5: avg TAT is sum / count = 61 / 4 = 15.25, not 15,1 (15.3 to 1 decimal place)\n"
-     "1 of 26 cells wrong\n"},
+     "25 of 26 cells right; 1 wrong\n"},
     {"named_averages", &fcfs_readme,
      "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\nAvg WT = 8.75, Avg TAT = 15.5\n",
      "a.txt:5: avg TAT is sum / count = 61 / 4 = 15.25, not 15.5 (15.3 to 1 decimal place)\n"
-     "1 of 26 cells wrong\n"},
+     "25 of 26 cells right; 1 wrong\n"},
     {"named_averages_on_two_lines", &fcfs_readme,
      "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\nAverage turnaround time: 15.25\n"
      "Average waiting time: 8.6\n",
      "a.txt:6: avg WT is sum / count = 35 / 4 = 8.75, not 8.6 (8.8 to 1 decimal place)\n"
-     "1 of 26 cells wrong\n"},
+     "25 of 26 cells right; 1 wrong\n"},
     // A row that ends before the ID's column stands for no process, nor
     // keeps the others from being numbered from 1.
     {"a_row_too_short_for_its_id", &sjf_readme, "ET ID\n8 1\n12 2\n26 3\n17 4\n5\n",
      "a.txt:2: the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
      "process of one ID less (P1 as P0), and named so below\n"
      "a.txt:6: 1 numbers where a row has 2 (ET ID)\n"
-     "0 of 8 cells wrong; 1 line too many\n"},
-    {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "all 2 cells right\n"},
+     "8 of 8 cells right; 1 line too many\n"},
+    {"an_empty_batch_as_two_words", &empty_report, "NaN nan\n", "2 of 2 cells right\n"},
     {"an_empty_batch_has_no_average", &empty_report, "5 1 2 3 4 5\navg 0 0\n",
      "a.txt:1: P5 is not in the report (it has no process)\n"
      "a.txt:2: avg TAT is undefined for an empty batch (printed -nan), not 0\n"
      "a.txt:2: avg WT is undefined for an empty batch (printed -nan), not 0\n"
-     "2 of 2 cells wrong; 1 line too many\n"},
+     "0 of 2 cells right; 2 wrong; 1 line too many\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(schedcheck, marking, testing::ValuesIn(marking_cases),
@@ -271,7 +272,7 @@ TEST(schedcheck_slices, a_wrong_et_names_the_last_slice_and_the_one_taken_for_it
               "a.txt:1: P0: TAT is 7, not 1, and WT is 2, not -4: they follow from the wrong ET\n"
               "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
               "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
-              "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n");
+              "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n");
 }
 
 // In a preemptive schedule a run does not simply follow the one before, so
@@ -283,7 +284,7 @@ TEST(schedcheck_slices, an_et_does_not_follow_from_the_previous_slice)
               "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
               "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
               "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
-              "6 of 18 cells wrong, 4 of them following from an earlier wrong cell\n");
+              "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n");
 }
 
 TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
@@ -294,10 +295,10 @@ TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
                                                  "avg:\t\t\t\t\t3.5\t1\n",
                                                  "r.txt");
     EXPECT_EQ(marked("ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 5 4 2\n3.5 1\n", s),
-              "a.txt:2: P0: PR is 2 in the batch, not 1\n1 of 16 cells wrong\n");
+              "a.txt:2: P0: PR is 2 in the batch, not 1\n15 of 16 cells right; 1 wrong\n");
     EXPECT_EQ(marked("0 0 3 3 3 0\n1 1 2 0 5 4 2\n", s),
               "a.txt:1: P0: 6 numbers where a row has 7 (ID AT BT PR ET TAT WT), so its 7 cells count as wrong\n"
-              "7 of 14 cells wrong\n");
+              "7 of 14 cells right; 7 wrong\n");
 }
 
 // The answers' averages against exact ones: half a unit in the last digit
@@ -445,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A report with its averages and no prompt is a table of answers, all right.
 TEST(schedcheck_answers, the_report_table_itself_is_right)
 {
-    EXPECT_EQ(marked(fcfs_readme, fcfs_readme), "all 26 cells right\n");
+    EXPECT_EQ(marked(fcfs_readme, fcfs_readme), "26 of 26 cells right\n");
 }
 
 } // namespace

@@ -750,11 +750,13 @@ std::string summary_of(const marking& m, std::int64_t cells, bool averages)
 {
     const auto wrong = static_cast<std::int64_t>(m.wrong.size());
     const auto too_many = static_cast<std::int64_t>(m.lines_too_many.size());
+    std::string text = std::to_string(cells - wrong) + " of " + std::to_string(cells) + " cells right";
     if (wrong == 0 && too_many == 0)
-        return "all " + std::to_string(cells) + " cells right" + (averages ? "" : " (no averages given)");
-    std::string text = std::to_string(wrong) + " of " + std::to_string(cells) + " cells wrong";
+        return text + (averages ? "" : " (no averages given)");
     const auto following =
         std::count_if(m.wrong.begin(), m.wrong.end(), [](const auto& w) { return w.second.follows; });
+    if (wrong > 0)
+        text += "; " + std::to_string(wrong) + " wrong";
     if (following > 0)
         text += ", " + std::to_string(following) + " of them following from an earlier wrong cell";
     if (too_many > 0)
@@ -984,8 +986,7 @@ marking mark(std::string_view answers, const exercise& report)
     marking result = std::move(m.result);
     std::sort(result.lines_too_many.begin(), result.lines_too_many.end());
     result.summary = summary_of(result, m.cells, !t.averages.empty());
-    result.quiet = static_cast<std::int64_t>(result.wrong.size() + result.lines_too_many.size());
-    result.status = result.quiet == 0 ? 0 : 1;
+    result.status = result.wrong.empty() && result.lines_too_many.empty() ? 0 : 1;
     return result;
 }
 

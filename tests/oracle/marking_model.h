@@ -143,9 +143,8 @@ struct marking {
     std::vector<std::int64_t> lines_too_many; // in order
     std::vector<column> marked; // the columns of a row that are marked, ID among them
     std::vector<std::int64_t> notes; // the lines of the notes: PR not marked, IDs from 1
-    std::string summary; // the last line of the output
+    std::string summary; // the last line of the output, and all that --quiet prints
     int status = 0;
-    std::int64_t quiet = 0; // what --quiet prints
     std::vector<std::string> strange; // marks read back that say none of the above
 };
 
@@ -164,8 +163,8 @@ marking read_marks(std::string_view printed, const std::string& title, const std
 // at the model's line, with the words of the model's fault.
 bool same_refusal(std::string_view message, const std::string& title, const marking& want);
 
-// What differs between the two, empty when nothing does; the status and the
-// quiet figure are left to the caller, which has them apart.
+// What differs between the two, empty when nothing does; the status is left
+// to the caller, which has it apart.
 std::string difference(const marking& want, const marking& got);
 
 } // namespace model
