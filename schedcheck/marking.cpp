@@ -175,6 +175,9 @@ struct placement {
     const schedule& report;
     std::vector<std::size_t> last_slice; // the index of each process's last slice
     std::vector<std::int32_t> first_start; // when each process first holds the processor
+    // In a report of slices, the process that completes just before each,
+    // by ET then ID; -1 for the first.
+    std::vector<std::int32_t> completed_before;
 
     explicit placement(const schedule& r)
         : report(r), last_slice(r.processes.size()), first_start(r.processes.size(), -1)
@@ -185,6 +188,22 @@ struct placement {
             if (first_start[id] < 0)
                 first_start[id] = r.runs[i].start;
         }
+        if (r.sliced)
+            order_completions();
+    }
+
+    void order_completions()
+    {
+        std::vector<std::int32_t> order(report.processes.size());
+        for (std::size_t id = 0; id < order.size(); ++id)
+            order[id] = static_cast<std::int32_t>(id);
+        const auto& p = report.processes;
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return p[static_cast<std::size_t>(a)].et < p[static_cast<std::size_t>(b)].et;
+        });
+        completed_before.assign(order.size(), -1);
+        for (std::size_t i = 1; i < order.size(); ++i)
+            completed_before[static_cast<std::size_t>(order[i])] = order[i - 1];
     }
 
     // The response: from arrival to the first time on the processor.
@@ -366,7 +385,7 @@ struct marker {
     causes et_follows(std::int32_t id, const process& p, const given_row& g) const
     {
         if (report.sliced)
-            return {};
+            return sliced_et_follows(id, p, g);
         const std::optional<std::int32_t> before = where.previous(id);
         std::optional<std::int64_t> real_end;
         std::optional<std::int64_t> given_end;
@@ -385,6 +404,32 @@ struct marker {
         c.at = start(g.at, given_end) != start(p.at, given_end);
         if (before && start(g.at, given_end) != start(g.at, real_end))
             c.previous_et = *before;
+        return c;
+    }
+
+    // In a report of slices, a slip of the student's moves every end after
+    // it by as much: the student's ET follows when it is the report's moved
+    // as far as the ET of the process that completes just before is off (as
+    // the student gives it), or as far as the student's BT is off, or by
+    // the two together.
+    causes sliced_et_follows(std::int32_t id, const process& p, const given_row& g) const
+    {
+        const std::int64_t off = std::int64_t{g.et} - p.et;
+        const std::int64_t longer = std::int64_t{g.bt} - p.bt;
+        const std::int32_t before = where.completed_before[static_cast<std::size_t>(id)];
+        std::int64_t before_off = 0;
+        if (before >= 0)
+            if (const auto& q = rows[static_cast<std::size_t>(before)])
+                before_off = std::int64_t{q->et} - report.processes[static_cast<std::size_t>(before)].et;
+        causes c;
+        if (before_off != 0 && off == before_off) {
+            c.previous_et = before;
+        } else if (longer != 0 && off == longer) {
+            c.bt = true;
+        } else if (before_off != 0 && longer != 0 && off == before_off + longer) {
+            c.previous_et = before;
+            c.bt = true;
+        }
         return c;
     }
 

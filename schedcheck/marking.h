@@ -8,7 +8,9 @@
 // or a row of the wrong length, has every cell wrong. A wrong cell "follows"
 // from an earlier one when the student's own figures give it by the
 // definitions (TAT = ET - AT from the student's ET and AT, WT = TAT - BT,
-// ET after the previous run's ET, an average of the student's column): it
+// ET after the previous run's ET, an average of the student's column), or
+// in a report of slices when a slip explains it (an ET late by as much as
+// that of the process completing before it, or as its own BT is long): it
 // counts as wrong, and its row gets one note naming the cause instead of a
 // reason a cell. Lines that the report has no place for (a row of a process
 // it does not have, a second row of a process, a second averages line) are

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"numbers_for_an_empty_batch", empty_batch, "5 1 2 3 4 5\navg 0 0\n"},
         model_case{"nan_for_a_batch", sjf_readme, sjf_right + "avg nan 7.75\n"},
         model_case{"slices_a_wrong_et", srtf, "0 0 5 1 1 -4\n1 1 2 3 2 0\n2 2 5 13 11 6\n"},
-        model_case{"slices_no_et_follows", srtf, "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n"},
+        model_case{"slices_a_slip_carries", srtf, "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n"},
         model_case{"roundrobin", roundrobin, "0 0 5 8 8 3\n1 1 3 8 7 4\n2 2 1 5 3 2\navg 6.33 3.33\n"},
         model_case{"priorities", priority, "ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 6 5 3\n2 1 1 2 4 3 2\n"},
         model_case{"priorities_and_a_short_row", priority, "0 0 3 3 3 0\n1 1 2 0 6 5 3\n"},
@@ -335,13 +335,28 @@ protected:
         return rows;
     }
 
+    // The ETs from `from` on (as the report has them) moved `by`, and the
+    // TAT and WT worked out from them, as a student who carried on after a
+    // slip would give them.
+    static void carry(const model::exercise& e, std::vector<std::vector<std::int64_t>>& rows, std::int64_t from,
+                      std::int64_t by)
+    {
+        for (std::vector<std::int64_t>& row : rows)
+            if (row.size() == 7 && row[0] >= 0 && row[0] < static_cast<std::int64_t>(e.rows.size()) &&
+                e.rows[static_cast<std::size_t>(row[0])].et >= from) {
+                row[4] += by;
+                row[5] = row[4] - row[1];
+                row[6] = row[5] - row[2];
+            }
+    }
+
     std::string table_with_slips(const model::exercise& e)
     {
         std::vector<std::vector<std::int64_t>> rows = right_rows(e);
         for (int slips = below(4); slips > 0 && !rows.empty(); --slips) {
             std::vector<std::int64_t>& row = rows[static_cast<std::size_t>(below(static_cast<int>(rows.size())))];
             const int by = below(2) == 0 ? -1 - below(2) : 1 + below(2);
-            switch (below(6)) {
+            switch (below(7)) {
             case 0: // a cell of its own
                 row[1 + static_cast<std::size_t>(below(6))] += by;
                 break;
@@ -365,8 +380,11 @@ protected:
             case 4: // a field lost
                 row.pop_back();
                 break;
-            default: // a process that is not there
+            case 5: // a process that is not there
                 row[0] += static_cast<std::int64_t>(rows.size());
+                break;
+            default: // a slip carried on: every end from this row's on moved
+                carry(e, rows, row[4], by);
                 break;
             }
         }

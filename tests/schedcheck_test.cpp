@@ -275,17 +275,68 @@ TEST(schedcheck_slices, a_wrong_et_names_the_last_slice_and_the_one_taken_for_it
               "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n");
 }
 
-// In a preemptive schedule a run does not simply follow the one before, so
-// an ET is never taken to follow from another process's.
-TEST(schedcheck_slices, an_et_does_not_follow_from_the_previous_slice)
+// With slices, a slip moves every later end by as much: an ET follows when
+// it is off by as much as the ET of the process completing just before it,
+// or as its own BT, or by the two added. In preemptive(), P1 completes at 3,
+// P0 at 7 and P2 at 12.
+struct slip_case {
+    const char* name;
+    std::string answers;
+    std::string out;
+};
+
+class slips : public testing::TestWithParam<slip_case> {};
+
+TEST_P(slips, carry_from_the_process_completing_before)
 {
-    EXPECT_EQ(marked("0 0 5 8 8 3\n1 1 2 3 2 0\n2 2 5 13 11 6\n", preemptive()),
-              "a.txt:1: P0: ET is 7, not 8: the end of its last slice, 3 to 7\n"
-              "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
-              "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
-              "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
-              "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n");
+    EXPECT_EQ(marked(GetParam().answers, preemptive()), GetParam().out);
 }
+
+const std::vector<slip_case> slip_cases = {
+    {"one_unit_late_carries", "0 0 5 8 8 3\n1 1 2 3 2 0\n2 2 5 13 11 6\n",
+     "a.txt:1: P0: ET is 7, not 8: the end of its last slice, 3 to 7\n"
+     "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 12, not 13, TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET of P0\n"
+     "12 of 18 cells right; 6 wrong, 5 of them following from an earlier wrong cell\n"},
+    {"from_the_first_to_complete", "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n",
+     "a.txt:1: P0: ET is 7, not 8, TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET of P1\n"
+     "a.txt:2: P1: ET is 3, not 4: the end of its only slice, 1 to 3\n"
+     "a.txt:2: P1: TAT is 2, not 3, and WT is 0, not 1: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 12, not 13, TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET of P0\n"
+     "9 of 18 cells right; 9 wrong, 8 of them following from an earlier wrong cell\n"},
+    {"another_amount_is_a_reason_of_its_own", "0 0 5 8 8 3\n1 1 2 3 2 0\n2 2 5 14 12 7\n",
+     "a.txt:1: P0: ET is 7, not 8: the end of its last slice, 3 to 7\n"
+     "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 12, not 14: the end of its only slice, 7 to 12\n"
+     "a.txt:3: P2: TAT is 10, not 12, and WT is 5, not 7: they follow from the wrong ET\n"
+     "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n"},
+    {"a_longer_burst", "0 0 6 8 8 2\n1 1 2 3 2 0\n2 2 5 13 11 6\n",
+     "a.txt:1: P0: BT is 5 in the batch, not 6\n"
+     "a.txt:1: P0: ET is 7, not 8, and TAT is 7, not 8: they follow from the wrong BT\n"
+     "a.txt:3: P2: ET is 12, not 13, TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET of P0\n"
+     "12 of 18 cells right; 6 wrong, 5 of them following from an earlier wrong cell\n"},
+    {"a_longer_burst_after_a_slip", "0 0 5 8 8 3\n1 1 2 3 2 0\n2 2 6 14 12 6\n",
+     "a.txt:1: P0: ET is 7, not 8: the end of its last slice, 3 to 7\n"
+     "a.txt:1: P0: TAT is 7, not 8, and WT is 2, not 3: they follow from the wrong ET\n"
+     "a.txt:3: P2: BT is 5 in the batch, not 6\n"
+     "a.txt:3: P2: ET is 12, not 14, TAT is 10, not 12, and WT is 5, not 6: they follow from the wrong BT and the "
+     "wrong ET of P0\n"
+     "11 of 18 cells right; 7 wrong, 5 of them following from an earlier wrong cell\n"},
+    {"the_process_before_without_a_row", "1 1 2 3 2 0\n2 2 5 13 11 6\n",
+     "a.txt:2: the table ends without a row for P0\n"
+     "a.txt:2: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
+     "a.txt:2: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
+     "9 of 18 cells right; 9 wrong, 2 of them following from an earlier wrong cell\n"},
+    {"an_earlier_end_is_not_late", "0 0 5 1 1 -4\n1 1 2 3 2 0\n2 2 5 13 11 6\n",
+     "a.txt:1: P0: ET is 7, not 1: the end of its last slice, 3 to 7, not of its slice 0 to 1\n"
+     "a.txt:1: P0: TAT is 7, not 1, and WT is 2, not -4: they follow from the wrong ET\n"
+     "a.txt:3: P2: ET is 12, not 13: the end of its only slice, 7 to 12\n"
+     "a.txt:3: P2: TAT is 10, not 11, and WT is 5, not 6: they follow from the wrong ET\n"
+     "12 of 18 cells right; 6 wrong, 4 of them following from an earlier wrong cell\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck_slices, slips, testing::ValuesIn(slip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 {

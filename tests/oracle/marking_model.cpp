@@ -663,7 +663,7 @@ struct marker {
     bool et_follows(std::size_t id, const student_row& g, bool bt_wrong) const
     {
         if (report.sliced)
-            return false;
+            return moved_by_a_slip(id, g);
         const std::int64_t at = report.rows[id].at;
         std::optional<std::int64_t> real;
         std::optional<std::int64_t> given;
@@ -678,6 +678,25 @@ struct marker {
         };
         const std::int64_t own = start(g.at, given);
         return g.et == own + g.bt && (bt_wrong || own != start(at, given) || own != start(g.at, real));
+    }
+
+    // With slices: the ET off by as much as that of the process completing
+    // last before it (the greatest ET and then ID below this one's), or as
+    // the student's BT, or as the two added, each part that counts not 0.
+    bool moved_by_a_slip(std::size_t id, const student_row& g) const
+    {
+        const exercise_row& p = report.rows[id];
+        std::optional<std::size_t> before;
+        for (std::size_t q = 0; q < report.rows.size(); ++q) {
+            const auto key = std::pair{report.rows[q].et, q};
+            if (key < std::pair{p.et, id} && (!before || key > std::pair{report.rows[*before].et, *before}))
+                before = q;
+        }
+        const std::int64_t off = g.et - p.et;
+        const std::int64_t longer = g.bt - p.bt;
+        const std::int64_t before_off = before && rows[*before] ? rows[*before]->et - report.rows[*before].et : 0;
+        return (before_off != 0 && off == before_off) || (longer != 0 && off == longer) ||
+            (before_off != 0 && longer != 0 && off == before_off + longer);
     }
 
     void mark_row(std::size_t id, const student_row& g)

@@ -61,7 +61,11 @@
 //    the run before. (The page says "when one of those is wrong"; a wrong
 //    AT that does not move the start, as when the processor was left idle
 //    while the process waited, is not taken for the cause, as schedcheck
-//    takes it.)
+//    takes it.) In a report with slices, a wrong ET follows when the
+//    student's ET less the report's is that of the process completing last
+//    before it in the report (by ET, then ID; 0 when that has no row of the
+//    table's length), not 0; or the student's BT less the report's, not 0;
+//    or the two added, neither 0.
 //  - An average is right when it is within half a unit of its last digit,
 //    or of the sixth significant digit of the exact average rounded to six,
 //    of the exact average; for an empty batch only "nan" is right. Both are
