@@ -366,6 +366,118 @@ bool two_numbers(const std::vector<std::string_view>& words)
     });
 }
 
+constexpr const char* schedule_hint =
+    "(a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)";
+
+// A process as a schedule names it, "P3" or "p3"; -1 for "idle" or "-",
+// a gap.
+std::optional<std::int32_t> slice_name(std::string_view word)
+{
+    if (word == "-" || lowered(word) == "idle")
+        return -1;
+    if (word.size() < 2 || word.size() > 10 || (word[0] != 'P' && word[0] != 'p'))
+        return std::nullopt;
+    word.remove_prefix(1);
+    if (!std::all_of(word.begin(), word.end(), io::is_digit))
+        return std::nullopt;
+    std::int32_t id = 0;
+    std::from_chars(word.data(), word.data() + word.size(), id);
+    return id;
+}
+
+bool plain_whole(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), io::is_digit);
+}
+
+// A Gantt line: a time, then names and times in turn, a time last; but a
+// row when the header has as many columns and the ID second.
+bool is_gantt_line(const std::vector<std::string_view>& words, const answers& so_far)
+{
+    if (words.size() < 3 || words.size() % 2 == 0)
+        return false;
+    if (so_far.columns.size() == words.size() && so_far.columns[1] == column::id)
+        return false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i % 2 == 0 ? !plain_whole(words[i]) : !slice_name(words[i]))
+            return false;
+    return true;
+}
+
+// A slice of the schedule, after those before it: a gap or a slice of no
+// length left out, one that touches the one before of the same process
+// joined to it.
+void add_slice(answers& into, const typed_slice& slice)
+{
+    if (slice.id < 0 || slice.end == slice.start)
+        return;
+    if (!into.schedule.empty() && into.schedule.back().id == slice.id && into.schedule.back().end == slice.start) {
+        into.schedule.back().end = slice.end;
+        return;
+    }
+    into.schedule.push_back(slice);
+}
+
+void start_schedule(answers& into, std::int64_t number, const std::string& where)
+{
+    if (into.schedule_line != 0)
+        message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+    into.schedule_line = number;
+}
+
+void read_gantt_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     answers& into)
+{
+    start_schedule(into, number, where);
+    std::int32_t before = 0;
+    for (std::size_t i = 0; i + 2 < words.size(); i += 2) {
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        parse_whole(words[i], false, start, where);
+        parse_whole(words[i + 2], false, end, where);
+        if (i == 0)
+            before = start;
+        if (end < before)
+            message::fail({where,
+                           message::quoted(words[i + 2]) + " comes after " + std::to_string(before) +
+                               ": the times of a schedule go forward " + schedule_hint});
+        before = end;
+        add_slice(into, {number, *slice_name(words[i + 1]), start, end});
+    }
+}
+
+// A line of a slices section, "ID START END", the ID perhaps as P0; false
+// when the line is not one, which ends the section.
+bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     answers& into)
+{
+    if (words.size() != 3 || !(slice_name(words[0]).value_or(-1) >= 0 || plain_whole(words[0])) ||
+        !plain_whole(words[1]) || !plain_whole(words[2]))
+        return false;
+    typed_slice slice{number, 0, 0, 0};
+    parse_whole(words[0], true, slice.id, where);
+    parse_whole(words[1], false, slice.start, where);
+    parse_whole(words[2], false, slice.end, where);
+    if (slice.end < slice.start)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " to " + std::to_string(slice.end) +
+                           " ends before it starts " + schedule_hint});
+    if (into.slices_typed > 0 && slice.start < into.schedule_end)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " starts before the one before it ends, at " +
+                           std::to_string(into.schedule_end) + " " + schedule_hint});
+    ++into.slices_typed;
+    into.schedule_end = slice.end;
+    add_slice(into, slice);
+    return true;
+}
+
+bool is_slices_header(const std::vector<std::string_view>& words)
+{
+    return words.size() == 3 && column_named(words[0]) == column::id && lowered(words[1]) == "start" &&
+        lowered(words[2]) == "end";
+}
+
 } // namespace
 
 answers read_answers(std::string_view text, const std::string& title)
@@ -376,6 +488,7 @@ answers read_answers(std::string_view text, const std::string& title)
     std::int64_t number = 0;
     named_averages pending;
     std::size_t id_index = 0; // the field that holds the ID
+    bool in_slices = false; // in a section "slices:"
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
@@ -385,10 +498,27 @@ answers read_answers(std::string_view text, const std::string& title)
         const std::vector<std::string_view> words = fields_of(line, has_decimal_commas(line));
         if (words.empty() || is_rule_line(line))
             continue;
+        if (line.starts_with("Number of processes"))
+            message::fail({where, report_hint});
+        if (words.size() == 1 && lowered(words[0]) == "slices") {
+            start_schedule(result, number, where);
+            in_slices = true;
+            continue;
+        }
+        if (in_slices) {
+            if (result.slices_typed == 0 && is_slices_header(words))
+                continue;
+            if (read_slice_line(words, number, where, result))
+                continue;
+            in_slices = false;
+        }
+        if (is_gantt_line(words, result)) {
+            read_gantt_line(words, number, where, result);
+            continue;
+        }
+        // The header is the first line of the table, a schedule apart.
         const bool first = !seen_content;
         seen_content = true;
-        if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
-            message::fail({where, report_hint});
         // Two numbers alone are the averages, unless the header names two
         // columns; "avg nan nan" is letters, but the averages of an empty
         // batch.

@@ -54,8 +54,10 @@ std::string column_names(const std::vector<column>& columns)
     return text;
 }
 
-// "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6".
-std::string names_of(const std::vector<std::int32_t>& ids)
+// "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6"; or with `name`
+// another name for each, "6 to 9".
+std::string names_of(const std::vector<std::int32_t>& ids,
+                     std::string (*name)(std::int32_t) = report_reader::process_name)
 {
     std::vector<std::string> ranges;
     for (std::size_t i = 0; i < ids.size();) {
@@ -63,10 +65,10 @@ std::string names_of(const std::vector<std::int32_t>& ids)
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
             ++j;
         if (j - i >= 2) {
-            ranges.push_back(report_reader::process_name(ids[i]) + " to " + report_reader::process_name(ids[j]));
+            ranges.push_back(name(ids[i]) + " to " + name(ids[j]));
             i = j + 1;
         } else {
-            ranges.push_back(report_reader::process_name(ids[i]));
+            ranges.push_back(name(ids[i]));
             ++i;
         }
     }
@@ -325,6 +327,9 @@ struct marker {
 
     void claim_rows()
     {
+        // A schedule alone: no table to mark.
+        if (table.rows.empty() && table.schedule_line != 0)
+            return;
         place_columns();
         const std::size_t length = columns.size();
         const auto cells = marked_count();
@@ -649,6 +654,115 @@ struct marker {
             listed_values(following) + ": " + (following.size() == 1 ? "it follows" : "they follow") + " from " + from);
     }
 
+    // The report's slices as a student's schedule shows them: none of no
+    // length, touching slices of one process joined.
+    std::vector<slice> report_slices() const
+    {
+        std::vector<slice> shown;
+        for (const slice& s : report.runs) {
+            if (s.end == s.start)
+                continue;
+            if (!shown.empty() && shown.back().id == s.id && shown.back().end == s.start)
+                shown.back().end = s.end;
+            else
+                shown.push_back(s);
+        }
+        return shown;
+    }
+
+    // The schedule's IDs are the report's plus 1: no slice of P0, and the
+    // highest the report's count of processes.
+    std::int32_t schedule_shift() const
+    {
+        std::int64_t highest = 0;
+        for (const typed_slice& s : table.schedule) {
+            if (s.id < 1)
+                return 0;
+            highest = std::max<std::int64_t>(highest, s.id);
+        }
+        return highest != 0 && highest == static_cast<std::int64_t>(report.processes.size()) ? 1 : 0;
+    }
+
+    static std::string slice_text(std::int32_t id, std::int64_t start, std::int64_t end)
+    {
+        return report_reader::process_name(id) + " from " + str(start) + " to " + str(end);
+    }
+
+    // The student's schedule, slice by slice against the report's: each of
+    // the report's slices a cell. The first slice that differs is named
+    // with the report's in its place; a later one follows when it is the
+    // report's moved as far as the end of the slice before it was, as after
+    // a slip the student carried on.
+    void mark_schedule()
+    {
+        if (table.schedule_line == 0)
+            return;
+        if (report.processors.size() > 1)
+            message::fail({table.title + ":" + str(table.schedule_line),
+                           "a schedule is marked against a report of one processor, and this one has " +
+                               str(static_cast<std::int64_t>(report.processors.size()))});
+        const std::vector<slice> want = report_slices();
+        std::vector<typed_slice> got = table.schedule;
+        const std::int32_t own_shift = schedule_shift();
+        for (typed_slice& s : got)
+            s.id -= own_shift;
+        if (own_shift != 0)
+            add(table.schedule_line,
+                "the schedule numbers the processes from 1 and the report from 0: each slice is marked as the "
+                "report's process of one ID less (P1 as P0), and named so below");
+        result.cells += static_cast<std::int64_t>(want.size());
+        const std::size_t common = std::min(want.size(), got.size());
+        std::optional<std::size_t> root;
+        std::vector<std::int32_t> following;
+        const auto flush = [&] {
+            if (!following.empty())
+                add(got[*root].line,
+                    std::string(following.size() == 1 ? "slice " : "slices ") +
+                        names_of(following, [](std::int32_t n) { return str(n); }) +
+                        (following.size() == 1 ? " follows" : " follow") + " from slice " +
+                        str(static_cast<std::int64_t>(*root) + 1) + ", moved as far as the end of the slice before");
+            following.clear();
+        };
+        for (std::size_t j = 0; j < common; ++j) {
+            const typed_slice& g = got[j];
+            const slice& w = want[j];
+            if (g.id == w.id && g.start == w.start && g.end == w.end)
+                continue;
+            ++result.wrong;
+            const std::int64_t late = std::int64_t{g.start} - w.start;
+            if (root && j > 0 && g.id == w.id && std::int64_t{g.end} - w.end == late &&
+                std::int64_t{got[j - 1].end} - want[j - 1].end == late) {
+                following.push_back(static_cast<std::int32_t>(j + 1));
+                ++result.following;
+                continue;
+            }
+            flush();
+            root = j;
+            add(g.line,
+                "slice " + str(static_cast<std::int64_t>(j) + 1) + ", " + slice_text(g.id, g.start, g.end) +
+                    ": the report runs " + slice_text(w.id, w.start, w.end) + " there");
+        }
+        flush();
+        const std::int64_t line = got.empty() ? table.schedule_line : got.back().line;
+        if (got.size() < want.size()) {
+            const auto missing = static_cast<std::int64_t>(want.size() - got.size());
+            result.wrong += missing;
+            add(line,
+                "the schedule ends after slice " + str(static_cast<std::int64_t>(got.size())) +
+                    ", where the report's goes on with " +
+                    slice_text(want[got.size()].id, want[got.size()].start, want[got.size()].end) + ": " +
+                    str(missing) + (missing == 1 ? " slice" : " slices") + " missing");
+        } else if (got.size() > want.size()) {
+            const auto extra = static_cast<std::int64_t>(got.size() - want.size());
+            const typed_slice& first = got[want.size()];
+            result.lines_too_many += extra;
+            add(first.line,
+                "slice " + str(static_cast<std::int64_t>(want.size()) + 1) + ", " +
+                    slice_text(first.id, first.start, first.end) + ", is past the report's last: " + str(extra) +
+                    (extra == 1 ? " slice" : " slices") + " too many");
+        }
+    }
+
     // The exact average rounded to the digits the student gave, when those
     // are at most six decimals.
     // With --decimals, to those decimals.
@@ -828,6 +942,7 @@ verdict mark_answers(const answers& table, const schedule& report, const rules& 
         if (const auto& g = m.rows[id])
             m.mark_row(static_cast<std::int32_t>(id), report.processes[id], *g);
     m.mark_averages();
+    m.mark_schedule();
     std::stable_sort(m.result.marks.begin(), m.result.marks.end(),
                      [](const mark& a, const mark& b) { return a.line < b.line; });
     return m.result;

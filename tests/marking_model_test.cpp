@@ -285,7 +285,20 @@ INSTANTIATE_TEST_SUITE_P(
                    sjf_right + "Average turnaround time: 14.25\n\nAverage waiting time: 7.7\n"},
         model_case{"a_named_average_alone", sjf_readme, sjf_right + "Average turnaround time: 14.25\n"},
         model_case{"an_average_response_time", sjf_readme, sjf_right + "avg RT 3\n"},
-        model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"}),
+        model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"},
+        model_case{"a_gantt_line", roundrobin, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n"},
+        model_case{"a_gantt_line_slipped", roundrobin,
+                   "| 0 | P1 | 2 | P2 | 4 | P3 | 6 | P1 | 8 | P2 | 9 | P1 | 10 |\n"},
+        model_case{"a_gantt_line_with_a_gap_of_its_own", roundrobin, "0 P0 2 P1 4 P2 6 idle 7 P0 9 P1 10 P0 11\n"},
+        model_case{"a_gantt_line_cut_short_and_idle", fcfs_idle, "0 P0 2 idle 5 P2 8\n"},
+        model_case{"a_gantt_line_too_long", srtf, "0 P0 1 P1 3 P0 7 P2 12 P2 12 - 13 P1 14 P0 15\n"},
+        model_case{"a_gantt_line_going_back", srtf, "0 P0 1 P1 3 P0 2\n"},
+        model_case{"a_slices_section_and_a_table", srtf,
+                   "slices:\nPID start END\n0 0 1\n1 1 3\nP0 3 7\n2 7 13\n0 0 5 7 7 2\n1 1 2 3 2 0\n"
+                   "2 2 5 13 11 6\n"},
+        model_case{"slices_that_overlap", srtf, "slices:\n0 0 1\n1 0 3\n"},
+        model_case{"a_second_schedule", srtf, "0 P0 1\nslices:\n"},
+        model_case{"a_row_under_a_header_of_three", srtf, "AT ID ET\n0 P0 7\n1 P1 3\n2 P2 12\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random batches under every policy, each marked with its right table and
@@ -389,6 +402,49 @@ protected:
             }
         }
         std::shuffle(rows.begin(), rows.end(), random);
+        if (below(3) == 0)
+            return schedule_of(e) + rows_text(e, rows);
+        return rows_text(e, rows);
+    }
+
+    // The report's runs as a Gantt line or a slices section, numbered from
+    // 0 or 1, perhaps with a slip carried on or a slice lost or added.
+    std::string schedule_of(const model::exercise& e)
+    {
+        std::vector<model::exercise_run> runs = e.runs;
+        if (!runs.empty() && below(2) == 0) {
+            const std::size_t from = static_cast<std::size_t>(below(static_cast<int>(runs.size())));
+            const int by = 1 + below(2);
+            runs[from].end += by;
+            for (std::size_t k = from + 1; k < runs.size(); ++k)
+                runs[k].start += by, runs[k].end += by;
+            if (below(3) == 0)
+                runs.pop_back();
+            else if (below(3) == 0)
+                runs.push_back({0, runs.back().end, runs.back().end + 1});
+        }
+        const std::int64_t shift = below(2);
+        std::string text;
+        if (below(2) == 0) {
+            text = below(2) == 0 ? "slices:\n" : "slices:\nID START END\n";
+            for (const model::exercise_run& r : runs)
+                text +=
+                    std::to_string(r.id + shift) + " " + std::to_string(r.start) + " " + std::to_string(r.end) + "\n";
+            return text;
+        }
+        std::int64_t at = 0;
+        text = "0";
+        for (const model::exercise_run& r : runs) {
+            if (r.start > at)
+                text += " idle " + std::to_string(r.start);
+            text += " P" + std::to_string(r.id + shift) + (below(2) == 0 ? " " : " | ") + std::to_string(r.end);
+            at = r.end;
+        }
+        return text == "0" ? "" : text + "\n";
+    }
+
+    std::string rows_text(const model::exercise& e, const std::vector<std::vector<std::int64_t>>& rows)
+    {
         std::string text = below(2) == 0 ? "" : e.priorities ? "ID AT BT PR ET TAT WT\n" : "ID AT BT ET TAT WT\n";
         for (const std::vector<std::int64_t>& row : rows) {
             for (std::size_t c = 0; c < row.size(); ++c)

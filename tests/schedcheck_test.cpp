@@ -338,6 +338,84 @@ const std::vector<slip_case> slip_cases = {
 INSTANTIATE_TEST_SUITE_P(schedcheck_slices, slips, testing::ValuesIn(slip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A student's own schedule, slice by slice against the report's: the first
+// slice that differs named with the report's there, a later one that is the
+// report's moved as far as the end before it following from it.
+// roundrobin_report runs P0 0-2, P1 2-4, P2 4-5, P0 5-7, P1 7-8, P0 8-9.
+struct schedule_case {
+    const char* name;
+    const std::string* report;
+    std::string answers;
+    std::string out;
+};
+
+class schedules : public testing::TestWithParam<schedule_case> {};
+
+TEST_P(schedules, are_marked_slice_by_slice)
+{
+    EXPECT_EQ(marked(GetParam().answers, *GetParam().report), GetParam().out);
+}
+
+const std::vector<schedule_case> schedule_cases = {
+    {"a_gantt_line_right", &roundrobin_report, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n",
+     "6 of 6 cells right (no averages given)\n"},
+    {"bars_a_gap_and_a_slice_split", &roundrobin_report,
+     "| 0 | P0 | 1 | P0 | 2 | P1 | 4 | P2 | 5 | P0 | 7 | P1 | 8 | P0 | 9 |\n",
+     "6 of 6 cells right (no averages given)\n"},
+    {"numbered_from_1", &roundrobin_report, "0 P1 2 P2 4 P3 5 P1 7 P2 8 P1 9\n",
+     "a.txt:1: the schedule numbers the processes from 1 and the report from 0: each slice is marked as the report's "
+     "process of one ID less (P1 as P0), and named so below\n"
+     "6 of 6 cells right (no averages given)\n"},
+    {"a_slip_carried_on", &roundrobin_report, "0 P0 2 P1 4 P2 6 P0 8 P1 9 P0 10\n",
+     "a.txt:1: slice 3, P2 from 4 to 6: the report runs P2 from 4 to 5 there\n"
+     "a.txt:1: slices 4 to 6 follow from slice 3, moved as far as the end of the slice before\n"
+     "2 of 6 cells right; 4 wrong, 3 of them following from an earlier wrong cell\n"},
+    {"a_gap_of_the_students_own", &roundrobin_report, "0 P0 2 P1 4 P2 6 idle 7 P0 9 P1 10 P0 11\n",
+     "a.txt:1: slice 3, P2 from 4 to 6: the report runs P2 from 4 to 5 there\n"
+     "a.txt:1: slice 4, P0 from 7 to 9: the report runs P0 from 5 to 7 there\n"
+     "a.txt:1: slices 5 and 6 follow from slice 4, moved as far as the end of the slice before\n"
+     "2 of 6 cells right; 4 wrong, 2 of them following from an earlier wrong cell\n"},
+    {"another_process_is_a_reason_of_its_own", &roundrobin_report, "0 P0 2 P1 4 P2 6 P1 7 P0 9 P0 10\n",
+     "a.txt:1: slice 3, P2 from 4 to 6: the report runs P2 from 4 to 5 there\n"
+     "a.txt:1: slice 4, P1 from 6 to 7: the report runs P0 from 5 to 7 there\n"
+     "a.txt:1: slice 5, P0 from 7 to 10: the report runs P1 from 7 to 8 there\n"
+     "a.txt:1: the schedule ends after slice 5, where the report's goes on with P0 from 8 to 9: 1 slice missing\n"
+     "2 of 6 cells right; 4 wrong\n"},
+    {"too_many_slices", &roundrobin_report, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9 P1 10 P2 12\n",
+     "a.txt:1: slice 7, P1 from 9 to 10, is past the report's last: 2 slices too many\n"
+     "6 of 6 cells right; 2 lines too many\n"},
+    {"a_slices_section", &roundrobin_report, "slices:\nID START END\n0 0 2\n1 2 4\nP2 4 5\n0 5 8\n1 8 9\n0 9 10\n",
+     "a.txt:6: slice 4, P0 from 5 to 8: the report runs P0 from 5 to 7 there\n"
+     "a.txt:6: slices 5 and 6 follow from slice 4, moved as far as the end of the slice before\n"
+     "3 of 6 cells right; 3 wrong, 2 of them following from an earlier wrong cell\n"},
+    {"with_the_table_and_idle_time", &fcfs_idle,
+     "ID AT BT ET TAT WT\n0 0 2 2 2 0\n1 5 3 8 3 0\n2 6 1 9 3 2\n0 P0 2 idle 5 P1 8 P2 10\n",
+     "a.txt:5: slice 3, P2 from 8 to 10: the report runs P2 from 8 to 9 there\n"
+     "20 of 21 cells right; 1 wrong\n"},
+    {"a_run_a_process", &sjf_readme, "0 P0 8 P1 12 P2 21 P3 26\n",
+     "a.txt:1: slice 3, P2 from 12 to 21: the report runs P3 from 12 to 17 there\n"
+     "a.txt:1: slice 4, P3 from 21 to 26: the report runs P2 from 17 to 26 there\n"
+     "2 of 4 cells right; 2 wrong\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck, schedules, testing::ValuesIn(schedule_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A schedule is marked against one processor's report only.
+TEST(schedcheck_schedules, need_a_report_of_one_processor)
+{
+    const std::string two = "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\n"
+                            "slices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t0\t2\t1\trun\n"
+                            "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t2\t0\t0\n1\t2\t0\t0\n";
+    try {
+        marked("0 P0 2 P1 4\n", two);
+        FAIL() << "marked";
+    } catch (const message::failure& problem) {
+        EXPECT_EQ(std::string(problem.what()),
+                  "a.txt:1: a schedule is marked against a report of one processor, and this one has 2");
+    }
+}
+
 TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 {
     const schedule s = schedcheck::read_schedule("ID\tAT\tBT\tPR\tET\tTAT\tWT\n"
@@ -489,6 +567,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "a.txt:1: \"14,25,7.75\" is not a number (an average is written as 8.75 or 9)"},
         unreadable_case{"a_report_for_the_answers", sjf_readme,
                         "a.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])"},
+        unreadable_case{"a_schedule_going_back", "0 P0 3 P1 2\n",
+                        "a.txt:1: \"2\" comes after 3: the times of a schedule go forward (a schedule is a Gantt "
+                        "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
+        unreadable_case{"a_second_schedule", "0 P0 3\nslices:\n0 3 4\n",
+                        "a.txt:2: a second schedule (the first is at line 1)"},
+        unreadable_case{"a_slice_ending_before_it_starts", "slices:\n0 3 2\n",
+                        "a.txt:2: a slice from 3 to 2 ends before it starts (a schedule is a Gantt line, 0 P1 3 P2 "
+                        "6, or \"slices:\" then a line ID START END a slice)"},
+        unreadable_case{"slices_that_overlap", "slices:\n0 0 3\n1 2 4\n",
+                        "a.txt:3: a slice from 2 starts before the one before it ends, at 3 (a schedule is a Gantt "
+                        "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"bytes_that_are_not_text", "0 0 8 8 8 \x01\n",
                         "a.txt:1: \"\\x01\" is not a whole number (a row holds whole numbers only, the ID perhaps as "
                         "P0)"}),

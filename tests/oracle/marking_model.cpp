@@ -250,7 +250,16 @@ struct averages_line {
     std::vector<std::int64_t> lines; // of each value
 };
 
+// A slice as the student typed it; id -1 for a gap.
+struct typed_run {
+    std::int64_t line = 0;
+    std::int64_t id = 0, start = 0, end = 0;
+};
+
 struct table {
+    std::vector<typed_run> schedule;
+    std::int64_t schedule_line = 0; // 0: none given
+    bool in_slices = false;
     std::vector<column> columns; // the header's, or none
     std::int64_t header_line = 0;
     std::vector<row_line> rows;
@@ -491,12 +500,82 @@ bool a_number(std::string_view word)
     return decimal_of(word).has_value();
 }
 
+bool digits_only(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
+}
+
+// "P12" is 12, "idle" and "-" are -1 (a gap), anything else none.
+std::optional<std::int64_t> run_name(std::string_view word)
+{
+    if (word == "-" || lower(word) == "idle")
+        return -1;
+    if (word.size() >= 2 && word.size() <= 10 && (word[0] == 'P' || word[0] == 'p') && digits_only(word.substr(1)))
+        return std::stoll(std::string(word.substr(1)));
+    return std::nullopt;
+}
+
+// The lines of a schedule: true when the line was one of them.
+bool schedule_line(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+{
+    fault = table_fault::none;
+    if (words.size() == 1 && lower(words[0]) == "slices") {
+        if (t.schedule_line != 0)
+            fault = table_fault::not_a_schedule;
+        t.schedule_line = number;
+        t.in_slices = true;
+        return true;
+    }
+    if (t.in_slices) {
+        if (t.schedule.empty() && words.size() == 3 && column_named(words[0]) == column::id &&
+            lower(words[1]) == "start" && lower(words[2]) == "end")
+            return true;
+        const bool named = run_name(words[0]).value_or(-1) >= 0;
+        if (words.size() == 3 && (named || digits_only(words[0])) && digits_only(words[1]) && digits_only(words[2])) {
+            typed_run r{number, 0, 0, 0};
+            for (const auto& [word, into, id] :
+                 {std::tuple{words[0], &r.id, true}, std::tuple{words[1], &r.start, false},
+                  std::tuple{words[2], &r.end, false}})
+                if ((fault = whole_of(word, id, *into)) != table_fault::none)
+                    return true;
+            if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end))
+                fault = table_fault::not_a_schedule;
+            t.schedule.push_back(r);
+            return true;
+        }
+        t.in_slices = false;
+    }
+    if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id))
+        return false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i % 2 == 0 ? !digits_only(words[i]) : !run_name(words[i]))
+            return false;
+    if (t.schedule_line != 0) {
+        fault = table_fault::not_a_schedule;
+        return true;
+    }
+    t.schedule_line = number;
+    // Read in turn: a time too large is refused before a later one goes back.
+    std::vector<std::int64_t> times(words.size() / 2 + 1);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        if ((fault = whole_of(words[2 * k], false, times[k])) != table_fault::none)
+            return true;
+        if (k > 0 && times[k] < times[k - 1]) {
+            fault = table_fault::not_a_schedule;
+            return true;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < times.size(); ++k)
+        t.schedule.push_back({number, *run_name(words[2 * k + 1]), times[k], times[k + 1]});
+    return true;
+}
+
 // One line with fields, read into the table or refused.
 table_fault read_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
                       bool first, pending_averages& pending, table& t, std::int64_t& fault_line)
 {
     fault_line = number;
-    if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
+    if (line.starts_with("Number of processes"))
         return table_fault::a_report;
     const bool averages = is_averages_word(words[0]) ||
         (words.size() == 2 && t.columns.size() != 2 && a_number(words[0]) && a_number(words[1]));
@@ -533,6 +612,13 @@ table read_table(std::string_view text)
         const std::vector<std::string_view> words = fields_of(line, decimal_commas(line));
         if (words.empty() || is_rule_line(line))
             continue;
+        if (!line.starts_with("Number of processes") && schedule_line(words, t.lines, t, t.fault)) {
+            if (t.fault != table_fault::none) {
+                t.fault_line = t.lines;
+                return t;
+            }
+            continue;
+        }
         const bool first = !seen;
         seen = true;
         t.fault = read_line(line, words, t.lines, first, pending, t, t.fault_line);
@@ -631,6 +717,8 @@ struct marker {
 
     void place_rows()
     {
+        if (t.rows.empty() && t.schedule_line != 0)
+            return;
         place_columns();
         const std::size_t length = columns.size();
         const auto count = static_cast<std::int64_t>(report.rows.size());
@@ -745,6 +833,62 @@ struct marker {
             return;
         const bool follows = count > 0 && every_row && own_wrong && agrees(typed, own, count);
         result.wrong[{-1, turnaround ? column::avg_tat : column::avg_wt}] = {follows, line};
+    }
+
+    // Slices with a length, touching ones of a process joined.
+    static std::vector<typed_run> joined(const std::vector<typed_run>& runs)
+    {
+        std::vector<typed_run> out;
+        for (const typed_run& r : runs) {
+            if (r.id < 0 || r.end == r.start)
+                continue;
+            if (!out.empty() && out.back().id == r.id && out.back().end == r.start)
+                out.back().end = r.end;
+            else
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    void mark_schedule()
+    {
+        if (t.schedule_line == 0)
+            return;
+        std::vector<typed_run> theirs;
+        for (const exercise_run& r : report.runs)
+            theirs.push_back({0, r.id, r.start, r.end});
+        const std::vector<typed_run> want = joined(theirs);
+        std::vector<typed_run> got = joined(t.schedule);
+        const auto count = static_cast<std::int64_t>(report.rows.size());
+        const bool from_1 = !got.empty() &&
+            std::all_of(got.begin(), got.end(), [](const typed_run& r) { return r.id >= 1; }) &&
+            std::max_element(got.begin(), got.end(), [](const typed_run& a, const typed_run& b) {
+                return a.id < b.id;
+            })->id == count;
+        if (from_1) {
+            result.notes.push_back(t.schedule_line);
+            for (typed_run& r : got)
+                --r.id;
+        }
+        cells += static_cast<std::int64_t>(want.size());
+        std::int64_t root_line = -1; // of the last wrong slice that does not follow
+        for (std::size_t k = 0; k < want.size() && k < got.size(); ++k) {
+            const typed_run& g = got[k];
+            const typed_run& w = want[k];
+            if (g.id == w.id && g.start == w.start && g.end == w.end)
+                continue;
+            const std::int64_t by = g.start - w.start;
+            const bool follows =
+                root_line >= 0 && g.id == w.id && g.end - w.end == by && got[k - 1].end - want[k - 1].end == by;
+            if (!follows)
+                root_line = g.line;
+            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {follows, root_line};
+        }
+        const std::int64_t last_line = got.empty() ? t.schedule_line : got.back().line;
+        for (std::size_t k = got.size(); k < want.size(); ++k)
+            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {false, last_line};
+        for (std::size_t k = want.size(); k < got.size(); ++k)
+            result.lines_too_many.push_back(got[want.size()].line);
     }
 
     void mark_averages()
@@ -899,6 +1043,86 @@ void named_cells(std::string_view text, std::int32_t id, std::int64_t line, mark
     }
 }
 
+// "6", "6 and 7", "6 to 9", "6, 8 and 10 to 12", taken off the front of
+// `text`.
+std::vector<std::int32_t> numbers_in(std::string_view& text)
+{
+    std::vector<std::int32_t> numbers;
+    const auto number = [&]() -> std::optional<std::int32_t> {
+        std::size_t i = 0;
+        std::int32_t value = 0;
+        for (; i < text.size() && is_digit(text[i]) && i < 9; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == 0)
+            return std::nullopt;
+        text.remove_prefix(i);
+        return value;
+    };
+    while (const std::optional<std::int32_t> first = number()) {
+        std::int32_t last = *first;
+        if (text.starts_with(" to ")) {
+            text.remove_prefix(4);
+            last = number().value_or(*first);
+        }
+        for (std::int32_t n = *first; n <= last; ++n)
+            numbers.push_back(n);
+        if (text.starts_with(", "))
+            text.remove_prefix(2);
+        else if (text.starts_with(" and "))
+            text.remove_prefix(5);
+        else
+            break;
+    }
+    return numbers;
+}
+
+// A mark of the schedule: a slice named, those that follow it, the
+// slices missing or too many. False for a mark of another kind.
+bool read_slice_mark(std::string_view text, std::int64_t line, marking& m)
+{
+    const auto name = [&](std::int32_t k, bool follows) {
+        if (!m.wrong.emplace(cell{k, column::slice}, wrong_cell{follows, line}).second)
+            m.strange.push_back("named twice: " + std::string(text));
+    };
+    std::string_view rest = text;
+    if (rest.starts_with("slice ") || rest.starts_with("slices ")) {
+        rest.remove_prefix(rest.find(' ') + 1);
+        const std::vector<std::int32_t> numbers = numbers_in(rest);
+        if (numbers.empty())
+            return false;
+        if (rest.starts_with(" follow from slice ") || rest.starts_with(" follows from slice ")) {
+            for (const std::int32_t k : numbers)
+                name(k, true);
+            return true;
+        }
+        if (const std::size_t past = rest.find(", is past the report's last: "); past != std::string_view::npos) {
+            std::string_view count = rest.substr(past + 29);
+            const std::vector<std::int32_t> extra = numbers_in(count);
+            for (std::int32_t i = 0; !extra.empty() && i < extra.front(); ++i)
+                m.lines_too_many.push_back(line);
+            return true;
+        }
+        if (numbers.size() == 1 && rest.find(": the report runs P") != std::string_view::npos) {
+            name(numbers.front(), false);
+            return true;
+        }
+        return false;
+    }
+    if (rest.starts_with("the schedule ends after slice ")) {
+        rest.remove_prefix(30);
+        const std::vector<std::int32_t> after = numbers_in(rest);
+        const std::size_t colon = rest.rfind(": ");
+        if (after.empty() || colon == std::string_view::npos)
+            return false;
+        std::string_view count = rest.substr(colon + 2);
+        const std::vector<std::int32_t> missing = numbers_in(count);
+        for (std::int32_t i = 1; !missing.empty() && i <= missing.front(); ++i)
+            name(after.front() + i, false);
+        return true;
+    }
+    return false;
+}
+
 // One line of the marking, "text" at `line`.
 void read_mark(std::string_view text, std::int64_t line, const std::vector<column>& marked, marking& m)
 {
@@ -910,6 +1134,14 @@ void read_mark(std::string_view text, std::int64_t line, const std::vector<colum
         m.notes.push_back(line);
         return;
     }
+    if (rest ==
+        "the schedule numbers the processes from 1 and the report from 0: each slice is marked as the report's "
+        "process of one ID less (P1 as P0), and named so below") {
+        m.notes.push_back(line);
+        return;
+    }
+    if (read_slice_mark(rest, line, m))
+        return;
     if (rest.starts_with("the table ends without a row for ")) {
         for (const std::int32_t id : names_in(rest.substr(33)))
             for (const column c : marked)
@@ -960,9 +1192,11 @@ std::string said(const wrong_cell& w)
 
 std::string cell_name(const cell& c)
 {
-    static constexpr std::array<const char*, 10> names{"ID",  "AT", "BT", "PR",      "ET",
-                                                       "TAT", "WT", "RT", "avg TAT", "avg WT"};
+    static constexpr std::array<const char*, 11> names{"ID", "AT", "BT",      "PR",     "ET",   "TAT",
+                                                       "WT", "RT", "avg TAT", "avg WT", "slice"};
     const std::string name = names[static_cast<std::size_t>(c.second)];
+    if (c.second == column::slice)
+        return "slice " + std::to_string(c.first);
     return c.first < 0 ? name : "P" + std::to_string(c.first) + " " + name;
 }
 
@@ -1002,7 +1236,9 @@ marking mark(std::string_view answers, const exercise& report)
         if (m.rows[id])
             m.mark_row(id, *m.rows[id]);
     m.mark_averages();
+    m.mark_schedule();
     marking result = std::move(m.result);
+    std::sort(result.notes.begin(), result.notes.end());
     std::sort(result.lines_too_many.begin(), result.lines_too_many.end());
     result.summary = summary_of(result, m.cells, !t.averages.empty());
     result.status = result.wrong.empty() && result.lines_too_many.empty() ? 0 : 1;
@@ -1077,6 +1313,10 @@ bool same_refusal(std::string_view message, const std::string& title, const mark
             text.starts_with("the header names no ID column, which the rows are matched by (");
     case table_fault::a_report:
         return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
+    case table_fault::not_a_schedule:
+        return text.starts_with("a second schedule (the first is at line ") ||
+            text.ends_with(" (a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a "
+                           "slice)");
     case table_fault::none:
         break;
     }

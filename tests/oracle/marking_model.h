@@ -13,8 +13,18 @@
 //     bars) are two, or more after an "avg" word, a comma between two digits
 //     is a decimal comma instead. A line of no fields, or a Markdown rule
 //     line ("|---|:--:|"), is skipped.
-//  2. A line that starts with "Number of processes", or whose only field is
-//     "slices", is a scheduler's report: the table is refused there.
+//  2. A line that starts with "Number of processes" is a scheduler's report:
+//     the table is refused there. A line whose only field is "slices" in any
+//     case opens the student's schedule: then, before any slice, a line
+//     "ID START END" (the ID by any of its names) is read past, and each line
+//     of three whole numbers (the first perhaps after "P" or "p") is a slice;
+//     the first other line ends it and is read as below. Outside it, a line
+//     of an odd number of fields, 3 or more, digits and names in turn ("P"
+//     or "p" and 1 to 9 digits, or "idle" or "-" for a gap), is a Gantt
+//     line, unless the header has as many columns and ID the second. A
+//     second schedule, a time before the one before it on a Gantt line, a
+//     slice that ends before it starts or starts before the last one ends,
+//     are refused. Lines of a schedule are not the first line for rule 3.
 //  3. The first line with fields, when all of them are letters and '_' and
 //     it is not an averages line (rule 4; "avg nan nan" is one), is the
 //     header: each word (words joined by '_' apart) one of the page's names
@@ -76,6 +86,20 @@
 //    has a row of the table's length, a cell of its column is wrong and it
 //    agrees so with the average of the student's column. Each average is
 //    named at its own line.
+//  - The schedule, when given, against the report's runs in time order,
+//    both without slices of no length (nor the schedule's gaps) and with
+//    touching slices of one process joined: each of the report's slices a
+//    cell. When no slice's ID is below 1 and the highest is the count of
+//    processes, the IDs are the report's plus 1 (a note at the schedule's
+//    first line). The k-th of each are compared: a slice wrong when its
+//    process, start or end differs; it follows when an earlier slice was
+//    wrong, its process is the report's and its start, its end and the end
+//    of the slice before are all off by the same amount (it is named at the
+//    line of the last wrong slice that does not follow). The report's
+//    slices past the schedule's are wrong, named at its last slice's line;
+//    the schedule's past the report's are lines too many, each one, at the
+//    first one's line. A table that has a schedule and no row has no cells
+//    of rows and names no missing row.
 //  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
 //    2 when the table is refused.
 #pragma once
@@ -123,11 +147,13 @@ enum class table_fault {
     not_averages, // named averages that do not pair, or name RT
     not_the_header,
     a_report,
+    not_a_schedule, // a second schedule, times going back, slices that overlap
 };
 
-enum class column { id, at, bt, pr, et, tat, wt, rt, avg_tat, avg_wt };
+enum class column { id, at, bt, pr, et, tat, wt, rt, avg_tat, avg_wt, slice };
 
-// The cell of a process, or of the averages (id -1).
+// The cell of a process, or of the averages (id -1), or a slice of the
+// report's schedule (its number from 1, column::slice).
 using cell = std::pair<std::int32_t, column>;
 
 struct wrong_cell {
