@@ -115,7 +115,7 @@ struct column_name {
 };
 
 // The names a header may give a column, in lower case.
-constexpr std::array<column_name, 28> column_names = {{
+constexpr std::array<column_name, 30> column_names = {{
     {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
     {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
     {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
@@ -123,6 +123,7 @@ constexpr std::array<column_name, 28> column_names = {{
     {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
     {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
     {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+    {"io", column::io},         {"iow", column::iow},
 }};
 
 std::optional<column> column_named(std::string_view word)
@@ -135,7 +136,8 @@ std::optional<column> column_named(std::string_view word)
 }
 
 constexpr const char* column_hint =
-    "(ID AT BT PR ET TAT WT RT, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)";
+    "(ID AT BT PR ET TAT WT RT IO IOW, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, "
+    "Response)";
 
 // The columns a header names, in its order: each a name, perhaps followed
 // by "time" ("Arrival time") or, after "Process", by "ID"; words joined by
@@ -550,7 +552,7 @@ answers read_answers(std::string_view text, const std::string& title)
 
 std::string column_text(column c)
 {
-    static constexpr std::array<const char*, 8> names = {"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "RT"};
+    static constexpr std::array<const char*, 10> names = {"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "RT", "IO", "IOW"};
     return names[static_cast<std::size_t>(c)];
 }
 

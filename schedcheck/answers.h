@@ -11,7 +11,8 @@
 namespace schedcheck {
 
 // A column of a table of answers, as its header names it.
-enum class column { id, at, bt, pr, et, tat, wt, rt };
+// IO and IOW are a job list's: its I/O in all, and its wait for the device.
+enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow };
 
 // A line of whole numbers: a row, meant as the header's columns, or
 // without a header as ID AT BT ET TAT WT (or ID AT BT PR ET TAT WT),
@@ -80,7 +81,7 @@ answers read_answers(std::string_view text, const std::string& title);
 // exponent, and a value past the range of a double.
 bool parse_decimal(std::string_view text, decimal& into);
 
-// "ID", "AT", ... "RT".
+// "ID", "AT", ... "RT", "IO", "IOW".
 std::string column_text(column c);
 
 } // namespace schedcheck

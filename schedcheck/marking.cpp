@@ -82,14 +82,24 @@ std::string names_of(const std::vector<std::int32_t>& ids,
 // give holds the report's value, and is not marked.
 struct given_row {
     std::int64_t line = 0;
-    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
+    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0, io = 0, iow = 0;
 };
 
-given_row given(const answer_row& row, const std::vector<column>& columns, const process& p, std::int32_t id,
+// The report's I/O times of a process: none but in a job list's report.
+report_reader::io_times io_of(const schedule& report, std::int32_t id)
+{
+    return report.jobs ? report.io[static_cast<std::size_t>(id)] : report_reader::io_times{0, 0};
+}
+
+given_row given(const answer_row& row, const std::vector<column>& columns, const schedule& report, std::int32_t id,
                 std::int32_t response)
 {
-    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), p.wt(), response};
-    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+    const process& p = report.processes[static_cast<std::size_t>(id)];
+    const report_reader::io_times io = io_of(report, id);
+    given_row g{row.line, id,    p.at,    p.bt,
+                p.pr,     p.et,  p.tat(), report_reader::waiting_time(report, static_cast<std::size_t>(id)),
+                response, io.io, io.iow};
+    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt, &g.io, &g.iow};
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i] != column::id)
             *cells[static_cast<std::size_t>(columns[i])] = row.fields[i];
@@ -99,16 +109,18 @@ given_row given(const answer_row& row, const std::vector<column>& columns, const
 // The wrong cells a consequence comes from: cells of the same row, and the
 // ET of the process whose run comes before.
 struct causes {
-    bool at = false, bt = false, et = false, tat = false;
+    bool at = false, bt = false, et = false, tat = false, io = false, iow = false;
     std::optional<std::int32_t> previous_et; // the process
 
-    bool any() const { return at || bt || et || tat || previous_et; }
+    bool any() const { return at || bt || et || tat || io || iow || previous_et; }
     causes& operator|=(const causes& other)
     {
         at = at || other.at;
         bt = bt || other.bt;
         et = et || other.et;
         tat = tat || other.tat;
+        io = io || other.io;
+        iow = iow || other.iow;
         if (!previous_et)
             previous_et = other.previous_et;
         return *this;
@@ -144,8 +156,8 @@ std::string listed_values(const std::vector<std::string>& items)
 std::string causes_text(const causes& c)
 {
     std::vector<std::string> own;
-    for (const auto& [wrong, name] :
-         std::array<std::pair<bool, const char*>, 4>{{{c.at, "AT"}, {c.bt, "BT"}, {c.et, "ET"}, {c.tat, "TAT"}}})
+    for (const auto& [wrong, name] : std::array<std::pair<bool, const char*>, 6>{
+             {{c.at, "AT"}, {c.bt, "BT"}, {c.et, "ET"}, {c.tat, "TAT"}, {c.io, "IO"}, {c.iow, "IOW"}}})
         if (wrong)
             own.emplace_back(name);
     std::vector<std::string> parts;
@@ -259,7 +271,7 @@ struct marker {
     verdict result;
     const rules& how;
     std::vector<column> columns; // as the rows place them
-    std::array<bool, 8> marked{}; // by column
+    std::array<bool, 10> marked{}; // by column
     std::int32_t shift = 0; // the table's IDs less the report's
     std::size_t id_at = 0; // the field of a row that holds the ID
     // Each process's row, when the table has one of the right length.
@@ -308,14 +320,22 @@ struct marker {
 
     // The columns marked: those placed, but PR only in a report of
     // priorities, which a note says at the header.
+    bool placed(column c) const { return std::find(columns.begin(), columns.end(), c) != columns.end(); }
+
     void place_columns()
     {
         for (const column c : columns)
-            if (c != column::pr || report.priorities)
+            if ((c != column::pr || report.priorities) && ((c != column::io && c != column::iow) || report.jobs))
                 marked[static_cast<std::size_t>(c)] = true;
-        if (!table.columns.empty() && !report.priorities &&
-            std::find(columns.begin(), columns.end(), column::pr) != columns.end())
+        if (!table.columns.empty() && !report.priorities && placed(column::pr))
             add(table.header_line, "the report has no priorities, so the PR column is not marked");
+        if (!report.jobs && (placed(column::io) || placed(column::iow)))
+            add(table.header_line,
+                std::string("the report is not a job list's, so ") +
+                    (!placed(column::iow)      ? "the IO column is"
+                         : !placed(column::io) ? "the IOW column is"
+                                               : "the IO and IOW columns are") +
+                    " not marked");
         shift = shift_of_ids();
         if (shift != 0)
             add(table.rows.front().line,
@@ -348,8 +368,7 @@ struct marker {
                 ++result.lines_too_many;
             } else {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                rows[static_cast<std::size_t>(id)] =
-                    given(row, columns, report.processes[static_cast<std::size_t>(id)], id, where.response(id));
+                rows[static_cast<std::size_t>(id)] = given(row, columns, report, id, where.response(id));
             }
         }
         // A row of the wrong length stands for its process when that has no
@@ -465,6 +484,12 @@ struct marker {
         return {true, false, {}};
     }
 
+    cell_state io_reason(std::int32_t id, const given_row& g, const std::string& text)
+    {
+        add_for(id, g, text);
+        return {true, false, {}};
+    }
+
     cell_state et_cell(std::int32_t id, const process& p, const given_row& g)
     {
         if (g.et == p.et)
@@ -522,19 +547,26 @@ struct marker {
                         "TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat()) + ", not " +
                             str(g.tat));
         }
+        // A job list's IO and IOW: its I/O in all and its wait for the
+        // device, reasons of their own.
+        const report_reader::io_times io = io_of(report, id);
+        const cell_state io_cell = report.jobs && g.io != io.io
+            ? io_reason(id, g, "IO is its I/O in all, " + str(io.io) + ", not " + str(g.io))
+            : cell_state{};
+        const cell_state iow_cell = report.jobs && g.iow != io.iow
+            ? io_reason(id, g, "IOW is its wait for the I/O device, " + str(io.iow) + ", not " + str(g.iow))
+            : cell_state{};
         cell_state wt;
         const std::int32_t right_wt = report_reader::waiting_time(report, static_cast<std::size_t>(id));
-        // A job list's WT is less its I/O and its wait for the device,
-        // which the student's table does not hold: the report's are taken.
-        const std::int64_t io = report.jobs ? report.io[static_cast<std::size_t>(id)].io : 0;
-        const std::int64_t iow = report.jobs ? report.io[static_cast<std::size_t>(id)].iow : 0;
         if (g.wt != right_wt) {
-            wt = worked_out(std::int64_t{g.tat} - g.bt - io - iow == g.wt, tat.as_cause(only(&causes::tat)),
-                            bt.as_cause(only(&causes::bt)));
+            causes also = bt.as_cause(only(&causes::bt));
+            also |= io_cell.as_cause(only(&causes::io));
+            also |= iow_cell.as_cause(only(&causes::iow));
+            wt = worked_out(std::int64_t{g.tat} - g.bt - g.io - g.iow == g.wt, tat.as_cause(only(&causes::tat)), also);
             if (!wt.follows && report.jobs)
                 add_for(id, g,
-                        "WT is TAT - BT - IO - IOW = " + str(p.tat()) + " - " + str(p.bt) + " - " + str(io) + " - " +
-                            str(iow) + " = " + str(right_wt) + ", not " + str(g.wt));
+                        "WT is TAT - BT - IO - IOW = " + str(p.tat()) + " - " + str(p.bt) + " - " + str(io.io) + " - " +
+                            str(io.iow) + " = " + str(right_wt) + ", not " + str(g.wt));
             else if (!wt.follows)
                 add_for(id, g,
                         "WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
@@ -543,7 +575,8 @@ struct marker {
         note_following(id, p, g, et, tat, wt);
         const cell_state rt = rt_cell(id, p, g);
         std::int64_t wrong = 0;
-        for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
+        for (const cell_state* state :
+             std::array<const cell_state*, 9>{&at, &bt, &pr, &et, &tat, &wt, &rt, &io_cell, &iow_cell})
             wrong += state->wrong ? 1 : 0;
         result.wrong += wrong;
         result.wrong_rows += wrong > 0 ? 1 : 0;

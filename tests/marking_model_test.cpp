@@ -196,6 +196,27 @@ exercise idle_while_waiting()
 {
     return exercise_of("ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t1\t2\t6\t5\t3\navg:\t\t\t\t3.5\t1.5\n", false);
 }
+// schedsim -a fcfs --io-device=shared on job 0 cpu 2 io 4 cpu 1 and
+// job 0 cpu 1 io 3 cpu 2: P1 waits 3 for the device. The report model does
+// not read a job list's report, so its exercise is written out here.
+exercise shared_device()
+{
+    const std::string report = "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
+                               "0\t0\t3\t4\t0\t7\t7\t0\t0\n"
+                               "1\t0\t3\t3\t0\t11\t11\t2\t3\n"
+                               "avg:\t\t\t\t\t\t9\t1\t1.5\n"
+                               "slices:\nID\tSTART\tEND\tCPU\tKIND\n"
+                               "0\t0\t2\t0\trun\n1\t2\t3\t0\trun\n0\t2\t6\t-\tio\n0\t6\t7\t0\trun\n"
+                               "1\t6\t9\t-\tio\n1\t9\t11\t0\trun\n"
+                               "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t6\t0\t5\n";
+    model::exercise e;
+    e.priorities = true;
+    e.sliced = true;
+    e.jobs = true;
+    e.rows = {{0, 3, 0, 7, 4, 0}, {0, 3, 0, 11, 3, 3}};
+    e.runs = {{0, 0, 2}, {1, 2, 3}, {0, 6, 7}, {1, 9, 11}};
+    return {report, schedcheck::read_schedule(report, "r.txt"), e};
+}
 exercise srtf()
 {
     return under({policy::srtf}, {{0, 5}, {1, 2}, {2, 5}});
@@ -286,6 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"a_named_average_alone", sjf_readme, sjf_right + "Average turnaround time: 14.25\n"},
         model_case{"an_average_response_time", sjf_readme, sjf_right + "avg RT 3\n"},
         model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"},
+        model_case{"a_job_list_right", shared_device,
+                   "ID AT BT IO PR ET TAT WT IOW\n0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 2 3\navg 9 1\n"},
+        model_case{"a_job_list_with_a_wrong_iow", shared_device,
+                   "ID AT BT IO PR ET TAT WT IOW\n0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 3 2\navg 9 1.5\n"},
+        model_case{"a_job_list_with_a_wrong_io", shared_device, "ID IO WT TAT\n0 5 -1 7\n1 3 2 12\n"},
+        model_case{"a_job_list_without_io_columns", shared_device, "0 0 3 0 7 7 0\n1 0 3 0 11 11 5\n"},
+        model_case{"a_job_list_schedule", shared_device, "0 P0 2 P1 3 idle 6 P0 8 P1 10\n"},
+        model_case{"io_columns_against_a_batch", sjf_readme, "ID IOW IO ET\n0 0 0 8\n1 0 0 12\n2 0 0 26\n3 0 1 17\n"},
         model_case{"a_gantt_line", roundrobin, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n"},
         model_case{"a_gantt_line_slipped", roundrobin,
                    "| 0 | P1 | 2 | P2 | 4 | P3 | 6 | P1 | 8 | P2 | 9 | P1 | 10 |\n"},

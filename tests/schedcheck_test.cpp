@@ -416,6 +416,48 @@ TEST(schedcheck_schedules, need_a_report_of_one_processor)
     }
 }
 
+// schedsim -a fcfs --io-device=shared on two jobs (job 0 cpu 2 io 4 cpu 1;
+// job 0 cpu 1 io 3 cpu 2): P1's I/O waits 3 for P0's.
+const std::string shared_device = "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
+                                  "0\t0\t3\t4\t0\t7\t7\t0\t0\n"
+                                  "1\t0\t3\t3\t0\t11\t11\t2\t3\n"
+                                  "avg:\t\t\t\t\t\t9\t1\t1.5\n"
+                                  "slices:\nID\tSTART\tEND\tCPU\tKIND\n"
+                                  "0\t0\t2\t0\trun\n1\t2\t3\t0\trun\n0\t2\t6\t-\tio\n0\t6\t7\t0\trun\n"
+                                  "1\t6\t9\t-\tio\n1\t9\t11\t0\trun\n"
+                                  "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t6\t0\t5\n";
+const std::string job_header = "ID AT BT IO PR ET TAT WT IOW\n";
+
+// A job list's table: IO and IOW read by the header and marked, each a
+// reason of its own, and the WT worked out from the student's.
+INSTANTIATE_TEST_SUITE_P(
+    schedcheck_jobs, marking,
+    testing::Values(
+        marking_case{"all_nine_columns_right", &shared_device, job_header + "0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 2 3\n",
+                     "18 of 18 cells right (no averages given)\n"},
+        marking_case{"a_wrong_iow_carries_into_wt", &shared_device,
+                     job_header + "0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 3 2\n",
+                     "a.txt:3: P1: IOW is its wait for the I/O device, 3, not 2\n"
+                     "a.txt:3: P1: WT is 2, not 3: it follows from the wrong IOW\n"
+                     "16 of 18 cells right; 2 wrong, 1 of them following from an earlier wrong cell\n"},
+        marking_case{"a_wrong_io_carries_into_wt", &shared_device,
+                     job_header + "0 0 3 5 0 7 7 -1 0\n1 0 3 3 0 11 11 2 3\n",
+                     "a.txt:2: P0: IO is its I/O in all, 4, not 5\n"
+                     "a.txt:2: P0: WT is 0, not -1: it follows from the wrong IO\n"
+                     "16 of 18 cells right; 2 wrong, 1 of them following from an earlier wrong cell\n"},
+        marking_case{"a_wt_that_leaves_out_the_wait", &shared_device,
+                     job_header + "0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 5 3\n",
+                     "a.txt:3: P1: WT is TAT - BT - IO - IOW = 11 - 3 - 3 - 3 = 2, not 5\n"
+                     "17 of 18 cells right; 1 wrong\n"},
+        marking_case{"some_columns_in_another_order", &shared_device, "IOW WT IO ID\n0 0 4 0\n0 2 3 1\n",
+                     "a.txt:3: P1: IOW is its wait for the I/O device, 3, not 0\n"
+                     "7 of 8 cells right; 1 wrong\n"},
+        marking_case{"io_columns_against_a_batch", &sjf_readme,
+                     "ID AT BT IO ET TAT WT\n0 0 8 0 8 8 0\n1 1 4 0 12 11 7\n2 2 9 0 26 24 15\n3 3 5 0 17 14 9\n",
+                     "a.txt:1: the report is not a job list's, so the IO column is not marked\n"
+                     "24 of 24 cells right (no averages given)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(schedcheck_priorities, the_pr_column_is_marked_after_bt)
 {
     const schedule s = schedcheck::read_schedule("ID\tAT\tBT\tPR\tET\tTAT\tWT\n"
@@ -543,13 +585,14 @@ INSTANTIATE_TEST_SUITE_P(
         unreadable_case{"too_large", "0 0 8 8 8 2147483648\n",
                         "a.txt:1: \"2147483648\" is too large (at most 2147483647)"},
         unreadable_case{"a_header_of_other_names", "ID AT BT XT TAT WT\n",
-                        "a.txt:1: \"XT\" in the header is not the name of a column (ID AT BT PR ET TAT WT RT, or a "
-                        "name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)"},
+                        "a.txt:1: \"XT\" in the header is not the name of a column (ID AT BT PR ET TAT WT RT IO IOW, "
+                        "or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)"},
         unreadable_case{"a_header_that_names_a_column_twice", "ID AT BT ET CT TAT WT\n",
                         "a.txt:1: \"CT\" in the header names ET a second time"},
         unreadable_case{"a_header_without_ids", "AT BT ET TAT WT\n",
                         "a.txt:1: the header names no ID column, which the rows are matched by (ID AT BT PR ET TAT "
-                        "WT RT, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)"},
+                        "WT RT IO IOW, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, "
+                        "Response)"},
         unreadable_case{"an_exponent", "avg 1e1 0e1\n",
                         "a.txt:1: \"1e1\" is not a plain decimal (an average is written as 8.75 or 9)"},
         unreadable_case{"past_a_double", "avg " + std::string(400, '9') + " 1\n",

@@ -369,7 +369,7 @@ table_fault whole_of(std::string_view word, bool is_id, std::int64_t& value)
 // The names the page gives each column, in lower case.
 std::optional<column> column_named(std::string_view word)
 {
-    static const std::array<std::pair<std::string_view, column>, 28> names{{
+    static const std::array<std::pair<std::string_view, column>, 30> names{{
         {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
         {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
         {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
@@ -377,6 +377,7 @@ std::optional<column> column_named(std::string_view word)
         {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
         {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
         {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+        {"io", column::io},         {"iow", column::iow},
     }};
     const std::string name = lower(word);
     for (const auto& [n, c] : names)
@@ -635,7 +636,7 @@ table read_table(std::string_view text)
 // give holds the report's value.
 struct student_row {
     std::int64_t line = 0;
-    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
+    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0, io = 0, iow = 0;
 };
 
 std::vector<column> columns_of(bool priorities)
@@ -660,7 +661,7 @@ struct marker {
     {
         id_at = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column::id) - columns.begin());
         for (const column c : columns)
-            if (c != column::pr || report.priorities)
+            if ((c != column::pr || report.priorities) && ((c != column::io && c != column::iow) || report.jobs))
                 result.marked.push_back(c);
     }
 
@@ -686,6 +687,9 @@ struct marker {
         if (!t.columns.empty() && !report.priorities &&
             std::find(columns.begin(), columns.end(), column::pr) != columns.end())
             result.notes.push_back(t.header_line);
+        if (!report.jobs &&
+            std::any_of(columns.begin(), columns.end(), [](column c) { return c == column::io || c == column::iow; }))
+            result.notes.push_back(t.header_line);
         if (count == 0 || t.rows.empty())
             return;
         std::int64_t highest = 0;
@@ -707,8 +711,8 @@ struct marker {
     {
         const exercise_row& p = report.rows[id];
         const std::int64_t tat = std::int64_t{p.et} - p.at;
-        student_row g{r.line, p.at, p.bt, p.pr, p.et, tat, tat - p.bt, response(id)};
-        std::int64_t* const cells_of[] = {nullptr, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+        student_row g{r.line, p.at, p.bt, p.pr, p.et, tat, tat - p.bt - p.io - p.iow, response(id), p.io, p.iow};
+        std::int64_t* const cells_of[] = {nullptr, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt, &g.io, &g.iow};
         for (std::size_t i = 0; i < columns.size(); ++i)
             if (columns[i] != column::id)
                 *cells_of[static_cast<std::size_t>(columns[i])] = r.fields[i];
@@ -791,8 +795,10 @@ struct marker {
     {
         const exercise_row& p = report.rows[id];
         const std::int64_t tat = std::int64_t{p.et} - p.at;
-        const std::int64_t wt = tat - p.bt;
+        const std::int64_t wt = tat - p.bt - p.io - p.iow;
         const bool at_wrong = g.at != p.at;
+        const bool io_wrong = report.jobs && g.io != p.io;
+        const bool iow_wrong = report.jobs && g.iow != p.iow;
         const bool bt_wrong = g.bt != p.bt;
         const bool et_wrong = g.et != p.et;
         const bool tat_wrong = g.tat != tat;
@@ -806,7 +812,10 @@ struct marker {
         note(column::pr, report.priorities && g.pr != p.pr, false, p.pr, g.pr);
         note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong), p.et, g.et);
         note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong), tat, g.tat);
-        note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong), wt, g.wt);
+        note(column::io, io_wrong, false, p.io, g.io);
+        note(column::iow, iow_wrong, false, p.iow, g.iow);
+        note(column::wt, wt_wrong,
+             g.wt == g.tat - g.bt - g.io - g.iow && (tat_wrong || bt_wrong || io_wrong || iow_wrong), wt, g.wt);
         note(column::rt, g.rt != response(id), false, response(id), g.rt);
     }
 
@@ -819,7 +828,8 @@ struct marker {
         bool every_row = true;
         for (std::size_t id = 0; id < report.rows.size(); ++id) {
             const exercise_row& p = report.rows[id];
-            const std::int64_t value = turnaround ? std::int64_t{p.et} - p.at : std::int64_t{p.et} - p.at - p.bt;
+            const std::int64_t value =
+                turnaround ? std::int64_t{p.et} - p.at : std::int64_t{p.et} - p.at - p.bt - p.io - p.iow;
             sum += value;
             if (!rows[id]) {
                 every_row = false;
@@ -971,7 +981,9 @@ bool starts_with_count(std::string_view text, std::string_view after)
     return digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(after);
 }
 
-const std::array<std::pair<std::string_view, column>, 7> column_names{{{"AT", column::at},
+const std::array<std::pair<std::string_view, column>, 9> column_names{{{"IO", column::io},
+                                                                       {"IOW", column::iow},
+                                                                       {"AT", column::at},
                                                                        {"BT", column::bt},
                                                                        {"PR", column::pr},
                                                                        {"ET", column::et},
@@ -1128,6 +1140,9 @@ void read_mark(std::string_view text, std::int64_t line, const std::vector<colum
 {
     std::string_view rest = text;
     if (rest == "the report has no priorities, so the PR column is not marked" ||
+        rest == "the report is not a job list's, so the IO column is not marked" ||
+        rest == "the report is not a job list's, so the IOW column is not marked" ||
+        rest == "the report is not a job list's, so the IO and IOW columns are not marked" ||
         rest ==
             "the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
             "process of one ID less (P1 as P0), and named so below") {
@@ -1192,8 +1207,8 @@ std::string said(const wrong_cell& w)
 
 std::string cell_name(const cell& c)
 {
-    static constexpr std::array<const char*, 11> names{"ID", "AT", "BT",      "PR",     "ET",   "TAT",
-                                                       "WT", "RT", "avg TAT", "avg WT", "slice"};
+    static constexpr std::array<const char*, 13> names{"ID", "AT", "BT",  "PR",      "ET",     "TAT",  "WT",
+                                                       "RT", "IO", "IOW", "avg TAT", "avg WT", "slice"};
     const std::string name = names[static_cast<std::size_t>(c.second)];
     if (c.second == column::slice)
         return "slice " + std::to_string(c.first);

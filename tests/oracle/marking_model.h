@@ -59,10 +59,14 @@
 //    named at the table's last line. A column the header leaves out holds
 //    the report's value, in the rules below too.
 //  - RT is the start of the process's first run, less its AT; a wrong RT
-//    is a reason of its own.
+//    is a reason of its own. IO and IOW ("IO", "IOW" in the header) are
+//    marked against a job list's report only, each a reason of its own, and
+//    a note at the header says when they are not; a job list's WT is
+//    TAT - BT - IO - IOW.
 //  - A cell is wrong when it differs from the report's. A wrong TAT follows
 //    when it is the student's ET - AT and the student's ET or AT is wrong; a
-//    wrong WT when it is the student's TAT - BT and the TAT or BT is wrong;
+//    wrong WT when it is the student's TAT - BT (- IO - IOW, a job list's)
+//    and the TAT, BT, IO or IOW is wrong;
 //    in a report without slices, a wrong ET when it is the student's start
 //    (the later of the student's AT and the student's ET of the run before
 //    in time order, the report's when that process has no row of the
@@ -122,6 +126,8 @@ struct exercise_row {
     std::int32_t bt = 0;
     std::int32_t pr = 0; // when the report has a PR column
     std::int32_t et = 0;
+    std::int32_t io = 0; // a job list's I/O in all, and its wait for the device
+    std::int32_t iow = 0;
 };
 
 struct exercise_run {
@@ -133,6 +139,7 @@ struct exercise_run {
 struct exercise {
     bool priorities = false; // a PR column after BT
     bool sliced = false; // the report lists its slices
+    bool jobs = false; // a job list's report: IO and IOW, and WT = TAT - BT - IO - IOW
     std::vector<exercise_row> rows;
     std::vector<exercise_run> runs; // a slice each, or a run a process
 };
@@ -150,7 +157,7 @@ enum class table_fault {
     not_a_schedule, // a second schedule, times going back, slices that overlap
 };
 
-enum class column { id, at, bt, pr, et, tat, wt, rt, avg_tat, avg_wt, slice };
+enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow, avg_tat, avg_wt, slice };
 
 // The cell of a process, or of the averages (id -1), or a slice of the
 // report's schedule (its number from 1, column::slice).
