@@ -480,6 +480,29 @@ bool is_slices_header(const std::vector<std::string_view>& words)
         lowered(words[2]) == "end";
 }
 
+// A line of the student's schedule: "slices:", a line of its section, or a
+// Gantt line; false for a line of the table.
+bool read_schedule_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                        bool& in_slices, answers& into)
+{
+    if (words.size() == 1 && lowered(words[0]) == "slices") {
+        start_schedule(into, number, where);
+        in_slices = true;
+        return true;
+    }
+    if (in_slices) {
+        if (into.slices_typed == 0 && is_slices_header(words))
+            return true;
+        if (read_slice_line(words, number, where, into))
+            return true;
+        in_slices = false;
+    }
+    if (!is_gantt_line(words, into))
+        return false;
+    read_gantt_line(words, number, where, into);
+    return true;
+}
+
 } // namespace
 
 answers read_answers(std::string_view text, const std::string& title)
@@ -502,22 +525,8 @@ answers read_answers(std::string_view text, const std::string& title)
             continue;
         if (line.starts_with("Number of processes"))
             message::fail({where, report_hint});
-        if (words.size() == 1 && lowered(words[0]) == "slices") {
-            start_schedule(result, number, where);
-            in_slices = true;
+        if (read_schedule_line(words, number, where, in_slices, result))
             continue;
-        }
-        if (in_slices) {
-            if (result.slices_typed == 0 && is_slices_header(words))
-                continue;
-            if (read_slice_line(words, number, where, result))
-                continue;
-            in_slices = false;
-        }
-        if (is_gantt_line(words, result)) {
-            read_gantt_line(words, number, where, result);
-            continue;
-        }
         // The header is the first line of the table, a schedule apart.
         const bool first = !seen_content;
         seen_content = true;

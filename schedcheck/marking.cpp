@@ -776,6 +776,13 @@ struct marker {
                     ": the report runs " + slice_text(w.id, w.start, w.end) + " there");
         }
         flush();
+        mark_schedule_ends(want, got);
+    }
+
+    // The report's slices past the schedule's end, wrong; the schedule's
+    // past the report's, lines too many.
+    void mark_schedule_ends(const std::vector<slice>& want, const std::vector<typed_slice>& got)
+    {
         const std::int64_t line = got.empty() ? table.schedule_line : got.back().line;
         if (got.size() < want.size()) {
             const auto missing = static_cast<std::int64_t>(want.size() - got.size());
