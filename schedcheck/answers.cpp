@@ -448,6 +448,62 @@ void read_gantt_line(const std::vector<std::string_view>& words, std::int64_t nu
     }
 }
 
+// A typed slice that ends before it starts, or starts before the one
+// before it ends, is refused.
+void check_order(const typed_slice& slice, const std::string& where, answers& into)
+{
+    if (slice.end < slice.start)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " to " + std::to_string(slice.end) +
+                           " ends before it starts " + schedule_hint});
+    if (into.slices_typed > 0 && slice.start < into.schedule_end)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " starts before the one before it ends, at " +
+                           std::to_string(into.schedule_end) + " " + schedule_hint});
+    ++into.slices_typed;
+    into.schedule_end = slice.end;
+}
+
+// "0-3": a slice's times, as in "P1 0-3, P2 3-6"; false for anything else.
+bool slice_times(std::string_view word, std::string_view& start, std::string_view& end)
+{
+    const std::size_t dash = word.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    start = word.substr(0, dash);
+    end = word.substr(dash + 1);
+    return plain_whole(start) && plain_whole(end);
+}
+
+// A list of slices, each a name and its times: "P1 0-3 P2 3-6".
+bool is_slice_list(const std::vector<std::string_view>& words)
+{
+    if (words.size() < 2 || words.size() % 2 == 1)
+        return false;
+    std::string_view start;
+    std::string_view end;
+    for (std::size_t i = 0; i < words.size(); i += 2)
+        if (!slice_name(words[i]) || !slice_times(words[i + 1], start, end))
+            return false;
+    return true;
+}
+
+void read_slice_list(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     answers& into)
+{
+    start_schedule(into, number, where);
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        std::string_view start_text;
+        std::string_view end_text;
+        slice_times(words[i + 1], start_text, end_text);
+        typed_slice slice{number, *slice_name(words[i]), 0, 0};
+        parse_whole(start_text, false, slice.start, where);
+        parse_whole(end_text, false, slice.end, where);
+        check_order(slice, where, into);
+        add_slice(into, slice);
+    }
+}
+
 // A line of a slices section, "ID START END", the ID perhaps as P0; false
 // when the line is not one, which ends the section.
 bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
@@ -460,16 +516,7 @@ bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t nu
     parse_whole(words[0], true, slice.id, where);
     parse_whole(words[1], false, slice.start, where);
     parse_whole(words[2], false, slice.end, where);
-    if (slice.end < slice.start)
-        message::fail({where,
-                       "a slice from " + std::to_string(slice.start) + " to " + std::to_string(slice.end) +
-                           " ends before it starts " + schedule_hint});
-    if (into.slices_typed > 0 && slice.start < into.schedule_end)
-        message::fail({where,
-                       "a slice from " + std::to_string(slice.start) + " starts before the one before it ends, at " +
-                           std::to_string(into.schedule_end) + " " + schedule_hint});
-    ++into.slices_typed;
-    into.schedule_end = slice.end;
+    check_order(slice, where, into);
     add_slice(into, slice);
     return true;
 }
@@ -496,6 +543,10 @@ bool read_schedule_line(const std::vector<std::string_view>& words, std::int64_t
         if (read_slice_line(words, number, where, into))
             return true;
         in_slices = false;
+    }
+    if (is_slice_list(words)) {
+        read_slice_list(words, number, where, into);
+        return true;
     }
     if (!is_gantt_line(words, into))
         return false;

@@ -1,6 +1,6 @@
 // A student's table of answers, typed by hand, read as it was written: the
-// rows of whole numbers and the averages, each with its line, before any
-// of it is compared with a report.
+// rows of whole numbers, the averages and the student's own schedule, each
+// with its line, before any of it is compared with a report.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,10 @@
 // wrong, and each wrong one explained by the definitions, or said to follow
 // from an earlier wrong cell.
 //
-// A cell is a field of the report's table (ID AT BT ET TAT WT, or with PR)
-// or one of the two averages, counted when the table gives any averages. A
+// A cell is a field of the report's table (ID AT BT ET TAT WT, or with PR,
+// or a job list's IO and IOW) or one of the two averages, counted when the
+// table gives any averages, or one of the report's slices, counted when the
+// table gives the student's own schedule. A
 // cell is wrong when the table gives another value, or none: a missing row,
 // or a row of the wrong length, has every cell wrong. A wrong cell "follows"
 // from an earlier one when the student's own figures give it by the
@@ -14,7 +16,7 @@
 // counts as wrong, and its row gets one note naming the cause instead of a
 // reason a cell. Lines that the report has no place for (a row of a process
 // it does not have, a second row of a process, a second averages line) are
-// lines too many.
+// lines too many, and so is each slice of a schedule past the report's.
 #pragma once
 
 #include <cstdint>

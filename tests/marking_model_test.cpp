@@ -315,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"a_job_list_without_io_columns", shared_device, "0 0 3 0 7 7 0\n1 0 3 0 11 11 5\n"},
         model_case{"a_job_list_schedule", shared_device, "0 P0 2 P1 3 idle 6 P0 8 P1 10\n"},
         model_case{"io_columns_against_a_batch", sjf_readme, "ID IOW IO ET\n0 0 0 8\n1 0 0 12\n2 0 0 26\n3 0 1 17\n"},
+        model_case{"a_list_of_slices", roundrobin, "P1 0-2, P2 2-4 | P3 4-6 | - 6-7 P1 7-9, P2 9-10, P1 10-11\n"},
+        model_case{"a_list_going_back", roundrobin, "P0 0-2 P1 3-1\n"},
+        model_case{"a_list_after_a_section", roundrobin, "slices:\n0 0 2\nP1 2-4\n"},
         model_case{"a_gantt_line", roundrobin, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n"},
         model_case{"a_gantt_line_slipped", roundrobin,
                    "| 0 | P1 | 2 | P2 | 4 | P3 | 6 | P1 | 8 | P2 | 9 | P1 | 10 |\n"},
@@ -454,6 +457,12 @@ protected:
         }
         const std::int64_t shift = below(2);
         std::string text;
+        if (below(3) == 0) {
+            for (const model::exercise_run& r : runs)
+                text += (text.empty() ? "P" : ", P") + std::to_string(r.id + shift) + " " + std::to_string(r.start) +
+                    "-" + std::to_string(r.end);
+            return text.empty() ? text : text + "\n";
+        }
         if (below(2) == 0) {
             text = below(2) == 0 ? "slices:\n" : "slices:\nID START END\n";
             for (const model::exercise_run& r : runs)

@@ -362,6 +362,9 @@ const std::vector<schedule_case> schedule_cases = {
     {"bars_a_gap_and_a_slice_split", &roundrobin_report,
      "| 0 | P0 | 1 | P0 | 2 | P1 | 4 | P2 | 5 | P0 | 7 | P1 | 8 | P0 | 9 |\n",
      "6 of 6 cells right (no averages given)\n"},
+    {"a_list_of_slices", &roundrobin_report, "P0: 0-2, P1: 2-4, P2: 4-5, idle 5-5, P0: 5-7, P1: 7-8, P0: 8-10\n",
+     "a.txt:1: slice 6, P0 from 8 to 10: the report runs P0 from 8 to 9 there\n"
+     "5 of 6 cells right; 1 wrong\n"},
     {"numbered_from_1", &roundrobin_report, "0 P1 2 P2 4 P3 5 P1 7 P2 8 P1 9\n",
      "a.txt:1: the schedule numbers the processes from 1 and the report from 0: each slice is marked as the report's "
      "process of one ID less (P1 as P0), and named so below\n"
@@ -612,6 +615,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "a.txt:1: this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])"},
         unreadable_case{"a_schedule_going_back", "0 P0 3 P1 2\n",
                         "a.txt:1: \"2\" comes after 3: the times of a schedule go forward (a schedule is a Gantt "
+                        "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
+        unreadable_case{"a_list_of_slices_going_back", "P0 0-3, P1 2-4\n",
+                        "a.txt:1: a slice from 2 starts before the one before it ends, at 3 (a schedule is a Gantt "
                         "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"a_second_schedule", "0 P0 3\nslices:\n0 3 4\n",
                         "a.txt:2: a second schedule (the first is at line 1)"},

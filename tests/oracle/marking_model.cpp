@@ -516,6 +516,38 @@ std::optional<std::int64_t> run_name(std::string_view word)
     return std::nullopt;
 }
 
+// "P1 0-3 P2 3-6": names and "START-END" in turn; true when the line is one.
+bool slice_list(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+{
+    const auto dash = [](std::string_view w) { return w.find('-'); };
+    if (words.size() < 2 || words.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const std::size_t at = dash(words[i + 1]);
+        if (!run_name(words[i]) || at == std::string_view::npos || !digits_only(words[i + 1].substr(0, at)) ||
+            !digits_only(words[i + 1].substr(at + 1)))
+            return false;
+    }
+    if (t.schedule_line != 0) {
+        fault = table_fault::not_a_schedule;
+        return true;
+    }
+    t.schedule_line = number;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const std::size_t at = dash(words[i + 1]);
+        typed_run r{number, *run_name(words[i]), 0, 0};
+        if ((fault = whole_of(words[i + 1].substr(0, at), false, r.start)) != table_fault::none ||
+            (fault = whole_of(words[i + 1].substr(at + 1), false, r.end)) != table_fault::none)
+            return true;
+        if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end)) {
+            fault = table_fault::not_a_schedule;
+            return true;
+        }
+        t.schedule.push_back(r);
+    }
+    return true;
+}
+
 // The lines of a schedule: true when the line was one of them.
 bool schedule_line(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
 {
@@ -546,6 +578,8 @@ bool schedule_line(const std::vector<std::string_view>& words, std::int64_t numb
         }
         t.in_slices = false;
     }
+    if (slice_list(words, number, t, fault))
+        return true;
     if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id))
         return false;
     for (std::size_t i = 0; i < words.size(); ++i)

@@ -21,7 +21,9 @@
 //     the first other line ends it and is read as below. Outside it, a line
 //     of an odd number of fields, 3 or more, digits and names in turn ("P"
 //     or "p" and 1 to 9 digits, or "idle" or "-" for a gap), is a Gantt
-//     line, unless the header has as many columns and ID the second. A
+//     line, unless the header has as many columns and ID the second; a
+//     line of an even number of fields, names and "START-END" in turn
+//     ("P1 0-3, P2 3-6"), is a list of slices, gaps among them. A
 //     second schedule, a time before the one before it on a Gantt line, a
 //     slice that ends before it starts or starts before the last one ends,
 //     are refused. Lines of a schedule are not the first line for rule 3.
