@@ -96,9 +96,9 @@ given_row given(const answer_row& row, const std::vector<column>& columns, const
 {
     const process& p = report.processes[static_cast<std::size_t>(id)];
     const report_reader::io_times io = io_of(report, id);
-    given_row g{row.line, id,    p.at,    p.bt,
-                p.pr,     p.et,  p.tat(), report_reader::waiting_time(report, static_cast<std::size_t>(id)),
-                response, io.io, io.iow};
+    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), 0, response, io.io, io.iow};
+    // The report's own WT, a job list's less its I/O times.
+    g.wt = report_reader::waiting_time(report, static_cast<std::size_t>(id));
     std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt, &g.io, &g.iow};
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i] != column::id)

@@ -455,6 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
         marking_case{"some_columns_in_another_order", &shared_device, "IOW WT IO ID\n0 0 4 0\n0 2 3 1\n",
                      "a.txt:3: P1: IOW is its wait for the I/O device, 3, not 0\n"
                      "7 of 8 cells right; 1 wrong\n"},
+        // A WT the table does not give is not marked: it was taken as
+        // TAT - BT and found wrong.
+        marking_case{"a_table_without_wt", &shared_device, "ID AT BT ET TAT\n0 0 3 7 7\n1 0 3 11 11\n",
+                     "10 of 10 cells right (no averages given)\n"},
         marking_case{"io_columns_against_a_batch", &sjf_readme,
                      "ID AT BT IO ET TAT WT\n0 0 8 0 8 8 0\n1 1 4 0 12 11 7\n2 2 9 0 26 24 15\n3 3 5 0 17 14 9\n",
                      "a.txt:1: the report is not a job list's, so the IO column is not marked\n"
