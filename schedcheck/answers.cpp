@@ -427,10 +427,11 @@ void start_schedule(answers& into, std::int64_t number, const std::string& where
     into.schedule_line = number;
 }
 
-void read_gantt_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
-                     answers& into)
+// Times and names in turn, the schedule begun; the slices are at line
+// `number`, a fault at `where`.
+void read_gantt_times(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                      answers& into)
 {
-    start_schedule(into, number, where);
     std::int32_t before = 0;
     for (std::size_t i = 0; i + 2 < words.size(); i += 2) {
         std::int32_t start = 0;
@@ -473,6 +474,32 @@ bool slice_times(std::string_view word, std::string_view& start, std::string_vie
     start = word.substr(0, dash);
     end = word.substr(dash + 1);
     return plain_whole(start) && plain_whole(end);
+}
+
+// The first line of a Gantt chart drawn in two: its names between bars,
+// "|P1|P2|P1|", over a line of its times.
+bool is_names_line(std::string_view line, const std::vector<std::string_view>& words)
+{
+    return line.find('|') != std::string_view::npos &&
+        std::all_of(words.begin(), words.end(), [](std::string_view w) { return slice_name(w).has_value(); });
+}
+
+// The line under a chart's names: a time before each and one after the
+// last.
+void read_chart_times(const std::vector<std::string_view>& names, std::int64_t names_line,
+                      const std::vector<std::string_view>& words, const std::string& where, answers& into)
+{
+    if (words.size() != names.size() + 1 || !std::all_of(words.begin(), words.end(), plain_whole))
+        message::fail({where,
+                       "the line under a Gantt chart's names holds its times, " + std::to_string(names.size() + 1) +
+                           " whole numbers " + schedule_hint});
+    std::vector<std::string_view> in_turn;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        in_turn.push_back(words[i]);
+        in_turn.push_back(names[i]);
+    }
+    in_turn.push_back(words.back());
+    read_gantt_times(in_turn, names_line, where, into);
 }
 
 // A list of slices, each a name and its times: "P1 0-3 P2 3-6".
@@ -529,20 +556,37 @@ bool is_slices_header(const std::vector<std::string_view>& words)
 
 // A line of the student's schedule: "slices:", a line of its section, or a
 // Gantt line; false for a line of the table.
-bool read_schedule_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
-                        bool& in_slices, answers& into)
+struct schedule_reading {
+    bool in_slices = false; // in a section "slices:"
+    std::vector<std::string_view> names; // of a chart whose times are to come
+    std::int64_t names_line = 0;
+};
+
+bool read_schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
+                        const std::string& where, schedule_reading& state, answers& into)
 {
-    if (words.size() == 1 && lowered(words[0]) == "slices") {
-        start_schedule(into, number, where);
-        in_slices = true;
+    if (!state.names.empty()) {
+        read_chart_times(state.names, state.names_line, words, where, into);
+        state.names.clear();
         return true;
     }
-    if (in_slices) {
+    if (words.size() == 1 && lowered(words[0]) == "slices") {
+        start_schedule(into, number, where);
+        state.in_slices = true;
+        return true;
+    }
+    if (state.in_slices) {
         if (into.slices_typed == 0 && is_slices_header(words))
             return true;
         if (read_slice_line(words, number, where, into))
             return true;
-        in_slices = false;
+        state.in_slices = false;
+    }
+    if (is_names_line(line, words)) {
+        start_schedule(into, number, where);
+        state.names = words;
+        state.names_line = number;
+        return true;
     }
     if (is_slice_list(words)) {
         read_slice_list(words, number, where, into);
@@ -550,7 +594,8 @@ bool read_schedule_line(const std::vector<std::string_view>& words, std::int64_t
     }
     if (!is_gantt_line(words, into))
         return false;
-    read_gantt_line(words, number, where, into);
+    start_schedule(into, number, where);
+    read_gantt_times(words, number, where, into);
     return true;
 }
 
@@ -564,7 +609,7 @@ answers read_answers(std::string_view text, const std::string& title)
     std::int64_t number = 0;
     named_averages pending;
     std::size_t id_index = 0; // the field that holds the ID
-    bool in_slices = false; // in a section "slices:"
+    schedule_reading schedule;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
@@ -576,7 +621,7 @@ answers read_answers(std::string_view text, const std::string& title)
             continue;
         if (line.starts_with("Number of processes"))
             message::fail({where, report_hint});
-        if (read_schedule_line(words, number, where, in_slices, result))
+        if (read_schedule_line(line, words, number, where, schedule, result))
             continue;
         // The header is the first line of the table, a schedule apart.
         const bool first = !seen_content;
@@ -603,6 +648,10 @@ answers read_answers(std::string_view text, const std::string& title)
             parse_whole(words[i], i == id_index, row.fields[i], where);
         result.rows.push_back(std::move(row));
     }
+    if (!schedule.names.empty())
+        message::fail(
+            {title + ":" + std::to_string(schedule.names_line),
+             "a Gantt chart's names without the line of their times under them " + std::string(schedule_hint)});
     pending.flush(result);
     std::stable_sort(result.averages.begin(), result.averages.end(),
                      [](const answer_averages& a, const answer_averages& b) { return a.line < b.line; });

@@ -318,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"a_list_of_slices", roundrobin, "P1 0-2, P2 2-4 | P3 4-6 | - 6-7 P1 7-9, P2 9-10, P1 10-11\n"},
         model_case{"a_list_going_back", roundrobin, "P0 0-2 P1 3-1\n"},
         model_case{"a_list_after_a_section", roundrobin, "slices:\n0 0 2\nP1 2-4\n"},
+        model_case{"a_chart_in_two_lines", roundrobin, "|P1|P2|P3|P1|P2|P1|\n0 2 4 6 8 9 10\n0 0 5 10 10 5\n"},
+        model_case{"a_chart_without_its_times", roundrobin, "0 0 5 9 9 4\n| P0 | P1 |\n"},
+        model_case{"a_chart_short_of_a_time", roundrobin, "| P0 | P1 |\n0 2\n"},
+        model_case{"a_chart_going_back", roundrobin, "| P0 | P1 |\n0 2 1\n"},
         model_case{"a_gantt_line", roundrobin, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n"},
         model_case{"a_gantt_line_slipped", roundrobin,
                    "| 0 | P1 | 2 | P2 | 4 | P3 | 6 | P1 | 8 | P2 | 9 | P1 | 10 |\n"},
@@ -457,6 +461,18 @@ protected:
         }
         const std::int64_t shift = below(2);
         std::string text;
+        if (below(4) == 0 && !runs.empty()) {
+            std::string times = "0";
+            std::int64_t at = 0;
+            for (const model::exercise_run& r : runs) {
+                if (r.start > at)
+                    text += "| idle ", times += " " + std::to_string(r.start);
+                text += "| P" + std::to_string(r.id + shift) + " ";
+                times += " " + std::to_string(r.end);
+                at = r.end;
+            }
+            return text + "|\n" + times + "\n";
+        }
         if (below(3) == 0) {
             for (const model::exercise_run& r : runs)
                 text += (text.empty() ? "P" : ", P") + std::to_string(r.id + shift) + " " + std::to_string(r.start) +

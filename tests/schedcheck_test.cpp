@@ -365,6 +365,10 @@ const std::vector<schedule_case> schedule_cases = {
     {"a_list_of_slices", &roundrobin_report, "P0: 0-2, P1: 2-4, P2: 4-5, idle 5-5, P0: 5-7, P1: 7-8, P0: 8-10\n",
      "a.txt:1: slice 6, P0 from 8 to 10: the report runs P0 from 8 to 9 there\n"
      "5 of 6 cells right; 1 wrong\n"},
+    {"a_chart_in_two_lines", &roundrobin_report, "| P0 | P1 | P2 | P0 | P1 | P0 |\n0    2    4    6    8    9    10\n",
+     "a.txt:1: slice 3, P2 from 4 to 6: the report runs P2 from 4 to 5 there\n"
+     "a.txt:1: slices 4 to 6 follow from slice 3, moved as far as the end of the slice before\n"
+     "2 of 6 cells right; 4 wrong, 3 of them following from an earlier wrong cell\n"},
     {"numbered_from_1", &roundrobin_report, "0 P1 2 P2 4 P3 5 P1 7 P2 8 P1 9\n",
      "a.txt:1: the schedule numbers the processes from 1 and the report from 0: each slice is marked as the report's "
      "process of one ID less (P1 as P0), and named so below\n"
@@ -623,6 +627,12 @@ INSTANTIATE_TEST_SUITE_P(
         unreadable_case{"a_list_of_slices_going_back", "P0 0-3, P1 2-4\n",
                         "a.txt:1: a slice from 2 starts before the one before it ends, at 3 (a schedule is a Gantt "
                         "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
+        unreadable_case{"a_chart_without_its_times", "|P0|P1|\n",
+                        "a.txt:1: a Gantt chart's names without the line of their times under them (a schedule is a "
+                        "Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
+        unreadable_case{"a_chart_short_of_a_time", "|P0|P1|\n\n0 3\n",
+                        "a.txt:3: the line under a Gantt chart's names holds its times, 3 whole numbers (a schedule "
+                        "is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"a_second_schedule", "0 P0 3\nslices:\n0 3 4\n",
                         "a.txt:2: a second schedule (the first is at line 1)"},
         unreadable_case{"a_slice_ending_before_it_starts", "slices:\n0 3 2\n",

@@ -260,6 +260,8 @@ struct table {
     std::vector<typed_run> schedule;
     std::int64_t schedule_line = 0; // 0: none given
     bool in_slices = false;
+    std::vector<std::string_view> names; // a chart's, its times on the next line
+    std::int64_t names_line = 0;
     std::vector<column> columns; // the header's, or none
     std::int64_t header_line = 0;
     std::vector<row_line> rows;
@@ -548,10 +550,37 @@ bool slice_list(const std::vector<std::string_view>& words, std::int64_t number,
     return true;
 }
 
+// Times read in turn, each after the one before, into slices at `line`
+// between the names; a time too large is refused before a later one goes
+// back.
+table_fault chart_slices(const std::vector<std::string_view>& times_text, const std::vector<std::string_view>& names,
+                         std::int64_t line, table& t)
+{
+    std::vector<std::int64_t> times(times_text.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        if (const table_fault f = whole_of(times_text[k], false, times[k]); f != table_fault::none)
+            return f;
+        if (k > 0 && times[k] < times[k - 1])
+            return table_fault::not_a_schedule;
+    }
+    for (std::size_t k = 0; k + 1 < times.size(); ++k)
+        t.schedule.push_back({line, *run_name(names[k]), times[k], times[k + 1]});
+    return table_fault::none;
+}
+
 // The lines of a schedule: true when the line was one of them.
-bool schedule_line(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+bool schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number, table& t,
+                   table_fault& fault)
 {
     fault = table_fault::none;
+    if (!t.names.empty()) {
+        if (words.size() != t.names.size() + 1 || !std::all_of(words.begin(), words.end(), digits_only))
+            fault = table_fault::not_a_schedule;
+        else
+            fault = chart_slices(words, t.names, t.names_line, t);
+        t.names.clear();
+        return true;
+    }
     if (words.size() == 1 && lower(words[0]) == "slices") {
         if (t.schedule_line != 0)
             fault = table_fault::not_a_schedule;
@@ -578,6 +607,15 @@ bool schedule_line(const std::vector<std::string_view>& words, std::int64_t numb
         }
         t.in_slices = false;
     }
+    if (line.find('|') != std::string_view::npos &&
+        std::all_of(words.begin(), words.end(), [](std::string_view w) { return run_name(w).has_value(); })) {
+        if (t.schedule_line != 0)
+            fault = table_fault::not_a_schedule;
+        t.schedule_line = number;
+        t.names = words;
+        t.names_line = number;
+        return true;
+    }
     if (slice_list(words, number, t, fault))
         return true;
     if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id))
@@ -590,18 +628,11 @@ bool schedule_line(const std::vector<std::string_view>& words, std::int64_t numb
         return true;
     }
     t.schedule_line = number;
-    // Read in turn: a time too large is refused before a later one goes back.
-    std::vector<std::int64_t> times(words.size() / 2 + 1);
-    for (std::size_t k = 0; k < times.size(); ++k) {
-        if ((fault = whole_of(words[2 * k], false, times[k])) != table_fault::none)
-            return true;
-        if (k > 0 && times[k] < times[k - 1]) {
-            fault = table_fault::not_a_schedule;
-            return true;
-        }
-    }
-    for (std::size_t k = 0; k + 1 < times.size(); ++k)
-        t.schedule.push_back({number, *run_name(words[2 * k + 1]), times[k], times[k + 1]});
+    std::vector<std::string_view> times;
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        (i % 2 == 0 ? times : names).push_back(words[i]);
+    fault = chart_slices(times, names, number, t);
     return true;
 }
 
@@ -647,7 +678,7 @@ table read_table(std::string_view text)
         const std::vector<std::string_view> words = fields_of(line, decimal_commas(line));
         if (words.empty() || is_rule_line(line))
             continue;
-        if (!line.starts_with("Number of processes") && schedule_line(words, t.lines, t, t.fault)) {
+        if (!line.starts_with("Number of processes") && schedule_line(line, words, t.lines, t, t.fault)) {
             if (t.fault != table_fault::none) {
                 t.fault_line = t.lines;
                 return t;
@@ -659,6 +690,11 @@ table read_table(std::string_view text)
         t.fault = read_line(line, words, t.lines, first, pending, t, t.fault_line);
         if (t.fault != table_fault::none)
             return t;
+    }
+    if (!t.names.empty()) {
+        t.fault = table_fault::not_a_schedule;
+        t.fault_line = t.names_line;
+        return t;
     }
     t.fault = pending.flush(t, t.fault_line);
     std::stable_sort(t.averages.begin(), t.averages.end(),
