@@ -25,10 +25,11 @@
 //     line of an even number of fields, names and "START-END" in turn
 //     ("P1 0-3, P2 3-6"), is a list of slices, gaps among them; a line with
 //     a '|' whose fields are all names is a chart's, and the next line with
-//     fields must be its times, one more than the names. A
-//     second schedule, a time before the one before it on a Gantt line, a
-//     slice that ends before it starts or starts before the last one ends,
-//     and a chart's names without their times, are refused. Lines of a schedule are not the first line for rule 3.
+//     fields must be its times, one more than the names. A second
+//     schedule, a time before the one before it on a Gantt line or a chart,
+//     a slice that ends before it starts or starts before the last one
+//     ends, and a chart's names without their times, are refused. Lines of
+//     a schedule are not the first line for rule 3.
 //  3. The first line with fields, when all of them are letters and '_' and
 //     it is not an averages line (rule 4; "avg nan nan" is one), is the
 //     header: each word (words joined by '_' apart) one of the page's names
