@@ -2,7 +2,7 @@
 // marking model: a table it refuses is refused at the model's line for the
 // model's fault, and of a table it reads, the cells its marks name wrong,
 // whether each follows from another and the line it is named at, the lines
-// too many, the summary, the verdict and the --quiet figure are the model's.
+// too many, the summary (all that --quiet prints) and the verdict are the model's.
 //
 // The input's first line sets the exercise, a policy and its batch:
 // "sjf 0 8 1 4 2 9 3 5", "roundrobin 2 0 5 1 3" (the quantum first),
@@ -196,7 +196,7 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
     const std::string different = model::difference(want, model::read_marks(printed, title, want.marked));
     if (!different.empty())
         fault(different + "--- marked ---\n" + printed, e.report, answers);
-    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+    if (got.all_right() != (want.status == 0))
         fault("the verdict differs: " + printed, e.report, answers);
 }
 
@@ -217,11 +217,20 @@ std::string right_table(const exercise& e, std::uint32_t seed, bool slip)
         const std::int64_t by = static_cast<std::int64_t>((seed >> 12) % 5) - 2;
         const std::size_t cell = 1 + (seed >> 16) % 6;
         row[cell] += by == 0 ? 1 : by;
-        // Now and then the later cells worked out from the slip.
-        if ((seed >> 24) % 2 == 1) {
-            row[5] = row[4] - row[1];
-            row[6] = row[5] - row[2];
+        // Now and then the later cells worked out from the slip; or, for a
+        // slipped ET, every end from it on moved as far, as a student who
+        // carried on would move them.
+        if ((seed >> 24) % 4 == 3 && cell == 4) {
+            const std::int64_t from = row[4] - (by == 0 ? 1 : by);
+            for (auto& other : rows)
+                if (&other != &row && x.rows[static_cast<std::size_t>(other[0])].et >= from)
+                    other[4] += by == 0 ? 1 : by;
         }
+        if ((seed >> 24) % 2 == 1)
+            for (auto& other : rows) {
+                other[5] = other[4] - other[1];
+                other[6] = other[5] - other[2];
+            }
     }
     std::string text = (seed >> 28) % 2 == 1 ? (x.priorities ? "ID AT BT PR ET TAT WT\n" : "id at bt et tat wt\n") : "";
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -115,7 +115,7 @@ struct column_name {
 };
 
 // The names a header may give a column, in lower case.
-constexpr std::array<column_name, 28> column_names = {{
+constexpr std::array<column_name, 30> column_names = {{
     {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
     {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
     {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
@@ -123,6 +123,7 @@ constexpr std::array<column_name, 28> column_names = {{
     {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
     {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
     {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+    {"io", column::io},         {"iow", column::iow},
 }};
 
 std::optional<column> column_named(std::string_view word)
@@ -135,7 +136,8 @@ std::optional<column> column_named(std::string_view word)
 }
 
 constexpr const char* column_hint =
-    "(ID AT BT PR ET TAT WT RT, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, Response)";
+    "(ID AT BT PR ET TAT WT RT IO IOW, or a name such as PID, Arrival, Burst, Priority, CT, Turnaround, Waiting, "
+    "Response)";
 
 // The columns a header names, in its order: each a name, perhaps followed
 // by "time" ("Arrival time") or, after "Process", by "ID"; words joined by
@@ -366,6 +368,237 @@ bool two_numbers(const std::vector<std::string_view>& words)
     });
 }
 
+constexpr const char* schedule_hint =
+    "(a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)";
+
+// A process as a schedule names it, "P3" or "p3"; -1 for "idle" or "-",
+// a gap.
+std::optional<std::int32_t> slice_name(std::string_view word)
+{
+    if (word == "-" || lowered(word) == "idle")
+        return -1;
+    if (word.size() < 2 || word.size() > 10 || (word[0] != 'P' && word[0] != 'p'))
+        return std::nullopt;
+    word.remove_prefix(1);
+    if (!std::all_of(word.begin(), word.end(), io::is_digit))
+        return std::nullopt;
+    std::int32_t id = 0;
+    std::from_chars(word.data(), word.data() + word.size(), id);
+    return id;
+}
+
+bool plain_whole(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), io::is_digit);
+}
+
+// A Gantt line: a time, then names and times in turn, a time last; but a
+// row when the header has as many columns and the ID second.
+bool is_gantt_line(const std::vector<std::string_view>& words, const answers& so_far)
+{
+    if (words.size() < 3 || words.size() % 2 == 0)
+        return false;
+    if (so_far.columns.size() == words.size() && so_far.columns[1] == column::id)
+        return false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i % 2 == 0 ? !plain_whole(words[i]) : !slice_name(words[i]))
+            return false;
+    return true;
+}
+
+// A slice of the schedule, after those before it: a gap or a slice of no
+// length left out, one that touches the one before of the same process
+// joined to it.
+void add_slice(answers& into, const typed_slice& slice)
+{
+    if (slice.id < 0 || slice.end == slice.start)
+        return;
+    if (!into.schedule.empty() && into.schedule.back().id == slice.id && into.schedule.back().end == slice.start) {
+        into.schedule.back().end = slice.end;
+        return;
+    }
+    into.schedule.push_back(slice);
+}
+
+void start_schedule(answers& into, std::int64_t number, const std::string& where)
+{
+    if (into.schedule_line != 0)
+        message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+    into.schedule_line = number;
+}
+
+// Times and names in turn, the schedule begun; the slices are at line
+// `number`, a fault at `where`.
+void read_gantt_times(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                      answers& into)
+{
+    std::int32_t before = 0;
+    for (std::size_t i = 0; i + 2 < words.size(); i += 2) {
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        parse_whole(words[i], false, start, where);
+        parse_whole(words[i + 2], false, end, where);
+        if (i == 0)
+            before = start;
+        if (end < before)
+            message::fail({where,
+                           message::quoted(words[i + 2]) + " comes after " + std::to_string(before) +
+                               ": the times of a schedule go forward " + schedule_hint});
+        before = end;
+        add_slice(into, {number, *slice_name(words[i + 1]), start, end});
+    }
+}
+
+// A typed slice that ends before it starts, or starts before the one
+// before it ends, is refused.
+void check_order(const typed_slice& slice, const std::string& where, answers& into)
+{
+    if (slice.end < slice.start)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " to " + std::to_string(slice.end) +
+                           " ends before it starts " + schedule_hint});
+    if (into.slices_typed > 0 && slice.start < into.schedule_end)
+        message::fail({where,
+                       "a slice from " + std::to_string(slice.start) + " starts before the one before it ends, at " +
+                           std::to_string(into.schedule_end) + " " + schedule_hint});
+    ++into.slices_typed;
+    into.schedule_end = slice.end;
+}
+
+// "0-3": a slice's times, as in "P1 0-3, P2 3-6"; false for anything else.
+bool slice_times(std::string_view word, std::string_view& start, std::string_view& end)
+{
+    const std::size_t dash = word.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    start = word.substr(0, dash);
+    end = word.substr(dash + 1);
+    return plain_whole(start) && plain_whole(end);
+}
+
+// The first line of a Gantt chart drawn in two: its names between bars,
+// "|P1|P2|P1|", over a line of its times.
+bool is_names_line(std::string_view line, const std::vector<std::string_view>& words)
+{
+    return line.find('|') != std::string_view::npos &&
+        std::all_of(words.begin(), words.end(), [](std::string_view w) { return slice_name(w).has_value(); });
+}
+
+// The line under a chart's names: a time before each and one after the
+// last.
+void read_chart_times(const std::vector<std::string_view>& names, std::int64_t names_line,
+                      const std::vector<std::string_view>& words, const std::string& where, answers& into)
+{
+    if (words.size() != names.size() + 1 || !std::all_of(words.begin(), words.end(), plain_whole))
+        message::fail({where,
+                       "the line under a Gantt chart's names holds its times, " + std::to_string(names.size() + 1) +
+                           " whole numbers " + schedule_hint});
+    std::vector<std::string_view> in_turn;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        in_turn.push_back(words[i]);
+        in_turn.push_back(names[i]);
+    }
+    in_turn.push_back(words.back());
+    read_gantt_times(in_turn, names_line, where, into);
+}
+
+// A list of slices, each a name and its times: "P1 0-3 P2 3-6".
+bool is_slice_list(const std::vector<std::string_view>& words)
+{
+    if (words.size() < 2 || words.size() % 2 == 1)
+        return false;
+    std::string_view start;
+    std::string_view end;
+    for (std::size_t i = 0; i < words.size(); i += 2)
+        if (!slice_name(words[i]) || !slice_times(words[i + 1], start, end))
+            return false;
+    return true;
+}
+
+void read_slice_list(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     answers& into)
+{
+    start_schedule(into, number, where);
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        std::string_view start_text;
+        std::string_view end_text;
+        slice_times(words[i + 1], start_text, end_text);
+        typed_slice slice{number, *slice_name(words[i]), 0, 0};
+        parse_whole(start_text, false, slice.start, where);
+        parse_whole(end_text, false, slice.end, where);
+        check_order(slice, where, into);
+        add_slice(into, slice);
+    }
+}
+
+// A line of a slices section, "ID START END", the ID perhaps as P0; false
+// when the line is not one, which ends the section.
+bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     answers& into)
+{
+    if (words.size() != 3 || !(slice_name(words[0]).value_or(-1) >= 0 || plain_whole(words[0])) ||
+        !plain_whole(words[1]) || !plain_whole(words[2]))
+        return false;
+    typed_slice slice{number, 0, 0, 0};
+    parse_whole(words[0], true, slice.id, where);
+    parse_whole(words[1], false, slice.start, where);
+    parse_whole(words[2], false, slice.end, where);
+    check_order(slice, where, into);
+    add_slice(into, slice);
+    return true;
+}
+
+bool is_slices_header(const std::vector<std::string_view>& words)
+{
+    return words.size() == 3 && column_named(words[0]) == column::id && lowered(words[1]) == "start" &&
+        lowered(words[2]) == "end";
+}
+
+// A line of the student's schedule: "slices:", a line of its section, or a
+// Gantt line; false for a line of the table.
+struct schedule_reading {
+    bool in_slices = false; // in a section "slices:"
+    std::vector<std::string_view> names; // of a chart whose times are to come
+    std::int64_t names_line = 0;
+};
+
+bool read_schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
+                        const std::string& where, schedule_reading& state, answers& into)
+{
+    if (!state.names.empty()) {
+        read_chart_times(state.names, state.names_line, words, where, into);
+        state.names.clear();
+        return true;
+    }
+    if (words.size() == 1 && lowered(words[0]) == "slices") {
+        start_schedule(into, number, where);
+        state.in_slices = true;
+        return true;
+    }
+    if (state.in_slices) {
+        if (into.slices_typed == 0 && is_slices_header(words))
+            return true;
+        if (read_slice_line(words, number, where, into))
+            return true;
+        state.in_slices = false;
+    }
+    if (is_names_line(line, words)) {
+        start_schedule(into, number, where);
+        state.names = words;
+        state.names_line = number;
+        return true;
+    }
+    if (is_slice_list(words)) {
+        read_slice_list(words, number, where, into);
+        return true;
+    }
+    if (!is_gantt_line(words, into))
+        return false;
+    start_schedule(into, number, where);
+    read_gantt_times(words, number, where, into);
+    return true;
+}
+
 } // namespace
 
 answers read_answers(std::string_view text, const std::string& title)
@@ -376,6 +609,7 @@ answers read_answers(std::string_view text, const std::string& title)
     std::int64_t number = 0;
     named_averages pending;
     std::size_t id_index = 0; // the field that holds the ID
+    schedule_reading schedule;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
@@ -385,10 +619,13 @@ answers read_answers(std::string_view text, const std::string& title)
         const std::vector<std::string_view> words = fields_of(line, has_decimal_commas(line));
         if (words.empty() || is_rule_line(line))
             continue;
+        if (line.starts_with("Number of processes"))
+            message::fail({where, report_hint});
+        if (read_schedule_line(line, words, number, where, schedule, result))
+            continue;
+        // The header is the first line of the table, a schedule apart.
         const bool first = !seen_content;
         seen_content = true;
-        if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
-            message::fail({where, report_hint});
         // Two numbers alone are the averages, unless the header names two
         // columns; "avg nan nan" is letters, but the averages of an empty
         // batch.
@@ -411,6 +648,10 @@ answers read_answers(std::string_view text, const std::string& title)
             parse_whole(words[i], i == id_index, row.fields[i], where);
         result.rows.push_back(std::move(row));
     }
+    if (!schedule.names.empty())
+        message::fail(
+            {title + ":" + std::to_string(schedule.names_line),
+             "a Gantt chart's names without the line of their times under them " + std::string(schedule_hint)});
     pending.flush(result);
     std::stable_sort(result.averages.begin(), result.averages.end(),
                      [](const answer_averages& a, const answer_averages& b) { return a.line < b.line; });
@@ -420,7 +661,7 @@ answers read_answers(std::string_view text, const std::string& title)
 
 std::string column_text(column c)
 {
-    static constexpr std::array<const char*, 8> names = {"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "RT"};
+    static constexpr std::array<const char*, 10> names = {"ID", "AT", "BT", "PR", "ET", "TAT", "WT", "RT", "IO", "IOW"};
     return names[static_cast<std::size_t>(c)];
 }
 

@@ -1,6 +1,6 @@
 // A student's table of answers, typed by hand, read as it was written: the
-// rows of whole numbers and the averages, each with its line, before any
-// of it is compared with a report.
+// rows of whole numbers, the averages and the student's own schedule, each
+// with its line, before any of it is compared with a report.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 namespace schedcheck {
 
 // A column of a table of answers, as its header names it.
-enum class column { id, at, bt, pr, et, tat, wt, rt };
+// IO and IOW are a job list's: its I/O in all, and its wait for the device.
+enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow };
 
 // A line of whole numbers: a row, meant as the header's columns, or
 // without a header as ID AT BT ET TAT WT (or ID AT BT PR ET TAT WT),
@@ -37,8 +38,23 @@ struct answer_averages {
     std::vector<std::int64_t> lines; // each value's line
 };
 
+// A slice of the student's own schedule: process `id` (as typed) on the
+// processor from `start` to `end`, from a Gantt line or a slices section.
+struct typed_slice {
+    std::int64_t line = 0;
+    std::int32_t id = 0;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
 struct answers {
     std::string title; // the file name, or "stdin"
+    // The student's schedule in time order, idle time and slices of no
+    // length left out; `schedule_line` is 0 when none is given.
+    std::vector<typed_slice> schedule;
+    std::int64_t schedule_line = 0;
+    std::int64_t slices_typed = 0; // before the joining, gaps apart
+    std::int32_t schedule_end = 0; // of the last slice typed
     // The columns the header names, in its order; empty without a header.
     std::vector<column> columns;
     std::int64_t header_line = 0;
@@ -51,7 +67,9 @@ struct answers {
 // column names in any case (the common names too: PID, Arrival, Burst time,
 // CT, Turnaround, ...); rows of whole numbers (the ID perhaps written P0);
 // and the averages, a line that starts with "avg" (or "average") or a line
-// of two numbers alone. Fields are separated by white space, commas or the
+// of two numbers alone; and perhaps the student's schedule, a Gantt line of
+// times and names in turn ("0 P1 3 P2 6 | P1 | 9", "idle" for a gap) or a
+// section "slices:", perhaps "ID START END", then a line a slice. Fields are separated by white space, commas or the
 // bars of a Markdown table, whose rule line is skipped; on a line of
 // averages with spaces between its values, a comma between digits is a
 // decimal comma. What cannot be read throws `message::failure` as
@@ -63,7 +81,7 @@ answers read_answers(std::string_view text, const std::string& title);
 // exponent, and a value past the range of a double.
 bool parse_decimal(std::string_view text, decimal& into);
 
-// "ID", "AT", ... "RT".
+// "ID", "AT", ... "RT", "IO", "IOW".
 std::string column_text(column c);
 
 } // namespace schedcheck

@@ -54,8 +54,10 @@ std::string column_names(const std::vector<column>& columns)
     return text;
 }
 
-// "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6".
-std::string names_of(const std::vector<std::int32_t>& ids)
+// "P0", "P0 and P1", "P0 to P3", "P0, P2 and P4 to P6"; or with `name`
+// another name for each, "6 to 9".
+std::string names_of(const std::vector<std::int32_t>& ids,
+                     std::string (*name)(std::int32_t) = report_reader::process_name)
 {
     std::vector<std::string> ranges;
     for (std::size_t i = 0; i < ids.size();) {
@@ -63,10 +65,10 @@ std::string names_of(const std::vector<std::int32_t>& ids)
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
             ++j;
         if (j - i >= 2) {
-            ranges.push_back(report_reader::process_name(ids[i]) + " to " + report_reader::process_name(ids[j]));
+            ranges.push_back(name(ids[i]) + " to " + name(ids[j]));
             i = j + 1;
         } else {
-            ranges.push_back(report_reader::process_name(ids[i]));
+            ranges.push_back(name(ids[i]));
             ++i;
         }
     }
@@ -80,14 +82,24 @@ std::string names_of(const std::vector<std::int32_t>& ids)
 // give holds the report's value, and is not marked.
 struct given_row {
     std::int64_t line = 0;
-    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
+    std::int32_t id = 0, at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0, io = 0, iow = 0;
 };
 
-given_row given(const answer_row& row, const std::vector<column>& columns, const process& p, std::int32_t id,
+// The report's I/O times of a process: none but in a job list's report.
+report_reader::io_times io_of(const schedule& report, std::int32_t id)
+{
+    return report.jobs ? report.io[static_cast<std::size_t>(id)] : report_reader::io_times{0, 0};
+}
+
+given_row given(const answer_row& row, const std::vector<column>& columns, const schedule& report, std::int32_t id,
                 std::int32_t response)
 {
-    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), p.wt(), response};
-    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+    const process& p = report.processes[static_cast<std::size_t>(id)];
+    const report_reader::io_times io = io_of(report, id);
+    given_row g{row.line, id, p.at, p.bt, p.pr, p.et, p.tat(), 0, response, io.io, io.iow};
+    // The report's own WT, a job list's less its I/O times.
+    g.wt = report_reader::waiting_time(report, static_cast<std::size_t>(id));
+    std::int32_t* const cells[] = {&g.id, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt, &g.io, &g.iow};
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i] != column::id)
             *cells[static_cast<std::size_t>(columns[i])] = row.fields[i];
@@ -97,16 +109,18 @@ given_row given(const answer_row& row, const std::vector<column>& columns, const
 // The wrong cells a consequence comes from: cells of the same row, and the
 // ET of the process whose run comes before.
 struct causes {
-    bool at = false, bt = false, et = false, tat = false;
+    bool at = false, bt = false, et = false, tat = false, io = false, iow = false;
     std::optional<std::int32_t> previous_et; // the process
 
-    bool any() const { return at || bt || et || tat || previous_et; }
+    bool any() const { return at || bt || et || tat || io || iow || previous_et; }
     causes& operator|=(const causes& other)
     {
         at = at || other.at;
         bt = bt || other.bt;
         et = et || other.et;
         tat = tat || other.tat;
+        io = io || other.io;
+        iow = iow || other.iow;
         if (!previous_et)
             previous_et = other.previous_et;
         return *this;
@@ -142,8 +156,8 @@ std::string listed_values(const std::vector<std::string>& items)
 std::string causes_text(const causes& c)
 {
     std::vector<std::string> own;
-    for (const auto& [wrong, name] :
-         std::array<std::pair<bool, const char*>, 4>{{{c.at, "AT"}, {c.bt, "BT"}, {c.et, "ET"}, {c.tat, "TAT"}}})
+    for (const auto& [wrong, name] : std::array<std::pair<bool, const char*>, 6>{
+             {{c.at, "AT"}, {c.bt, "BT"}, {c.et, "ET"}, {c.tat, "TAT"}, {c.io, "IO"}, {c.iow, "IOW"}}})
         if (wrong)
             own.emplace_back(name);
     std::vector<std::string> parts;
@@ -175,6 +189,9 @@ struct placement {
     const schedule& report;
     std::vector<std::size_t> last_slice; // the index of each process's last slice
     std::vector<std::int32_t> first_start; // when each process first holds the processor
+    // In a report of slices, the process that completes just before each,
+    // by ET then ID; -1 for the first.
+    std::vector<std::int32_t> completed_before;
 
     explicit placement(const schedule& r)
         : report(r), last_slice(r.processes.size()), first_start(r.processes.size(), -1)
@@ -185,6 +202,22 @@ struct placement {
             if (first_start[id] < 0)
                 first_start[id] = r.runs[i].start;
         }
+        if (r.sliced)
+            order_completions();
+    }
+
+    void order_completions()
+    {
+        std::vector<std::int32_t> order(report.processes.size());
+        for (std::size_t id = 0; id < order.size(); ++id)
+            order[id] = static_cast<std::int32_t>(id);
+        const auto& p = report.processes;
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return p[static_cast<std::size_t>(a)].et < p[static_cast<std::size_t>(b)].et;
+        });
+        completed_before.assign(order.size(), -1);
+        for (std::size_t i = 1; i < order.size(); ++i)
+            completed_before[static_cast<std::size_t>(order[i])] = order[i - 1];
     }
 
     // The response: from arrival to the first time on the processor.
@@ -238,7 +271,7 @@ struct marker {
     verdict result;
     const rules& how;
     std::vector<column> columns; // as the rows place them
-    std::array<bool, 8> marked{}; // by column
+    std::array<bool, 10> marked{}; // by column
     std::int32_t shift = 0; // the table's IDs less the report's
     std::size_t id_at = 0; // the field of a row that holds the ID
     // Each process's row, when the table has one of the right length.
@@ -287,14 +320,22 @@ struct marker {
 
     // The columns marked: those placed, but PR only in a report of
     // priorities, which a note says at the header.
+    bool placed(column c) const { return std::find(columns.begin(), columns.end(), c) != columns.end(); }
+
     void place_columns()
     {
         for (const column c : columns)
-            if (c != column::pr || report.priorities)
+            if ((c != column::pr || report.priorities) && ((c != column::io && c != column::iow) || report.jobs))
                 marked[static_cast<std::size_t>(c)] = true;
-        if (!table.columns.empty() && !report.priorities &&
-            std::find(columns.begin(), columns.end(), column::pr) != columns.end())
+        if (!table.columns.empty() && !report.priorities && placed(column::pr))
             add(table.header_line, "the report has no priorities, so the PR column is not marked");
+        if (!report.jobs && (placed(column::io) || placed(column::iow)))
+            add(table.header_line,
+                std::string("the report is not a job list's, so ") +
+                    (!placed(column::iow)      ? "the IO column is"
+                         : !placed(column::io) ? "the IOW column is"
+                                               : "the IO and IOW columns are") +
+                    " not marked");
         shift = shift_of_ids();
         if (shift != 0)
             add(table.rows.front().line,
@@ -306,6 +347,9 @@ struct marker {
 
     void claim_rows()
     {
+        // A schedule alone: no table to mark.
+        if (table.rows.empty() && table.schedule_line != 0)
+            return;
         place_columns();
         const std::size_t length = columns.size();
         const auto cells = marked_count();
@@ -324,8 +368,7 @@ struct marker {
                 ++result.lines_too_many;
             } else {
                 claimed[static_cast<std::size_t>(id)] = row.line;
-                rows[static_cast<std::size_t>(id)] =
-                    given(row, columns, report.processes[static_cast<std::size_t>(id)], id, where.response(id));
+                rows[static_cast<std::size_t>(id)] = given(row, columns, report, id, where.response(id));
             }
         }
         // A row of the wrong length stands for its process when that has no
@@ -366,7 +409,7 @@ struct marker {
     causes et_follows(std::int32_t id, const process& p, const given_row& g) const
     {
         if (report.sliced)
-            return {};
+            return sliced_et_follows(id, p, g);
         const std::optional<std::int32_t> before = where.previous(id);
         std::optional<std::int64_t> real_end;
         std::optional<std::int64_t> given_end;
@@ -385,6 +428,32 @@ struct marker {
         c.at = start(g.at, given_end) != start(p.at, given_end);
         if (before && start(g.at, given_end) != start(g.at, real_end))
             c.previous_et = *before;
+        return c;
+    }
+
+    // In a report of slices, a slip of the student's moves every end after
+    // it by as much: the student's ET follows when it is the report's moved
+    // as far as the ET of the process that completes just before is off (as
+    // the student gives it), or as far as the student's BT is off, or by
+    // the two together.
+    causes sliced_et_follows(std::int32_t id, const process& p, const given_row& g) const
+    {
+        const std::int64_t off = std::int64_t{g.et} - p.et;
+        const std::int64_t longer = std::int64_t{g.bt} - p.bt;
+        const std::int32_t before = where.completed_before[static_cast<std::size_t>(id)];
+        std::int64_t before_off = 0;
+        if (before >= 0)
+            if (const auto& q = rows[static_cast<std::size_t>(before)])
+                before_off = std::int64_t{q->et} - report.processes[static_cast<std::size_t>(before)].et;
+        causes c;
+        if (before_off != 0 && off == before_off) {
+            c.previous_et = before;
+        } else if (longer != 0 && off == longer) {
+            c.bt = true;
+        } else if (before_off != 0 && longer != 0 && off == before_off + longer) {
+            c.previous_et = before;
+            c.bt = true;
+        }
         return c;
     }
 
@@ -412,6 +481,12 @@ struct marker {
         if (right == typed)
             return {};
         add_for(id, g, std::string(column) + " is " + str(right) + " in the batch, not " + str(typed));
+        return {true, false, {}};
+    }
+
+    cell_state io_reason(std::int32_t id, const given_row& g, const std::string& text)
+    {
+        add_for(id, g, text);
         return {true, false, {}};
     }
 
@@ -472,19 +547,26 @@ struct marker {
                         "TAT is ET - AT = " + str(p.et) + " - " + str(p.at) + " = " + str(p.tat()) + ", not " +
                             str(g.tat));
         }
+        // A job list's IO and IOW: its I/O in all and its wait for the
+        // device, reasons of their own.
+        const report_reader::io_times io = io_of(report, id);
+        const cell_state io_cell = report.jobs && g.io != io.io
+            ? io_reason(id, g, "IO is its I/O in all, " + str(io.io) + ", not " + str(g.io))
+            : cell_state{};
+        const cell_state iow_cell = report.jobs && g.iow != io.iow
+            ? io_reason(id, g, "IOW is its wait for the I/O device, " + str(io.iow) + ", not " + str(g.iow))
+            : cell_state{};
         cell_state wt;
         const std::int32_t right_wt = report_reader::waiting_time(report, static_cast<std::size_t>(id));
-        // A job list's WT is less its I/O and its wait for the device,
-        // which the student's table does not hold: the report's are taken.
-        const std::int64_t io = report.jobs ? report.io[static_cast<std::size_t>(id)].io : 0;
-        const std::int64_t iow = report.jobs ? report.io[static_cast<std::size_t>(id)].iow : 0;
         if (g.wt != right_wt) {
-            wt = worked_out(std::int64_t{g.tat} - g.bt - io - iow == g.wt, tat.as_cause(only(&causes::tat)),
-                            bt.as_cause(only(&causes::bt)));
+            causes also = bt.as_cause(only(&causes::bt));
+            also |= io_cell.as_cause(only(&causes::io));
+            also |= iow_cell.as_cause(only(&causes::iow));
+            wt = worked_out(std::int64_t{g.tat} - g.bt - g.io - g.iow == g.wt, tat.as_cause(only(&causes::tat)), also);
             if (!wt.follows && report.jobs)
                 add_for(id, g,
-                        "WT is TAT - BT - IO - IOW = " + str(p.tat()) + " - " + str(p.bt) + " - " + str(io) + " - " +
-                            str(iow) + " = " + str(right_wt) + ", not " + str(g.wt));
+                        "WT is TAT - BT - IO - IOW = " + str(p.tat()) + " - " + str(p.bt) + " - " + str(io.io) + " - " +
+                            str(io.iow) + " = " + str(right_wt) + ", not " + str(g.wt));
             else if (!wt.follows)
                 add_for(id, g,
                         "WT is TAT - BT = " + str(p.tat()) + " - " + str(p.bt) + " = " + str(p.wt()) + ", not " +
@@ -493,7 +575,8 @@ struct marker {
         note_following(id, p, g, et, tat, wt);
         const cell_state rt = rt_cell(id, p, g);
         std::int64_t wrong = 0;
-        for (const cell_state* state : std::array<const cell_state*, 7>{&at, &bt, &pr, &et, &tat, &wt, &rt})
+        for (const cell_state* state :
+             std::array<const cell_state*, 9>{&at, &bt, &pr, &et, &tat, &wt, &rt, &io_cell, &iow_cell})
             wrong += state->wrong ? 1 : 0;
         result.wrong += wrong;
         result.wrong_rows += wrong > 0 ? 1 : 0;
@@ -602,6 +685,122 @@ struct marker {
                 from += (from.empty() ? "the wrong " : " and the wrong ") + column + " of " + names_of(ids);
         add(line.line,
             listed_values(following) + ": " + (following.size() == 1 ? "it follows" : "they follow") + " from " + from);
+    }
+
+    // The report's slices as a student's schedule shows them: none of no
+    // length, touching slices of one process joined.
+    std::vector<slice> report_slices() const
+    {
+        std::vector<slice> shown;
+        for (const slice& s : report.runs) {
+            if (s.end == s.start)
+                continue;
+            if (!shown.empty() && shown.back().id == s.id && shown.back().end == s.start)
+                shown.back().end = s.end;
+            else
+                shown.push_back(s);
+        }
+        return shown;
+    }
+
+    // The schedule's IDs are the report's plus 1: no slice of P0, and the
+    // highest the report's count of processes.
+    std::int32_t schedule_shift() const
+    {
+        std::int64_t highest = 0;
+        for (const typed_slice& s : table.schedule) {
+            if (s.id < 1)
+                return 0;
+            highest = std::max<std::int64_t>(highest, s.id);
+        }
+        return highest != 0 && highest == static_cast<std::int64_t>(report.processes.size()) ? 1 : 0;
+    }
+
+    static std::string slice_text(std::int32_t id, std::int64_t start, std::int64_t end)
+    {
+        return report_reader::process_name(id) + " from " + str(start) + " to " + str(end);
+    }
+
+    // The student's schedule, slice by slice against the report's: each of
+    // the report's slices a cell. The first slice that differs is named
+    // with the report's in its place; a later one follows when it is the
+    // report's moved as far as the end of the slice before it was, as after
+    // a slip the student carried on.
+    void mark_schedule()
+    {
+        if (table.schedule_line == 0)
+            return;
+        if (report.processors.size() > 1)
+            message::fail({table.title + ":" + str(table.schedule_line),
+                           "a schedule is marked against a report of one processor, and this one has " +
+                               str(static_cast<std::int64_t>(report.processors.size()))});
+        const std::vector<slice> want = report_slices();
+        std::vector<typed_slice> got = table.schedule;
+        const std::int32_t own_shift = schedule_shift();
+        for (typed_slice& s : got)
+            s.id -= own_shift;
+        if (own_shift != 0)
+            add(table.schedule_line,
+                "the schedule numbers the processes from 1 and the report from 0: each slice is marked as the "
+                "report's process of one ID less (P1 as P0), and named so below");
+        result.cells += static_cast<std::int64_t>(want.size());
+        const std::size_t common = std::min(want.size(), got.size());
+        std::optional<std::size_t> root;
+        std::vector<std::int32_t> following;
+        const auto flush = [&] {
+            if (!following.empty())
+                add(got[*root].line,
+                    std::string(following.size() == 1 ? "slice " : "slices ") +
+                        names_of(following, [](std::int32_t n) { return str(n); }) +
+                        (following.size() == 1 ? " follows" : " follow") + " from slice " +
+                        str(static_cast<std::int64_t>(*root) + 1) + ", moved as far as the end of the slice before");
+            following.clear();
+        };
+        for (std::size_t j = 0; j < common; ++j) {
+            const typed_slice& g = got[j];
+            const slice& w = want[j];
+            if (g.id == w.id && g.start == w.start && g.end == w.end)
+                continue;
+            ++result.wrong;
+            const std::int64_t late = std::int64_t{g.start} - w.start;
+            if (root && j > 0 && g.id == w.id && std::int64_t{g.end} - w.end == late &&
+                std::int64_t{got[j - 1].end} - want[j - 1].end == late) {
+                following.push_back(static_cast<std::int32_t>(j + 1));
+                ++result.following;
+                continue;
+            }
+            flush();
+            root = j;
+            add(g.line,
+                "slice " + str(static_cast<std::int64_t>(j) + 1) + ", " + slice_text(g.id, g.start, g.end) +
+                    ": the report runs " + slice_text(w.id, w.start, w.end) + " there");
+        }
+        flush();
+        mark_schedule_ends(want, got);
+    }
+
+    // The report's slices past the schedule's end, wrong; the schedule's
+    // past the report's, lines too many.
+    void mark_schedule_ends(const std::vector<slice>& want, const std::vector<typed_slice>& got)
+    {
+        const std::int64_t line = got.empty() ? table.schedule_line : got.back().line;
+        if (got.size() < want.size()) {
+            const auto missing = static_cast<std::int64_t>(want.size() - got.size());
+            result.wrong += missing;
+            add(line,
+                "the schedule ends after slice " + str(static_cast<std::int64_t>(got.size())) +
+                    ", where the report's goes on with " +
+                    slice_text(want[got.size()].id, want[got.size()].start, want[got.size()].end) + ": " +
+                    str(missing) + (missing == 1 ? " slice" : " slices") + " missing");
+        } else if (got.size() > want.size()) {
+            const auto extra = static_cast<std::int64_t>(got.size() - want.size());
+            const typed_slice& first = got[want.size()];
+            result.lines_too_many += extra;
+            add(first.line,
+                "slice " + str(static_cast<std::int64_t>(want.size()) + 1) + ", " +
+                    slice_text(first.id, first.start, first.end) + ", is past the report's last: " + str(extra) +
+                    (extra == 1 ? " slice" : " slices") + " too many");
+        }
     }
 
     // The exact average rounded to the digits the student gave, when those
@@ -783,6 +982,7 @@ verdict mark_answers(const answers& table, const schedule& report, const rules& 
         if (const auto& g = m.rows[id])
             m.mark_row(static_cast<std::int32_t>(id), report.processes[id], *g);
     m.mark_averages();
+    m.mark_schedule();
     std::stable_sort(m.result.marks.begin(), m.result.marks.end(),
                      [](const mark& a, const mark& b) { return a.line < b.line; });
     return m.result;
@@ -790,9 +990,11 @@ verdict mark_answers(const answers& table, const schedule& report, const rules& 
 
 std::string summary(const verdict& result)
 {
+    std::string text = str(result.cells - result.wrong) + " of " + str(result.cells) + " cells right";
     if (result.all_right())
-        return "all " + str(result.cells) + " cells right" + (result.averages_given ? "" : " (no averages given)");
-    std::string text = str(result.wrong) + " of " + str(result.cells) + " cells wrong";
+        return text + (result.averages_given ? "" : " (no averages given)");
+    if (result.wrong > 0)
+        text += "; " + str(result.wrong) + " wrong";
     if (result.following > 0)
         text += ", " + str(result.following) + " of them following from an earlier wrong cell";
     if (result.lines_too_many > 0)

@@ -2,17 +2,21 @@
 // wrong, and each wrong one explained by the definitions, or said to follow
 // from an earlier wrong cell.
 //
-// A cell is a field of the report's table (ID AT BT ET TAT WT, or with PR)
-// or one of the two averages, counted when the table gives any averages. A
+// A cell is a field of the report's table (ID AT BT ET TAT WT, or with PR,
+// or a job list's IO and IOW) or one of the two averages, counted when the
+// table gives any averages, or one of the report's slices, counted when the
+// table gives the student's own schedule. A
 // cell is wrong when the table gives another value, or none: a missing row,
 // or a row of the wrong length, has every cell wrong. A wrong cell "follows"
 // from an earlier one when the student's own figures give it by the
 // definitions (TAT = ET - AT from the student's ET and AT, WT = TAT - BT,
-// ET after the previous run's ET, an average of the student's column): it
+// ET after the previous run's ET, an average of the student's column), or
+// in a report of slices when a slip explains it (an ET late by as much as
+// that of the process completing before it, or as its own BT is long): it
 // counts as wrong, and its row gets one note naming the cause instead of a
 // reason a cell. Lines that the report has no place for (a row of a process
 // it does not have, a second row of a process, a second averages line) are
-// lines too many.
+// lines too many, and so is each slice of a schedule past the report's.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +46,6 @@ struct verdict {
     bool averages_given = false;
 
     bool all_right() const { return wrong == 0 && lines_too_many == 0; }
-    // What --quiet prints: 0 exactly when all is right.
-    std::int64_t faults() const { return wrong + lines_too_many; }
 };
 
 // How the averages are marked: with `decimals`, right only when rounded
@@ -54,8 +56,9 @@ struct rules {
 
 verdict mark_answers(const answers& table, const schedule& report, const rules& how = {});
 
-// "all 26 cells right", "3 of 26 cells wrong, 2 of them following from an
-// earlier wrong cell", and so on.
+// The score: "26 of 26 cells right", "23 of 26 cells right; 3 wrong, 2 of
+// them following from an earlier wrong cell", then "; 1 line too many"
+// when there are any.
 std::string summary(const verdict& result);
 
 // One mark as printed, "TITLE:LINE: text" and a newline.

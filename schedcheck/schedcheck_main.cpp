@@ -33,7 +33,7 @@ constexpr const char* help = "Mark a table of answers, typed by hand, against a 
                              "\n"
                              "With --class, mark each ANSWERS against REPORT and print one CSV line a file.\n"
                              "\n"
-                             "  -q, --quiet      print only the number of wrong cells and lines too many\n"
+                             "  -q, --quiet      print only the last line, the score\n"
                              "  -d, --decimals N an average is right only as the exact one rounded to N\n"
                              "                   decimals (0 to 6)\n"
                              "  -c, --class      mark a class: REPORT first, then every table of answers\n"
@@ -214,15 +214,11 @@ int main(int argc, char** argv)
         const schedcheck::schedule report = read_report_file(o.report);
         const schedcheck::verdict result = schedcheck::mark_answers(table, report, o.rules);
         all_right = result.all_right();
-        if (o.quiet) {
-            out.write_int(result.faults());
-            out.write("\n");
-        } else {
-            // A line at a time: the marks of a long table are not held twice.
+        // A line at a time: the marks of a long table are not held twice.
+        if (!o.quiet)
             for (const schedcheck::mark& m : result.marks)
                 out.write(schedcheck::mark_line(m, table.title));
-            out.write(schedcheck::summary(result) + "\n");
-        }
+        out.write(schedcheck::summary(result) + "\n");
     });
     if (status != 0 || !all_read)
         return failure_status;

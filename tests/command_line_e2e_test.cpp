@@ -210,7 +210,8 @@ TEST(command_line_e2e, schedcheck_names_the_answers_on_stdout_as_in_its_messages
     dir.file("report.txt", report);
     const auto got =
         testing_child::run(SCHEDCHECK_PATH, "", {.arguments = {name, "report.txt"}, .directory = dir.path});
-    EXPECT_EQ(got.out, "a\\x0ab\\x1b[31m\\x22.txt:2: P0: WT is TAT - BT = 2 - 2 = 0, not 1\n1 of 6 cells wrong\n");
+    EXPECT_EQ(got.out,
+              "a\\x0ab\\x1b[31m\\x22.txt:2: P0: WT is TAT - BT = 2 - 2 = 0, not 1\n5 of 6 cells right; 1 wrong\n");
     EXPECT_EQ(got.status, 1) << got.err;
 }
 

@@ -131,16 +131,17 @@ TEST(extended_report_e2e, schedcheck_marks_against_a_job_lists_report)
               answers + ":2: P0: WT is TAT - BT - IO - IOW = 12 - 6 - 3 - 0 = 3, not 6\n" + answers +
                   ":3: P1: ET is 14, not 13: the end of its last slice, 13 to 14\n" + answers +
                   ":3: P1: TAT is 13, not 12: it follows from the wrong ET\n"
-                  "3 of 23 cells wrong, 1 of them following from an earlier wrong cell\n");
+                  "20 of 23 cells right; 3 wrong, 1 of them following from an earlier wrong cell\n");
     std::ofstream(answers) << "ID AT BT PR ET TAT WT\n0 0 6 0 12 12 3\n1 1 4 2 14 13 4\n2 2 2 1 5 3 1\n";
     const auto right = testing_child::run(SCHEDCHECK_PATH, report, {.arguments = {answers}});
     EXPECT_EQ(right.status, 0);
-    EXPECT_EQ(right.out, "all 21 cells right (no averages given)\n");
+    EXPECT_EQ(right.out, "21 of 21 cells right (no averages given)\n");
     // A batch on two processors: the schedulers' columns, marked as ever.
     const std::string two = report_of(batch, {"-a", "sjf", "--cpus=2"});
     std::ofstream(answers) << "0 0 8 8 8 0\n1 1 4 5 4 0\n2 2 9 17 15 7\n3 3 5 10 7 2\n";
     const auto batch_marked = testing_child::run(SCHEDCHECK_PATH, two, {.arguments = {answers}});
-    EXPECT_EQ(batch_marked.out, answers + ":3: P2: WT is TAT - BT = 15 - 9 = 6, not 7\n1 of 24 cells wrong\n");
+    EXPECT_EQ(batch_marked.out,
+              answers + ":3: P2: WT is TAT - BT = 15 - 9 = 6, not 7\n23 of 24 cells right; 1 wrong\n");
 }
 
 } // namespace

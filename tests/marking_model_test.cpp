@@ -78,7 +78,7 @@ std::string disagreement(const std::string& answers, const exercise& e)
     const schedcheck::verdict got = schedcheck::mark_answers(*table, e.schedule);
     const std::string printed = schedcheck::marking_text(got, "a.txt");
     std::string different = model::difference(want, model::read_marks(printed, "a.txt", want.marked));
-    if (got.all_right() != (want.status == 0) || got.faults() != want.quiet)
+    if (got.all_right() != (want.status == 0))
         different += "the verdict differs\n";
     return different.empty() ? different : different + "--- marked ---\n" + printed;
 }
@@ -95,14 +95,13 @@ TEST(marking_model, says_what_the_page_says)
         model::mark("ID  AT  BT  ET  TAT  WT\n0   0   8   8   8    0\n1   1   4   12  11   7\n2   2   9   26  24   15\n"
                     "3   3   5   17  14   9\navg 14.25 7.75\n",
                     readme.model);
-    EXPECT_EQ(right.summary, "all 26 cells right");
+    EXPECT_EQ(right.summary, "26 of 26 cells right");
     EXPECT_EQ(right.status, 0);
 
     const model::marking wrong =
         model::mark("0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 18 15 10\n2 2 9 26 24 14\navg 14.5 7.8\n", readme.model);
-    EXPECT_EQ(wrong.summary, "5 of 26 cells wrong, 3 of them following from an earlier wrong cell");
+    EXPECT_EQ(wrong.summary, "21 of 26 cells right; 5 wrong, 3 of them following from an earlier wrong cell");
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(wrong.quiet, 5);
     const std::map<model::cell, model::wrong_cell> named = {{{3, model::column::et}, {false, 3, 17, 18}},
                                                             {{3, model::column::tat}, {true, 3, 14, 15}},
                                                             {{3, model::column::wt}, {true, 3, 9, 10}},
@@ -112,7 +111,7 @@ TEST(marking_model, says_what_the_page_says)
 
     const model::marking rounded =
         model::mark("P0 0 5 5 5 0\nP1 1 3 8 7 4\nP2 2 8 16 14 6\navg: 8.6 3.33\n", fcfs(thirds_batch).model);
-    EXPECT_EQ(rounded.summary, "1 of 20 cells wrong");
+    EXPECT_EQ(rounded.summary, "19 of 20 cells right; 1 wrong");
 }
 
 // The averages of the page: each as typed, for an exact 26 / 3.
@@ -145,8 +144,8 @@ TEST(marking_model, rounds_the_averages_as_the_page_does)
     // An empty batch: nan alone, however the line is written.
     const exercise empty = fcfs({});
     for (const char* line : {"avg nan nan", "average NaN -nan", "nan nan", "avg: nan nan"})
-        EXPECT_EQ(model::mark(std::string(line) + "\n", empty.model).summary, "all 2 cells right") << line;
-    EXPECT_EQ(model::mark("avg 0 0\n", empty.model).summary, "2 of 2 cells wrong");
+        EXPECT_EQ(model::mark(std::string(line) + "\n", empty.model).summary, "2 of 2 cells right") << line;
+    EXPECT_EQ(model::mark("avg 0 0\n", empty.model).summary, "0 of 2 cells right; 2 wrong");
 }
 
 struct model_case {
@@ -196,6 +195,27 @@ exercise empty_batch()
 exercise idle_while_waiting()
 {
     return exercise_of("ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t1\t2\t6\t5\t3\navg:\t\t\t\t3.5\t1.5\n", false);
+}
+// schedsim -a fcfs --io-device=shared on job 0 cpu 2 io 4 cpu 1 and
+// job 0 cpu 1 io 3 cpu 2: P1 waits 3 for the device. The report model does
+// not read a job list's report, so its exercise is written out here.
+exercise shared_device()
+{
+    const std::string report = "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
+                               "0\t0\t3\t4\t0\t7\t7\t0\t0\n"
+                               "1\t0\t3\t3\t0\t11\t11\t2\t3\n"
+                               "avg:\t\t\t\t\t\t9\t1\t1.5\n"
+                               "slices:\nID\tSTART\tEND\tCPU\tKIND\n"
+                               "0\t0\t2\t0\trun\n1\t2\t3\t0\trun\n0\t2\t6\t-\tio\n0\t6\t7\t0\trun\n"
+                               "1\t6\t9\t-\tio\n1\t9\t11\t0\trun\n"
+                               "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t6\t0\t5\n";
+    model::exercise e;
+    e.priorities = true;
+    e.sliced = true;
+    e.jobs = true;
+    e.rows = {{0, 3, 0, 7, 4, 0}, {0, 3, 0, 11, 3, 3}};
+    e.runs = {{0, 0, 2}, {1, 2, 3}, {0, 6, 7}, {1, 9, 11}};
+    return {report, schedcheck::read_schedule(report, "r.txt"), e};
 }
 exercise srtf()
 {
@@ -250,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         model_case{"numbers_for_an_empty_batch", empty_batch, "5 1 2 3 4 5\navg 0 0\n"},
         model_case{"nan_for_a_batch", sjf_readme, sjf_right + "avg nan 7.75\n"},
         model_case{"slices_a_wrong_et", srtf, "0 0 5 1 1 -4\n1 1 2 3 2 0\n2 2 5 13 11 6\n"},
-        model_case{"slices_no_et_follows", srtf, "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n"},
+        model_case{"slices_a_slip_carries", srtf, "0 0 5 8 8 3\n1 1 2 4 3 1\n2 2 5 13 11 6\n"},
         model_case{"roundrobin", roundrobin, "0 0 5 8 8 3\n1 1 3 8 7 4\n2 2 1 5 3 2\navg 6.33 3.33\n"},
         model_case{"priorities", priority, "ID AT BT PR ET TAT WT\n0 0 3 1 3 3 0\n1 1 2 0 6 5 3\n2 1 1 2 4 3 2\n"},
         model_case{"priorities_and_a_short_row", priority, "0 0 3 3 3 0\n1 1 2 0 6 5 3\n"},
@@ -286,7 +306,35 @@ INSTANTIATE_TEST_SUITE_P(
                    sjf_right + "Average turnaround time: 14.25\n\nAverage waiting time: 7.7\n"},
         model_case{"a_named_average_alone", sjf_readme, sjf_right + "Average turnaround time: 14.25\n"},
         model_case{"an_average_response_time", sjf_readme, sjf_right + "avg RT 3\n"},
-        model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"}),
+        model_case{"an_average_past_a_double", sjf_readme, sjf_right + "avg 14.25 " + std::string(400, '9') + "\n"},
+        model_case{"a_job_list_right", shared_device,
+                   "ID AT BT IO PR ET TAT WT IOW\n0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 2 3\navg 9 1\n"},
+        model_case{"a_job_list_with_a_wrong_iow", shared_device,
+                   "ID AT BT IO PR ET TAT WT IOW\n0 0 3 4 0 7 7 0 0\n1 0 3 3 0 11 11 3 2\navg 9 1.5\n"},
+        model_case{"a_job_list_with_a_wrong_io", shared_device, "ID IO WT TAT\n0 5 -1 7\n1 3 2 12\n"},
+        model_case{"a_job_list_without_io_columns", shared_device, "0 0 3 0 7 7 0\n1 0 3 0 11 11 5\n"},
+        model_case{"a_job_list_schedule", shared_device, "0 P0 2 P1 3 idle 6 P0 8 P1 10\n"},
+        model_case{"io_columns_against_a_batch", sjf_readme, "ID IOW IO ET\n0 0 0 8\n1 0 0 12\n2 0 0 26\n3 0 1 17\n"},
+        model_case{"a_list_of_slices", roundrobin, "P1 0-2, P2 2-4 | P3 4-6 | - 6-7 P1 7-9, P2 9-10, P1 10-11\n"},
+        model_case{"a_list_going_back", roundrobin, "P0 0-2 P1 3-1\n"},
+        model_case{"a_list_after_a_section", roundrobin, "slices:\n0 0 2\nP1 2-4\n"},
+        model_case{"a_chart_in_two_lines", roundrobin, "|P1|P2|P3|P1|P2|P1|\n0 2 4 6 8 9 10\n0 0 5 10 10 5\n"},
+        model_case{"a_chart_without_its_times", roundrobin, "0 0 5 9 9 4\n| P0 | P1 |\n"},
+        model_case{"a_chart_short_of_a_time", roundrobin, "| P0 | P1 |\n0 2\n"},
+        model_case{"a_chart_going_back", roundrobin, "| P0 | P1 |\n0 2 1\n"},
+        model_case{"a_gantt_line", roundrobin, "0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 9\n"},
+        model_case{"a_gantt_line_slipped", roundrobin,
+                   "| 0 | P1 | 2 | P2 | 4 | P3 | 6 | P1 | 8 | P2 | 9 | P1 | 10 |\n"},
+        model_case{"a_gantt_line_with_a_gap_of_its_own", roundrobin, "0 P0 2 P1 4 P2 6 idle 7 P0 9 P1 10 P0 11\n"},
+        model_case{"a_gantt_line_cut_short_and_idle", fcfs_idle, "0 P0 2 idle 5 P2 8\n"},
+        model_case{"a_gantt_line_too_long", srtf, "0 P0 1 P1 3 P0 7 P2 12 P2 12 - 13 P1 14 P0 15\n"},
+        model_case{"a_gantt_line_going_back", srtf, "0 P0 1 P1 3 P0 2\n"},
+        model_case{"a_slices_section_and_a_table", srtf,
+                   "slices:\nPID start END\n0 0 1\n1 1 3\nP0 3 7\n2 7 13\n0 0 5 7 7 2\n1 1 2 3 2 0\n"
+                   "2 2 5 13 11 6\n"},
+        model_case{"slices_that_overlap", srtf, "slices:\n0 0 1\n1 0 3\n"},
+        model_case{"a_second_schedule", srtf, "0 P0 1\nslices:\n"},
+        model_case{"a_row_under_a_header_of_three", srtf, "AT ID ET\n0 P0 7\n1 P1 3\n2 P2 12\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random batches under every policy, each marked with its right table and
@@ -336,13 +384,28 @@ protected:
         return rows;
     }
 
+    // The ETs from `from` on (as the report has them) moved `by`, and the
+    // TAT and WT worked out from them, as a student who carried on after a
+    // slip would give them.
+    static void carry(const model::exercise& e, std::vector<std::vector<std::int64_t>>& rows, std::int64_t from,
+                      std::int64_t by)
+    {
+        for (std::vector<std::int64_t>& row : rows)
+            if (row.size() == 7 && row[0] >= 0 && row[0] < static_cast<std::int64_t>(e.rows.size()) &&
+                e.rows[static_cast<std::size_t>(row[0])].et >= from) {
+                row[4] += by;
+                row[5] = row[4] - row[1];
+                row[6] = row[5] - row[2];
+            }
+    }
+
     std::string table_with_slips(const model::exercise& e)
     {
         std::vector<std::vector<std::int64_t>> rows = right_rows(e);
         for (int slips = below(4); slips > 0 && !rows.empty(); --slips) {
             std::vector<std::int64_t>& row = rows[static_cast<std::size_t>(below(static_cast<int>(rows.size())))];
             const int by = below(2) == 0 ? -1 - below(2) : 1 + below(2);
-            switch (below(6)) {
+            switch (below(7)) {
             case 0: // a cell of its own
                 row[1 + static_cast<std::size_t>(below(6))] += by;
                 break;
@@ -366,12 +429,76 @@ protected:
             case 4: // a field lost
                 row.pop_back();
                 break;
-            default: // a process that is not there
+            case 5: // a process that is not there
                 row[0] += static_cast<std::int64_t>(rows.size());
+                break;
+            default: // a slip carried on: every end from this row's on moved
+                carry(e, rows, row[4], by);
                 break;
             }
         }
         std::shuffle(rows.begin(), rows.end(), random);
+        if (below(3) == 0)
+            return schedule_of(e) + rows_text(e, rows);
+        return rows_text(e, rows);
+    }
+
+    // The report's runs as a Gantt line or a slices section, numbered from
+    // 0 or 1, perhaps with a slip carried on or a slice lost or added.
+    std::string schedule_of(const model::exercise& e)
+    {
+        std::vector<model::exercise_run> runs = e.runs;
+        if (!runs.empty() && below(2) == 0) {
+            const std::size_t from = static_cast<std::size_t>(below(static_cast<int>(runs.size())));
+            const int by = 1 + below(2);
+            runs[from].end += by;
+            for (std::size_t k = from + 1; k < runs.size(); ++k)
+                runs[k].start += by, runs[k].end += by;
+            if (below(3) == 0)
+                runs.pop_back();
+            else if (below(3) == 0)
+                runs.push_back({0, runs.back().end, runs.back().end + 1});
+        }
+        const std::int64_t shift = below(2);
+        std::string text;
+        if (below(4) == 0 && !runs.empty()) {
+            std::string times = "0";
+            std::int64_t at = 0;
+            for (const model::exercise_run& r : runs) {
+                if (r.start > at)
+                    text += "| idle ", times += " " + std::to_string(r.start);
+                text += "| P" + std::to_string(r.id + shift) + " ";
+                times += " " + std::to_string(r.end);
+                at = r.end;
+            }
+            return text + "|\n" + times + "\n";
+        }
+        if (below(3) == 0) {
+            for (const model::exercise_run& r : runs)
+                text += (text.empty() ? "P" : ", P") + std::to_string(r.id + shift) + " " + std::to_string(r.start) +
+                    "-" + std::to_string(r.end);
+            return text.empty() ? text : text + "\n";
+        }
+        if (below(2) == 0) {
+            text = below(2) == 0 ? "slices:\n" : "slices:\nID START END\n";
+            for (const model::exercise_run& r : runs)
+                text +=
+                    std::to_string(r.id + shift) + " " + std::to_string(r.start) + " " + std::to_string(r.end) + "\n";
+            return text;
+        }
+        std::int64_t at = 0;
+        text = "0";
+        for (const model::exercise_run& r : runs) {
+            if (r.start > at)
+                text += " idle " + std::to_string(r.start);
+            text += " P" + std::to_string(r.id + shift) + (below(2) == 0 ? " " : " | ") + std::to_string(r.end);
+            at = r.end;
+        }
+        return text == "0" ? "" : text + "\n";
+    }
+
+    std::string rows_text(const model::exercise& e, const std::vector<std::vector<std::int64_t>>& rows)
+    {
         std::string text = below(2) == 0 ? "" : e.priorities ? "ID AT BT PR ET TAT WT\n" : "ID AT BT ET TAT WT\n";
         for (const std::vector<std::int64_t>& row : rows) {
             for (std::size_t c = 0; c < row.size(); ++c)

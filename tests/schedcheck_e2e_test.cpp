@@ -54,8 +54,14 @@ struct answers_case {
     std::string answers;
     std::string out;
     int status;
-    std::string quiet; // what --quiet prints
 };
+
+// What --quiet prints: the summary, the last line alone.
+std::string last_line(const std::string& out)
+{
+    const std::size_t cut = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    return cut == std::string::npos ? out : out.substr(cut + 1);
+}
 
 class answers_e2e : public testing::TestWithParam<answers_case> {};
 
@@ -71,7 +77,7 @@ TEST_P(answers_e2e, are_marked_against_the_report)
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, c.status);
     const auto quiet = schedcheck(dir, from, {"--quiet", "answers.txt"});
-    EXPECT_EQ(quiet.out, c.quiet + "\n");
+    EXPECT_EQ(quiet.out, last_line(c.out));
     EXPECT_EQ(quiet.status, c.status);
 }
 
@@ -79,9 +85,9 @@ const std::vector<answers_case> answers_cases = {
     {"all_right", SJF_PATH, &readme_batch,
      "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t8\t8\t8\t0\n1\t1\t4\t12\t11\t7\n2\t2\t9\t26\t24\t15\n3\t3\t5\t17\t14\t9\n"
      "avg:\t\t\t\t14.25\t7.75\n",
-     "all 26 cells right\n", 0, "0"},
+     "26 of 26 cells right\n", 0},
     {"one_cell_wrong", FCFS_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 11\n3 3 5 26 23 18\n",
-     "answers.txt:3: P2: WT is TAT - BT = 19 - 9 = 10, not 11\n1 of 24 cells wrong\n", 1, "1"},
+     "answers.txt:3: P2: WT is TAT - BT = 19 - 9 = 10, not 11\n23 of 24 cells right; 1 wrong\n", 1},
     {"a_wrong_et_that_carries", FCFS_PATH, &readme_batch,
      "0 0 8 8 8 0\n1 1 4 13 12 8\n2 2 9 22 20 11\n3 3 5 27 24 19\n",
      "answers.txt:2: P1: ET is 12, not 13: the end of its run, which starts when P0 ends at 8\n"
@@ -90,34 +96,33 @@ const std::vector<answers_case> answers_cases = {
      "of P1\n"
      "answers.txt:4: P3: ET is 26, not 27, TAT is 23, not 24, and WT is 18, not 19: they follow from the wrong ET "
      "of P2\n"
-     "9 of 24 cells wrong, 8 of them following from an earlier wrong cell\n",
-     1, "9"},
+     "15 of 24 cells right; 9 wrong, 8 of them following from an earlier wrong cell\n",
+     1},
     {"rows_out_of_order", SJF_PATH, &readme_batch, "3 3 5 17 14 9\n1 1 4 12 11 7\n0 0 8 8 8 0\n2 2 9 26 24 15\n",
-     "all 24 cells right (no averages given)\n", 0, "0"},
+     "24 of 24 cells right (no averages given)\n", 0},
     {"spaces_for_tabs", SJF_PATH, &readme_batch,
      "  id   at  bt  et  tat  wt\r\n   0    0   8   8    8   0\r\n p1 1 4 12 11 7\r\n\r\n"
      "P2  2  9  26  24  15  \r\n P3\t 3 5\t\t17 14 9\r\naverage 14.25   7.75\r\n",
-     "all 26 cells right\n", 0, "0"},
+     "26 of 26 cells right\n", 0},
     {"missing_averages", FCFS_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 21 19 10\n3 3 5 26 23 18\n",
-     "all 24 cells right (no averages given)\n", 0, "0"},
+     "24 of 24 cells right (no averages given)\n", 0},
     {"a_missing_row", SJF_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11 7\n3 3 5 17 14 9\n14.25 7.75\n",
-     "answers.txt:4: the table ends without a row for P2\n6 of 26 cells wrong\n", 1, "6"},
+     "answers.txt:4: the table ends without a row for P2\n20 of 26 cells right; 6 wrong\n", 1},
     {"an_extra_row", SJF_PATH, &readme_batch,
      "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n4 4 1 27 23 22\n",
-     "answers.txt:5: P4 is not in the report (its processes are P0 to P3)\n0 of 24 cells wrong; 1 line too many\n", 1,
-     "1"},
+     "answers.txt:5: P4 is not in the report (its processes are P0 to P3)\n24 of 24 cells right; 1 line too many\n", 1},
     {"a_wrong_count_of_fields", SJF_PATH, &readme_batch, "0 0 8 8 8 0\n1 1 4 12 11\n2 2 9 26 24 15\n3 3 5 17 14 9\n",
      "answers.txt:2: P1: 5 numbers where a row has 6 (ID AT BT ET TAT WT), so its 6 cells count as wrong\n"
-     "6 of 24 cells wrong\n",
-     1, "6"},
+     "18 of 24 cells right; 6 wrong\n",
+     1},
     {"averages_rounded_by_hand", FCFS_PATH, &thirds_batch, "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\navg 8.67 3.33\n",
-     "all 20 cells right\n", 0, "0"},
+     "20 of 20 cells right\n", 0},
     {"averages_cut_short", FCFS_PATH, &thirds_batch, "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\navg 8.6 3.3\n",
      "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.6 (8.7 to 1 decimal place)\n"
-     "1 of 20 cells wrong\n",
-     1, "1"},
+     "19 of 20 cells right; 1 wrong\n",
+     1},
     {"averages_as_the_report_prints_them", SJF_PATH, &thirds_batch,
-     "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n8.66667 3.33333\n", "all 20 cells right\n", 0, "0"},
+     "0 0 5 5 5 0\n1 1 3 8 7 4\n2 2 8 16 14 6\n8.66667 3.33333\n", "20 of 20 cells right\n", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(schedcheck, answers_e2e, testing::ValuesIn(answers_cases),
@@ -130,10 +135,10 @@ TEST(schedcheck_e2e, the_report_from_a_file_and_the_answers_from_stdin)
     dir.file("sjf.txt", report(SJF_PATH, readme_batch));
     dir.file("answers.txt", "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 15\n3 3 5 17 14 9\n");
     const auto file = schedcheck(dir, "", {"answers.txt", "sjf.txt"});
-    EXPECT_EQ(file.out, "all 24 cells right (no averages given)\n");
+    EXPECT_EQ(file.out, "24 of 24 cells right (no averages given)\n");
     EXPECT_EQ(file.status, 0) << file.err;
     const auto piped = schedcheck(dir, "0 0 8 8 8 0\n1 1 4 12 11 7\n2 2 9 26 24 16\n3 3 5 17 14 9\n", {"-", "sjf.txt"});
-    EXPECT_EQ(piped.out, "stdin:3: P2: WT is TAT - BT = 24 - 9 = 15, not 16\n1 of 24 cells wrong\n");
+    EXPECT_EQ(piped.out, "stdin:3: P2: WT is TAT - BT = 24 - 9 = 15, not 16\n23 of 24 cells right; 1 wrong\n");
     EXPECT_EQ(piped.status, 1) << piped.err;
 }
 
@@ -144,25 +149,25 @@ const std::string priorities_batch = "4\n0 8 3\n1 4 1\n2 9 0\n3 5 1\n";
 const std::vector<answers_case> forms_cases = {
     {"a_header_without_pr", PRIORITY_PATH, &priorities_batch,
      "ID AT BT ET TAT WT\nP0 0 8 8 8 0\nP1 1 4 21 20 16\nP2 2 9 17 15 6\nP3 3 5 26 23 18\navg 16.5 10\n",
-     "all 26 cells right\n", 0, "0"},
+     "26 of 26 cells right\n", 0},
     {"a_header_in_another_order", SJF_PATH, &readme_batch,
      "Process,Burst Time,Arrival Time,Finish Time,Waiting Time,Turnaround Time\nP0,8,0,8,0,8\nP1,4,1,12,7,11\n"
      "P2,9,2,26,15,24\nP3,5,3,18,10,15\n",
      "answers.txt:5: P3: ET is 17, not 18: the end of its run, which starts when P1 ends at 12\n"
      "answers.txt:5: P3: TAT is 14, not 15, and WT is 9, not 10: they follow from the wrong ET\n"
-     "3 of 24 cells wrong, 2 of them following from an earlier wrong cell\n",
-     1, "3"},
+     "21 of 24 cells right; 3 wrong, 2 of them following from an earlier wrong cell\n",
+     1},
     {"numbered_from_1", FCFS_PATH, &readme_batch, "P1 0 8 8 8 0\nP2 1 4 12 11 7\nP3 2 9 21 19 10\nP4 3 5 26 23 17\n",
      "answers.txt:1: the table numbers the processes from 1 and the report from 0: each row is marked as the "
      "report's process of one ID less (P1 as P0), and named so below\n"
      "answers.txt:4: P3: WT is TAT - BT = 23 - 5 = 18, not 17\n"
-     "1 of 24 cells wrong\n",
-     1, "1"},
+     "23 of 24 cells right; 1 wrong\n",
+     1},
     {"a_markdown_table_with_response_times", SJF_PATH, &readme_batch,
      "| Job | AT | BT | CT | TAT | WT | RT |\n|-----|----|----|----|-----|----|----|\n"
      "| 0 | 0 | 8 | 8 | 8 | 0 | 0 |\n| 1 | 1 | 4 | 12 | 11 | 7 | 7 |\n| 2 | 2 | 9 | 26 | 24 | 15 | 15 |\n"
      "| 3 | 3 | 5 | 17 | 14 | 9 | 12 |\n\nAverage turnaround time: 14,25\nAverage waiting time: 7,75\n",
-     "answers.txt:6: P3: RT is first start - AT = 12 - 3 = 9, not 12\n1 of 30 cells wrong\n", 1, "1"},
+     "answers.txt:6: P3: RT is first start - AT = 12 - 3 = 9, not 12\n29 of 30 cells right; 1 wrong\n", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(schedcheck_forms, answers_e2e, testing::ValuesIn(forms_cases),
@@ -180,22 +185,22 @@ TEST(schedcheck_e2e, decimals_asked_are_the_ones_marked)
         std::string out;
     };
     const std::vector<asked> cases = {
-        {"2", "avg 8.67 3.33\n", "all 20 cells right\n"},
-        {"2", "avg 8.670 3.330\n", "all 20 cells right\n"},
+        {"2", "avg 8.67 3.33\n", "20 of 20 cells right\n"},
+        {"2", "avg 8.670 3.330\n", "20 of 20 cells right\n"},
         {"2", "avg 8.7 3.33\n",
          "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.7 (8.67 to 2 decimal "
-         "places)\n1 of 20 cells wrong\n"},
+         "places)\n19 of 20 cells right; 1 wrong\n"},
         {"2", "avg 8.66667 3.33\n",
          "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.66667 (8.67 to "
-         "2 decimal places)\n1 of 20 cells wrong\n"},
-        {"0", "avg 9 3\n", "all 20 cells right\n"},
-        {"1", "avg 8,7 3,3\n", "all 20 cells right\n"},
+         "2 decimal places)\n19 of 20 cells right; 1 wrong\n"},
+        {"0", "avg 9 3\n", "20 of 20 cells right\n"},
+        {"1", "avg 8,7 3,3\n", "20 of 20 cells right\n"},
     };
     for (const asked& c : cases) {
         dir.file("answers.txt", rows + c.averages);
         const auto got = schedcheck(dir, fcfs, {"--decimals", c.decimals, "answers.txt"});
         EXPECT_EQ(got.out, c.out) << c.averages;
-        EXPECT_EQ(got.status, c.out.starts_with("all") ? 0 : 1);
+        EXPECT_EQ(got.status, c.out.find("wrong") == std::string::npos ? 0 : 1);
     }
     const auto wrong = schedcheck(dir, fcfs, {"--decimals=7", "answers.txt"});
     EXPECT_EQ(wrong.err,
@@ -269,7 +274,7 @@ TEST(schedcheck_e2e, averages_are_plain_decimals)
     const auto cut = schedcheck(dir, fcfs, {"answers.txt"});
     EXPECT_EQ(cut.out,
               "answers.txt:4: avg TAT is sum / count = 26 / 3 = 8.66667, not 8.5555555555555555555555..."
-              "\n1 of 20 cells wrong\n");
+              "\n19 of 20 cells right; 1 wrong\n");
 }
 
 // Whatever keeps the answers from being marked exits with 2, not the 1 of
@@ -285,7 +290,7 @@ TEST(schedcheck_e2e, reports_with_slices_or_priorities_are_marked_by_their_rows)
     EXPECT_EQ(sliced.out,
               "rr.txt:1: P0: ET is 9, not 8: the end of its last slice, 8 to 9\n"
               "rr.txt:1: P0: TAT is 9, not 8, and WT is 4, not 3: they follow from the wrong ET\n"
-              "3 of 18 cells wrong, 2 of them following from an earlier wrong cell\n");
+              "15 of 18 cells right; 3 wrong, 2 of them following from an earlier wrong cell\n");
     EXPECT_EQ(sliced.status, 1);
 
     const std::string priority_report = "ID\tAT\tBT\tPR\tET\tTAT\tWT\n0\t0\t3\t2\t3\t3\t0\n1\t0\t2\t1\t5\t5\t3\n"

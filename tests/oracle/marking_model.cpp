@@ -250,7 +250,18 @@ struct averages_line {
     std::vector<std::int64_t> lines; // of each value
 };
 
+// A slice as the student typed it; id -1 for a gap.
+struct typed_run {
+    std::int64_t line = 0;
+    std::int64_t id = 0, start = 0, end = 0;
+};
+
 struct table {
+    std::vector<typed_run> schedule;
+    std::int64_t schedule_line = 0; // 0: none given
+    bool in_slices = false;
+    std::vector<std::string_view> names; // a chart's, its times on the next line
+    std::int64_t names_line = 0;
     std::vector<column> columns; // the header's, or none
     std::int64_t header_line = 0;
     std::vector<row_line> rows;
@@ -360,7 +371,7 @@ table_fault whole_of(std::string_view word, bool is_id, std::int64_t& value)
 // The names the page gives each column, in lower case.
 std::optional<column> column_named(std::string_view word)
 {
-    static const std::array<std::pair<std::string_view, column>, 28> names{{
+    static const std::array<std::pair<std::string_view, column>, 30> names{{
         {"id", column::id},         {"pid", column::id},         {"process", column::id}, {"p", column::id},
         {"job", column::id},        {"at", column::at},          {"arrival", column::at}, {"bt", column::bt},
         {"burst", column::bt},      {"service", column::bt},     {"pr", column::pr},      {"priority", column::pr},
@@ -368,6 +379,7 @@ std::optional<column> column_named(std::string_view word)
         {"completion", column::et}, {"finish", column::et},      {"end", column::et},     {"exit", column::et},
         {"tat", column::tat},       {"turnaround", column::tat}, {"ta", column::tat},     {"wt", column::wt},
         {"waiting", column::wt},    {"wait", column::wt},        {"rt", column::rt},      {"response", column::rt},
+        {"io", column::io},         {"iow", column::iow},
     }};
     const std::string name = lower(word);
     for (const auto& [n, c] : names)
@@ -491,12 +503,145 @@ bool a_number(std::string_view word)
     return decimal_of(word).has_value();
 }
 
+bool digits_only(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
+}
+
+// "P12" is 12, "idle" and "-" are -1 (a gap), anything else none.
+std::optional<std::int64_t> run_name(std::string_view word)
+{
+    if (word == "-" || lower(word) == "idle")
+        return -1;
+    if (word.size() >= 2 && word.size() <= 10 && (word[0] == 'P' || word[0] == 'p') && digits_only(word.substr(1)))
+        return std::stoll(std::string(word.substr(1)));
+    return std::nullopt;
+}
+
+// "P1 0-3 P2 3-6": names and "START-END" in turn; true when the line is one.
+bool slice_list(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+{
+    const auto dash = [](std::string_view w) { return w.find('-'); };
+    if (words.size() < 2 || words.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const std::size_t at = dash(words[i + 1]);
+        if (!run_name(words[i]) || at == std::string_view::npos || !digits_only(words[i + 1].substr(0, at)) ||
+            !digits_only(words[i + 1].substr(at + 1)))
+            return false;
+    }
+    if (t.schedule_line != 0) {
+        fault = table_fault::not_a_schedule;
+        return true;
+    }
+    t.schedule_line = number;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const std::size_t at = dash(words[i + 1]);
+        typed_run r{number, *run_name(words[i]), 0, 0};
+        if ((fault = whole_of(words[i + 1].substr(0, at), false, r.start)) != table_fault::none ||
+            (fault = whole_of(words[i + 1].substr(at + 1), false, r.end)) != table_fault::none)
+            return true;
+        if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end)) {
+            fault = table_fault::not_a_schedule;
+            return true;
+        }
+        t.schedule.push_back(r);
+    }
+    return true;
+}
+
+// Times read in turn, each after the one before, into slices at `line`
+// between the names; a time too large is refused before a later one goes
+// back.
+table_fault chart_slices(const std::vector<std::string_view>& times_text, const std::vector<std::string_view>& names,
+                         std::int64_t line, table& t)
+{
+    std::vector<std::int64_t> times(times_text.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        if (const table_fault f = whole_of(times_text[k], false, times[k]); f != table_fault::none)
+            return f;
+        if (k > 0 && times[k] < times[k - 1])
+            return table_fault::not_a_schedule;
+    }
+    for (std::size_t k = 0; k + 1 < times.size(); ++k)
+        t.schedule.push_back({line, *run_name(names[k]), times[k], times[k + 1]});
+    return table_fault::none;
+}
+
+// The lines of a schedule: true when the line was one of them.
+bool schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number, table& t,
+                   table_fault& fault)
+{
+    fault = table_fault::none;
+    if (!t.names.empty()) {
+        if (words.size() != t.names.size() + 1 || !std::all_of(words.begin(), words.end(), digits_only))
+            fault = table_fault::not_a_schedule;
+        else
+            fault = chart_slices(words, t.names, t.names_line, t);
+        t.names.clear();
+        return true;
+    }
+    if (words.size() == 1 && lower(words[0]) == "slices") {
+        if (t.schedule_line != 0)
+            fault = table_fault::not_a_schedule;
+        t.schedule_line = number;
+        t.in_slices = true;
+        return true;
+    }
+    if (t.in_slices) {
+        if (t.schedule.empty() && words.size() == 3 && column_named(words[0]) == column::id &&
+            lower(words[1]) == "start" && lower(words[2]) == "end")
+            return true;
+        const bool named = run_name(words[0]).value_or(-1) >= 0;
+        if (words.size() == 3 && (named || digits_only(words[0])) && digits_only(words[1]) && digits_only(words[2])) {
+            typed_run r{number, 0, 0, 0};
+            for (const auto& [word, into, id] :
+                 {std::tuple{words[0], &r.id, true}, std::tuple{words[1], &r.start, false},
+                  std::tuple{words[2], &r.end, false}})
+                if ((fault = whole_of(word, id, *into)) != table_fault::none)
+                    return true;
+            if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end))
+                fault = table_fault::not_a_schedule;
+            t.schedule.push_back(r);
+            return true;
+        }
+        t.in_slices = false;
+    }
+    if (line.find('|') != std::string_view::npos &&
+        std::all_of(words.begin(), words.end(), [](std::string_view w) { return run_name(w).has_value(); })) {
+        if (t.schedule_line != 0)
+            fault = table_fault::not_a_schedule;
+        t.schedule_line = number;
+        t.names = words;
+        t.names_line = number;
+        return true;
+    }
+    if (slice_list(words, number, t, fault))
+        return true;
+    if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id))
+        return false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i % 2 == 0 ? !digits_only(words[i]) : !run_name(words[i]))
+            return false;
+    if (t.schedule_line != 0) {
+        fault = table_fault::not_a_schedule;
+        return true;
+    }
+    t.schedule_line = number;
+    std::vector<std::string_view> times;
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        (i % 2 == 0 ? times : names).push_back(words[i]);
+    fault = chart_slices(times, names, number, t);
+    return true;
+}
+
 // One line with fields, read into the table or refused.
 table_fault read_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
                       bool first, pending_averages& pending, table& t, std::int64_t& fault_line)
 {
     fault_line = number;
-    if (line.starts_with("Number of processes") || (words.size() == 1 && words[0] == "slices"))
+    if (line.starts_with("Number of processes"))
         return table_fault::a_report;
     const bool averages = is_averages_word(words[0]) ||
         (words.size() == 2 && t.columns.size() != 2 && a_number(words[0]) && a_number(words[1]));
@@ -533,11 +678,23 @@ table read_table(std::string_view text)
         const std::vector<std::string_view> words = fields_of(line, decimal_commas(line));
         if (words.empty() || is_rule_line(line))
             continue;
+        if (!line.starts_with("Number of processes") && schedule_line(line, words, t.lines, t, t.fault)) {
+            if (t.fault != table_fault::none) {
+                t.fault_line = t.lines;
+                return t;
+            }
+            continue;
+        }
         const bool first = !seen;
         seen = true;
         t.fault = read_line(line, words, t.lines, first, pending, t, t.fault_line);
         if (t.fault != table_fault::none)
             return t;
+    }
+    if (!t.names.empty()) {
+        t.fault = table_fault::not_a_schedule;
+        t.fault_line = t.names_line;
+        return t;
     }
     t.fault = pending.flush(t, t.fault_line);
     std::stable_sort(t.averages.begin(), t.averages.end(),
@@ -549,7 +706,7 @@ table read_table(std::string_view text)
 // give holds the report's value.
 struct student_row {
     std::int64_t line = 0;
-    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0;
+    std::int64_t at = 0, bt = 0, pr = 0, et = 0, tat = 0, wt = 0, rt = 0, io = 0, iow = 0;
 };
 
 std::vector<column> columns_of(bool priorities)
@@ -574,7 +731,7 @@ struct marker {
     {
         id_at = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column::id) - columns.begin());
         for (const column c : columns)
-            if (c != column::pr || report.priorities)
+            if ((c != column::pr || report.priorities) && ((c != column::io && c != column::iow) || report.jobs))
                 result.marked.push_back(c);
     }
 
@@ -600,6 +757,9 @@ struct marker {
         if (!t.columns.empty() && !report.priorities &&
             std::find(columns.begin(), columns.end(), column::pr) != columns.end())
             result.notes.push_back(t.header_line);
+        if (!report.jobs &&
+            std::any_of(columns.begin(), columns.end(), [](column c) { return c == column::io || c == column::iow; }))
+            result.notes.push_back(t.header_line);
         if (count == 0 || t.rows.empty())
             return;
         std::int64_t highest = 0;
@@ -621,8 +781,8 @@ struct marker {
     {
         const exercise_row& p = report.rows[id];
         const std::int64_t tat = std::int64_t{p.et} - p.at;
-        student_row g{r.line, p.at, p.bt, p.pr, p.et, tat, tat - p.bt, response(id)};
-        std::int64_t* const cells_of[] = {nullptr, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt};
+        student_row g{r.line, p.at, p.bt, p.pr, p.et, tat, tat - p.bt - p.io - p.iow, response(id), p.io, p.iow};
+        std::int64_t* const cells_of[] = {nullptr, &g.at, &g.bt, &g.pr, &g.et, &g.tat, &g.wt, &g.rt, &g.io, &g.iow};
         for (std::size_t i = 0; i < columns.size(); ++i)
             if (columns[i] != column::id)
                 *cells_of[static_cast<std::size_t>(columns[i])] = r.fields[i];
@@ -631,6 +791,8 @@ struct marker {
 
     void place_rows()
     {
+        if (t.rows.empty() && t.schedule_line != 0)
+            return;
         place_columns();
         const std::size_t length = columns.size();
         const auto count = static_cast<std::int64_t>(report.rows.size());
@@ -663,7 +825,7 @@ struct marker {
     bool et_follows(std::size_t id, const student_row& g, bool bt_wrong) const
     {
         if (report.sliced)
-            return false;
+            return moved_by_a_slip(id, g);
         const std::int64_t at = report.rows[id].at;
         std::optional<std::int64_t> real;
         std::optional<std::int64_t> given;
@@ -680,12 +842,33 @@ struct marker {
         return g.et == own + g.bt && (bt_wrong || own != start(at, given) || own != start(g.at, real));
     }
 
+    // With slices: the ET off by as much as that of the process completing
+    // last before it (the greatest ET and then ID below this one's), or as
+    // the student's BT, or as the two added, each part that counts not 0.
+    bool moved_by_a_slip(std::size_t id, const student_row& g) const
+    {
+        const exercise_row& p = report.rows[id];
+        std::optional<std::size_t> before;
+        for (std::size_t q = 0; q < report.rows.size(); ++q) {
+            const auto key = std::pair{report.rows[q].et, q};
+            if (key < std::pair{p.et, id} && (!before || key > std::pair{report.rows[*before].et, *before}))
+                before = q;
+        }
+        const std::int64_t off = g.et - p.et;
+        const std::int64_t longer = g.bt - p.bt;
+        const std::int64_t before_off = before && rows[*before] ? rows[*before]->et - report.rows[*before].et : 0;
+        return (before_off != 0 && off == before_off) || (longer != 0 && off == longer) ||
+            (before_off != 0 && longer != 0 && off == before_off + longer);
+    }
+
     void mark_row(std::size_t id, const student_row& g)
     {
         const exercise_row& p = report.rows[id];
         const std::int64_t tat = std::int64_t{p.et} - p.at;
-        const std::int64_t wt = tat - p.bt;
+        const std::int64_t wt = tat - p.bt - p.io - p.iow;
         const bool at_wrong = g.at != p.at;
+        const bool io_wrong = report.jobs && g.io != p.io;
+        const bool iow_wrong = report.jobs && g.iow != p.iow;
         const bool bt_wrong = g.bt != p.bt;
         const bool et_wrong = g.et != p.et;
         const bool tat_wrong = g.tat != tat;
@@ -699,7 +882,10 @@ struct marker {
         note(column::pr, report.priorities && g.pr != p.pr, false, p.pr, g.pr);
         note(column::et, et_wrong, et_wrong && et_follows(id, g, bt_wrong), p.et, g.et);
         note(column::tat, tat_wrong, g.tat == g.et - g.at && (et_wrong || at_wrong), tat, g.tat);
-        note(column::wt, wt_wrong, g.wt == g.tat - g.bt && (tat_wrong || bt_wrong), wt, g.wt);
+        note(column::io, io_wrong, false, p.io, g.io);
+        note(column::iow, iow_wrong, false, p.iow, g.iow);
+        note(column::wt, wt_wrong,
+             g.wt == g.tat - g.bt - g.io - g.iow && (tat_wrong || bt_wrong || io_wrong || iow_wrong), wt, g.wt);
         note(column::rt, g.rt != response(id), false, response(id), g.rt);
     }
 
@@ -712,7 +898,8 @@ struct marker {
         bool every_row = true;
         for (std::size_t id = 0; id < report.rows.size(); ++id) {
             const exercise_row& p = report.rows[id];
-            const std::int64_t value = turnaround ? std::int64_t{p.et} - p.at : std::int64_t{p.et} - p.at - p.bt;
+            const std::int64_t value =
+                turnaround ? std::int64_t{p.et} - p.at : std::int64_t{p.et} - p.at - p.bt - p.io - p.iow;
             sum += value;
             if (!rows[id]) {
                 every_row = false;
@@ -726,6 +913,62 @@ struct marker {
             return;
         const bool follows = count > 0 && every_row && own_wrong && agrees(typed, own, count);
         result.wrong[{-1, turnaround ? column::avg_tat : column::avg_wt}] = {follows, line};
+    }
+
+    // Slices with a length, touching ones of a process joined.
+    static std::vector<typed_run> joined(const std::vector<typed_run>& runs)
+    {
+        std::vector<typed_run> out;
+        for (const typed_run& r : runs) {
+            if (r.id < 0 || r.end == r.start)
+                continue;
+            if (!out.empty() && out.back().id == r.id && out.back().end == r.start)
+                out.back().end = r.end;
+            else
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    void mark_schedule()
+    {
+        if (t.schedule_line == 0)
+            return;
+        std::vector<typed_run> theirs;
+        for (const exercise_run& r : report.runs)
+            theirs.push_back({0, r.id, r.start, r.end});
+        const std::vector<typed_run> want = joined(theirs);
+        std::vector<typed_run> got = joined(t.schedule);
+        const auto count = static_cast<std::int64_t>(report.rows.size());
+        const bool from_1 = !got.empty() &&
+            std::all_of(got.begin(), got.end(), [](const typed_run& r) { return r.id >= 1; }) &&
+            std::max_element(got.begin(), got.end(), [](const typed_run& a, const typed_run& b) {
+                return a.id < b.id;
+            })->id == count;
+        if (from_1) {
+            result.notes.push_back(t.schedule_line);
+            for (typed_run& r : got)
+                --r.id;
+        }
+        cells += static_cast<std::int64_t>(want.size());
+        std::int64_t root_line = -1; // of the last wrong slice that does not follow
+        for (std::size_t k = 0; k < want.size() && k < got.size(); ++k) {
+            const typed_run& g = got[k];
+            const typed_run& w = want[k];
+            if (g.id == w.id && g.start == w.start && g.end == w.end)
+                continue;
+            const std::int64_t by = g.start - w.start;
+            const bool follows =
+                root_line >= 0 && g.id == w.id && g.end - w.end == by && got[k - 1].end - want[k - 1].end == by;
+            if (!follows)
+                root_line = g.line;
+            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {follows, root_line};
+        }
+        const std::int64_t last_line = got.empty() ? t.schedule_line : got.back().line;
+        for (std::size_t k = got.size(); k < want.size(); ++k)
+            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {false, last_line};
+        for (std::size_t k = want.size(); k < got.size(); ++k)
+            result.lines_too_many.push_back(got[want.size()].line);
     }
 
     void mark_averages()
@@ -750,11 +993,13 @@ std::string summary_of(const marking& m, std::int64_t cells, bool averages)
 {
     const auto wrong = static_cast<std::int64_t>(m.wrong.size());
     const auto too_many = static_cast<std::int64_t>(m.lines_too_many.size());
+    std::string text = std::to_string(cells - wrong) + " of " + std::to_string(cells) + " cells right";
     if (wrong == 0 && too_many == 0)
-        return "all " + std::to_string(cells) + " cells right" + (averages ? "" : " (no averages given)");
-    std::string text = std::to_string(wrong) + " of " + std::to_string(cells) + " cells wrong";
+        return text + (averages ? "" : " (no averages given)");
     const auto following =
         std::count_if(m.wrong.begin(), m.wrong.end(), [](const auto& w) { return w.second.follows; });
+    if (wrong > 0)
+        text += "; " + std::to_string(wrong) + " wrong";
     if (following > 0)
         text += ", " + std::to_string(following) + " of them following from an earlier wrong cell";
     if (too_many > 0)
@@ -806,7 +1051,9 @@ bool starts_with_count(std::string_view text, std::string_view after)
     return digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(after);
 }
 
-const std::array<std::pair<std::string_view, column>, 7> column_names{{{"AT", column::at},
+const std::array<std::pair<std::string_view, column>, 9> column_names{{{"IO", column::io},
+                                                                       {"IOW", column::iow},
+                                                                       {"AT", column::at},
                                                                        {"BT", column::bt},
                                                                        {"PR", column::pr},
                                                                        {"ET", column::et},
@@ -878,17 +1125,108 @@ void named_cells(std::string_view text, std::int32_t id, std::int64_t line, mark
     }
 }
 
+// "6", "6 and 7", "6 to 9", "6, 8 and 10 to 12", taken off the front of
+// `text`.
+std::vector<std::int32_t> numbers_in(std::string_view& text)
+{
+    std::vector<std::int32_t> numbers;
+    const auto number = [&]() -> std::optional<std::int32_t> {
+        std::size_t i = 0;
+        std::int32_t value = 0;
+        for (; i < text.size() && is_digit(text[i]) && i < 9; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == 0)
+            return std::nullopt;
+        text.remove_prefix(i);
+        return value;
+    };
+    while (const std::optional<std::int32_t> first = number()) {
+        std::int32_t last = *first;
+        if (text.starts_with(" to ")) {
+            text.remove_prefix(4);
+            last = number().value_or(*first);
+        }
+        for (std::int32_t n = *first; n <= last; ++n)
+            numbers.push_back(n);
+        if (text.starts_with(", "))
+            text.remove_prefix(2);
+        else if (text.starts_with(" and "))
+            text.remove_prefix(5);
+        else
+            break;
+    }
+    return numbers;
+}
+
+// A mark of the schedule: a slice named, those that follow it, the
+// slices missing or too many. False for a mark of another kind.
+bool read_slice_mark(std::string_view text, std::int64_t line, marking& m)
+{
+    const auto name = [&](std::int32_t k, bool follows) {
+        if (!m.wrong.emplace(cell{k, column::slice}, wrong_cell{follows, line}).second)
+            m.strange.push_back("named twice: " + std::string(text));
+    };
+    std::string_view rest = text;
+    if (rest.starts_with("slice ") || rest.starts_with("slices ")) {
+        rest.remove_prefix(rest.find(' ') + 1);
+        const std::vector<std::int32_t> numbers = numbers_in(rest);
+        if (numbers.empty())
+            return false;
+        if (rest.starts_with(" follow from slice ") || rest.starts_with(" follows from slice ")) {
+            for (const std::int32_t k : numbers)
+                name(k, true);
+            return true;
+        }
+        if (const std::size_t past = rest.find(", is past the report's last: "); past != std::string_view::npos) {
+            std::string_view count = rest.substr(past + 29);
+            const std::vector<std::int32_t> extra = numbers_in(count);
+            for (std::int32_t i = 0; !extra.empty() && i < extra.front(); ++i)
+                m.lines_too_many.push_back(line);
+            return true;
+        }
+        if (numbers.size() == 1 && rest.find(": the report runs P") != std::string_view::npos) {
+            name(numbers.front(), false);
+            return true;
+        }
+        return false;
+    }
+    if (rest.starts_with("the schedule ends after slice ")) {
+        rest.remove_prefix(30);
+        const std::vector<std::int32_t> after = numbers_in(rest);
+        const std::size_t colon = rest.rfind(": ");
+        if (after.empty() || colon == std::string_view::npos)
+            return false;
+        std::string_view count = rest.substr(colon + 2);
+        const std::vector<std::int32_t> missing = numbers_in(count);
+        for (std::int32_t i = 1; !missing.empty() && i <= missing.front(); ++i)
+            name(after.front() + i, false);
+        return true;
+    }
+    return false;
+}
+
 // One line of the marking, "text" at `line`.
 void read_mark(std::string_view text, std::int64_t line, const std::vector<column>& marked, marking& m)
 {
     std::string_view rest = text;
     if (rest == "the report has no priorities, so the PR column is not marked" ||
+        rest == "the report is not a job list's, so the IO column is not marked" ||
+        rest == "the report is not a job list's, so the IOW column is not marked" ||
+        rest == "the report is not a job list's, so the IO and IOW columns are not marked" ||
         rest ==
             "the table numbers the processes from 1 and the report from 0: each row is marked as the report's "
             "process of one ID less (P1 as P0), and named so below") {
         m.notes.push_back(line);
         return;
     }
+    if (rest ==
+        "the schedule numbers the processes from 1 and the report from 0: each slice is marked as the report's "
+        "process of one ID less (P1 as P0), and named so below") {
+        m.notes.push_back(line);
+        return;
+    }
+    if (read_slice_mark(rest, line, m))
+        return;
     if (rest.starts_with("the table ends without a row for ")) {
         for (const std::int32_t id : names_in(rest.substr(33)))
             for (const column c : marked)
@@ -939,9 +1277,11 @@ std::string said(const wrong_cell& w)
 
 std::string cell_name(const cell& c)
 {
-    static constexpr std::array<const char*, 10> names{"ID",  "AT", "BT", "PR",      "ET",
-                                                       "TAT", "WT", "RT", "avg TAT", "avg WT"};
+    static constexpr std::array<const char*, 13> names{"ID", "AT", "BT",  "PR",      "ET",     "TAT",  "WT",
+                                                       "RT", "IO", "IOW", "avg TAT", "avg WT", "slice"};
     const std::string name = names[static_cast<std::size_t>(c.second)];
+    if (c.second == column::slice)
+        return "slice " + std::to_string(c.first);
     return c.first < 0 ? name : "P" + std::to_string(c.first) + " " + name;
 }
 
@@ -981,11 +1321,12 @@ marking mark(std::string_view answers, const exercise& report)
         if (m.rows[id])
             m.mark_row(id, *m.rows[id]);
     m.mark_averages();
+    m.mark_schedule();
     marking result = std::move(m.result);
+    std::sort(result.notes.begin(), result.notes.end());
     std::sort(result.lines_too_many.begin(), result.lines_too_many.end());
     result.summary = summary_of(result, m.cells, !t.averages.empty());
-    result.quiet = static_cast<std::int64_t>(result.wrong.size() + result.lines_too_many.size());
-    result.status = result.quiet == 0 ? 0 : 1;
+    result.status = result.wrong.empty() && result.lines_too_many.empty() ? 0 : 1;
     return result;
 }
 
@@ -1057,6 +1398,10 @@ bool same_refusal(std::string_view message, const std::string& title, const mark
             text.starts_with("the header names no ID column, which the rows are matched by (");
     case table_fault::a_report:
         return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
+    case table_fault::not_a_schedule:
+        return text.starts_with("a second schedule (the first is at line ") ||
+            text.ends_with(" (a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a "
+                           "slice)");
     case table_fault::none:
         break;
     }

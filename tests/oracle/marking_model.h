@@ -13,8 +13,23 @@
 //     bars) are two, or more after an "avg" word, a comma between two digits
 //     is a decimal comma instead. A line of no fields, or a Markdown rule
 //     line ("|---|:--:|"), is skipped.
-//  2. A line that starts with "Number of processes", or whose only field is
-//     "slices", is a scheduler's report: the table is refused there.
+//  2. A line that starts with "Number of processes" is a scheduler's report:
+//     the table is refused there. A line whose only field is "slices" in any
+//     case opens the student's schedule: then, before any slice, a line
+//     "ID START END" (the ID by any of its names) is read past, and each line
+//     of three whole numbers (the first perhaps after "P" or "p") is a slice;
+//     the first other line ends it and is read as below. Outside it, a line
+//     of an odd number of fields, 3 or more, digits and names in turn ("P"
+//     or "p" and 1 to 9 digits, or "idle" or "-" for a gap), is a Gantt
+//     line, unless the header has as many columns and ID the second; a
+//     line of an even number of fields, names and "START-END" in turn
+//     ("P1 0-3, P2 3-6"), is a list of slices, gaps among them; a line with
+//     a '|' whose fields are all names is a chart's, and the next line with
+//     fields must be its times, one more than the names. A second
+//     schedule, a time before the one before it on a Gantt line or a chart,
+//     a slice that ends before it starts or starts before the last one
+//     ends, and a chart's names without their times, are refused. Lines of
+//     a schedule are not the first line for rule 3.
 //  3. The first line with fields, when all of them are letters and '_' and
 //     it is not an averages line (rule 4; "avg nan nan" is one), is the
 //     header: each word (words joined by '_' apart) one of the page's names
@@ -49,10 +64,14 @@
 //    named at the table's last line. A column the header leaves out holds
 //    the report's value, in the rules below too.
 //  - RT is the start of the process's first run, less its AT; a wrong RT
-//    is a reason of its own.
+//    is a reason of its own. IO and IOW ("IO", "IOW" in the header) are
+//    marked against a job list's report only, each a reason of its own, and
+//    a note at the header says when they are not; a job list's WT is
+//    TAT - BT - IO - IOW.
 //  - A cell is wrong when it differs from the report's. A wrong TAT follows
 //    when it is the student's ET - AT and the student's ET or AT is wrong; a
-//    wrong WT when it is the student's TAT - BT and the TAT or BT is wrong;
+//    wrong WT when it is the student's TAT - BT (- IO - IOW, a job list's)
+//    and the TAT, BT, IO or IOW is wrong;
 //    in a report without slices, a wrong ET when it is the student's start
 //    (the later of the student's AT and the student's ET of the run before
 //    in time order, the report's when that process has no row of the
@@ -61,7 +80,11 @@
 //    the run before. (The page says "when one of those is wrong"; a wrong
 //    AT that does not move the start, as when the processor was left idle
 //    while the process waited, is not taken for the cause, as schedcheck
-//    takes it.)
+//    takes it.) In a report with slices, a wrong ET follows when the
+//    student's ET less the report's is that of the process completing last
+//    before it in the report (by ET, then ID; 0 when that has no row of the
+//    table's length), not 0; or the student's BT less the report's, not 0;
+//    or the two added, neither 0.
 //  - An average is right when it is within half a unit of its last digit,
 //    or of the sixth significant digit of the exact average rounded to six,
 //    of the exact average; for an empty batch only "nan" is right. Both are
@@ -72,6 +95,20 @@
 //    has a row of the table's length, a cell of its column is wrong and it
 //    agrees so with the average of the student's column. Each average is
 //    named at its own line.
+//  - The schedule, when given, against the report's runs in time order,
+//    both without slices of no length (nor the schedule's gaps) and with
+//    touching slices of one process joined: each of the report's slices a
+//    cell. When no slice's ID is below 1 and the highest is the count of
+//    processes, the IDs are the report's plus 1 (a note at the schedule's
+//    first line). The k-th of each are compared: a slice wrong when its
+//    process, start or end differs; it follows when an earlier slice was
+//    wrong, its process is the report's and its start, its end and the end
+//    of the slice before are all off by the same amount (it is named at the
+//    line of the last wrong slice that does not follow). The report's
+//    slices past the schedule's are wrong, named at its last slice's line;
+//    the schedule's past the report's are lines too many, each one, at the
+//    first one's line. A table that has a schedule and no row has no cells
+//    of rows and names no missing row.
 //  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
 //    2 when the table is refused.
 #pragma once
@@ -94,6 +131,8 @@ struct exercise_row {
     std::int32_t bt = 0;
     std::int32_t pr = 0; // when the report has a PR column
     std::int32_t et = 0;
+    std::int32_t io = 0; // a job list's I/O in all, and its wait for the device
+    std::int32_t iow = 0;
 };
 
 struct exercise_run {
@@ -105,6 +144,7 @@ struct exercise_run {
 struct exercise {
     bool priorities = false; // a PR column after BT
     bool sliced = false; // the report lists its slices
+    bool jobs = false; // a job list's report: IO and IOW, and WT = TAT - BT - IO - IOW
     std::vector<exercise_row> rows;
     std::vector<exercise_run> runs; // a slice each, or a run a process
 };
@@ -119,11 +159,13 @@ enum class table_fault {
     not_averages, // named averages that do not pair, or name RT
     not_the_header,
     a_report,
+    not_a_schedule, // a second schedule, times going back, slices that overlap
 };
 
-enum class column { id, at, bt, pr, et, tat, wt, rt, avg_tat, avg_wt };
+enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow, avg_tat, avg_wt, slice };
 
-// The cell of a process, or of the averages (id -1).
+// The cell of a process, or of the averages (id -1), or a slice of the
+// report's schedule (its number from 1, column::slice).
 using cell = std::pair<std::int32_t, column>;
 
 struct wrong_cell {
@@ -143,9 +185,8 @@ struct marking {
     std::vector<std::int64_t> lines_too_many; // in order
     std::vector<column> marked; // the columns of a row that are marked, ID among them
     std::vector<std::int64_t> notes; // the lines of the notes: PR not marked, IDs from 1
-    std::string summary; // the last line of the output
+    std::string summary; // the last line of the output, and all that --quiet prints
     int status = 0;
-    std::int64_t quiet = 0; // what --quiet prints
     std::vector<std::string> strange; // marks read back that say none of the above
 };
 
@@ -164,8 +205,8 @@ marking read_marks(std::string_view printed, const std::string& title, const std
 // at the model's line, with the words of the model's fault.
 bool same_refusal(std::string_view message, const std::string& title, const marking& want);
 
-// What differs between the two, empty when nothing does; the status and the
-// quiet figure are left to the caller, which has them apart.
+// What differs between the two, empty when nothing does; the status is left
+// to the caller, which has it apart.
 std::string difference(const marking& want, const marking& got);
 
 } // namespace model
