@@ -203,6 +203,9 @@ private:
         if (s.kind == slice_kind::switching) {
             if (length == 0)
                 message::fail({in_.here(), what + ": a switch of length 0"});
+            // A burst of 0 completes the instant it is taken, with no switch.
+            if (p.bt == 0)
+                message::fail({in_.here(), what + ": a switch to a burst of 0, which takes none"});
             l.switching += length;
         } else {
             if (length == 0 && (p.bt > 0 || state.has_run))
