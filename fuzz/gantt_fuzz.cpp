@@ -8,7 +8,8 @@
 // with a few completion times moved, go through the same checks: mutated
 // text is seldom a valid report, and these are valid or wrong in their
 // times. The model's own slices section is held to the rows' runs on the
-// same reports.
+// same reports. schedsim's extended reports (among the seeds) are held to
+// the model as well: their slices, processors and switching time.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,7 +65,8 @@ void check_figures(const report_reader::report& got, const model::report_reading
 {
     const report_reader::figures& f = got.summary;
     const model::report_figures& m = want.figures;
-    if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle)
+    if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle ||
+        (got.extended ? static_cast<std::int64_t>(got.processors.size()) : 1) != m.processors)
         fault("the counts differ", text);
     if (f.utilisation.has_value() != m.utilisation.has_value() || f.throughput.has_value() != m.throughput.has_value())
         fault("the rates are defined differently", text);
@@ -258,38 +260,46 @@ void draw(const report_reader::report& r, std::string_view text)
     check_svg(gantt::svg_chart(both), text);
 }
 
-// schedsim's extended report, which the model does not know: its
-// header lines in the text. Such a text is read, and drawn when it is
-// accepted, for the faults that sanitizers see, without the model.
-bool extended_shape(std::string_view text)
+// An extended report's slices and processors as the model reads them.
+void check_extended(const report_reader::report& got, const model::report_reading& want, std::string_view text)
 {
-    return text.find("ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW") != std::string_view::npos ||
-        text.find("ID\tSTART\tEND\tCPU\tKIND") != std::string_view::npos;
+    if (got.extended != want.extended)
+        fault("read as extended by one and not the other", text);
+    if (got.summary.switching != want.figures.switching)
+        fault("the switching time differs", text);
+    if (!want.extended)
+        return;
+    if (got.slices.size() != want.slices.size() || got.processors.size() != want.processors.size())
+        fault("the number of slices or of processors differs", text);
+    const model::slice_kind kinds[] = {model::slice_kind::run, model::slice_kind::switching, model::slice_kind::io};
+    for (std::size_t i = 0; i < want.slices.size(); ++i) {
+        const report_reader::sim_slice& s = got.slices[i];
+        if (model::report_slice{s.start, s.end, s.id, s.cpu, kinds[static_cast<std::size_t>(s.kind)]} != want.slices[i])
+            fault("slice " + std::to_string(i) + " differs", text);
+    }
+    for (std::size_t i = 0; i < want.processors.size(); ++i) {
+        const report_reader::processor_time& p = got.processors[i];
+        if (model::processor_times{p.busy, p.switching, p.idle} != want.processors[i])
+            fault("processor " + std::to_string(i) + "'s times differ", text);
+    }
 }
 
-void check_extended(std::string_view text)
+// An extended report's chart, drawn for the faults the sanitizers see: the
+// shapes that check_text and check_rows hold are a single processor's.
+void draw_extended(const report_reader::report& r, std::string_view text)
 {
-    std::optional<report_reader::report> got;
-    try {
-        got = report_reader::read_report(text, title);
-    } catch (const message::failure& problem) {
-        named_line(problem.what(), text);
-        return;
-    }
-    const int width = 20 + static_cast<int>(text.size() % 200);
-    gantt::text_chart({&*got, 1}, width);
-    gantt::text_chart({&*got, 1}, width, gantt::text_form::compact);
-    gantt::svg_chart({&*got, 1});
+    const int width = width_of(text);
+    check_svg(gantt::svg_chart({&r, 1}), text);
+    const std::string chart = gantt::text_chart({&r, 1}, width);
+    const std::string compact = gantt::text_chart({&r, 1}, width, gantt::text_form::compact);
+    if (chart.empty() || chart.back() != '\n' || compact.empty() || compact.back() != '\n')
+        fault("an extended chart that does not end a line", text);
 }
 
 // The reader against the model on `text`; a report both accept is drawn
 // when `drawn`.
 void check(std::string_view text, bool drawn)
 {
-    if (extended_shape(text)) {
-        check_extended(text);
-        return;
-    }
     const model::report_reading want = model::read_report(text);
     std::optional<report_reader::report> got;
     std::int64_t got_line = 0;
@@ -310,7 +320,10 @@ void check(std::string_view text, bool drawn)
         return;
     }
     check_figures(*got, want, text);
-    if (drawn)
+    check_extended(*got, want, text);
+    if (drawn && want.extended)
+        draw_extended(*got, text);
+    else if (drawn)
         draw(*got, text);
 }
 
