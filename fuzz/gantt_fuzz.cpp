@@ -11,7 +11,6 @@
 // same reports. schedsim's extended reports (among the seeds) are held to
 // the model as well: their slices, processors and switching time.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "gantt/text_chart.h"
 #include "message/message.h"
 #include "report_reader/report.h"
+#include "tests/oracle/moved_report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
 
@@ -349,43 +349,6 @@ std::vector<oracle::arrival> batch_of(std::string_view text)
     return batch;
 }
 
-// A real report with a few completion times moved, TAT, WT and the averages
-// worked out again from them: mostly overlaps and negative waits, now and
-// then another valid schedule. `seed` picks the moves.
-std::string moved(const model::report_reading& real, std::uint32_t seed)
-{
-    struct row {
-        std::int64_t at, bt, et;
-    };
-    std::vector<row> rows(real.runs.size());
-    for (const model::report_run& r : real.runs)
-        rows[static_cast<std::size_t>(r.id)] = {r.arrival, r.end - r.start, r.end};
-    if (rows.empty())
-        return {};
-    const auto next = [&seed] {
-        seed = seed * 1103515245U + 12345U;
-        return seed >> 8;
-    };
-    for (std::uint32_t moves = 1 + next() % 3; moves > 0; --moves)
-        rows[next() % rows.size()].et += static_cast<std::int64_t>(next() % 13) - 6;
-    std::string text = "ID\tAT\tBT\tET\tTAT\tWT\n";
-    std::int64_t tat = 0;
-    std::int64_t wt = 0;
-    for (std::size_t id = 0; id < rows.size(); ++id) {
-        const row& r = rows[id];
-        text += std::to_string(id) + "\t" + std::to_string(r.at) + "\t" + std::to_string(r.bt) + "\t" +
-            std::to_string(r.et) + "\t" + std::to_string(r.et - r.at) + "\t" + std::to_string(r.et - r.at - r.bt) +
-            "\n";
-        tat += r.et - r.at;
-        wt += r.et - r.at - r.bt;
-    }
-    const auto count = static_cast<double>(rows.size());
-    std::array<char, 128> averages{};
-    std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", static_cast<double>(tat) / count,
-                  static_cast<double>(wt) / count);
-    return text + averages.data();
-}
-
 // A real report, which the model must accept, then the same moved.
 void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
 {
@@ -395,7 +358,7 @@ void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
     if (!real.valid())
         fault("the model refuses a real report", report.out);
     check(report.out, drawn);
-    check(moved(real, seed), drawn);
+    check(model::moved_report(real, seed, 6), drawn);
     // A slice a run, from ET - BT to ET, says what no section says.
     std::string sliced = report.out + "slices:\nID\tSTART\tEND\n";
     for (const model::report_run& r : real.runs)
