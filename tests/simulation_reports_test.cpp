@@ -70,7 +70,7 @@ void expect_same(const report_reader::report& got, const model::report_reading& 
 // Whether the reader and the model agree on `text`; the model's reading.
 model::report_reading expect_agreement(const std::string& text)
 {
-    const model::report_reading want = model::read_report(text);
+    model::report_reading want = model::read_report(text);
     const reading got = read(text);
     EXPECT_EQ(got.report.has_value(), want.valid()) << want.why << "\n" << text;
     if (got.report && want.valid())
