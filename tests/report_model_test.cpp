@@ -298,6 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"a_processor_missing", extended_with(0, "", 25), 9},
         report_case{"no_processor_lines", extended_with(0, "", 24), 23},
         report_case{"no_processors", extended_with(0, "", 22), 21},
+        // Cut short in the slices: named at the end, before what the
+        // slices lack.
+        report_case{"cut_in_the_slices", extended_with(0, "", 15), 14},
         report_case{"a_line_after_the_processors", extended_with(0, "") + "\n", 26}),
     [](const testing::TestParamInfo<report_case>& info) { return std::string(info.param.name); });
 

@@ -562,6 +562,9 @@ private:
             if (too_long(current()) || !one_slice(current()) || !take())
                 return false;
         }
+        // A report cut short is named so, whatever its slices lack.
+        if (at_end())
+            return refuse(report_fault::processors, last_line(), "the processors' section is missing");
         for (std::size_t i = 0; i < table_.size(); ++i) {
             const process_slices& p = processes_[i];
             const row& r = table_[i];
@@ -648,8 +651,6 @@ private:
     // The processors' section: a line a processor, each as its slices say.
     bool processors()
     {
-        if (at_end())
-            return refuse(report_fault::processors, last_line(), "the processors' section is missing");
         if (!take())
             return false;
         if (at_end())

@@ -49,7 +49,8 @@
 // arrival nor after its ET; its runs no longer than BT and its I/O no
 // longer than IO so far; overlapping no slice of its processor and no
 // other slice of its process (a run is an instant only inside another
-// slice). After the last slice, each process in id order has a run (at
+// slice). The input ending before "processors:" is named at its last line.
+// After the last slice, each process in id order has a run (at
 // its row), its runs add up to BT, its I/O to IO and its last run ends at
 // ET (at its last slice). Then "processors:", its header
 // "CPU BUSY SWITCH IDLE" and a line a processor from 0, each its runs',
