@@ -7,7 +7,8 @@
 // digits also make a batch, whose fcfs and sjf reports, as written and
 // with a few completion times moved, go through the same checks: mutated
 // text is seldom a valid report, and these are valid or wrong in their
-// times. The model's own slices section is held to the rows' runs on the
+// times. The input cut short after one of its lines is read by both too.
+// The model's own slices section is held to the rows' runs on the
 // same reports. schedsim's extended reports (among the seeds) are held to
 // the model as well: their slices, processors and switching time.
 #include <algorithm>
@@ -370,10 +371,25 @@ void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
 
 } // namespace
 
+// `text` cut after one of its lines, chosen by `seed`: a report cut short,
+// which few mutations make of a long one.
+std::string_view cut_short(std::string_view text, std::uint32_t seed)
+{
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (lines < 2)
+        return {};
+    std::size_t at = 0;
+    for (std::size_t kept = 1 + seed % (lines - 1); kept > 0; --kept)
+        at = text.find('\n', at) + 1;
+    return text.substr(0, at);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check(text, true);
+    if (const std::string_view cut = cut_short(text, hash_of(text)); !cut.empty())
+        check(cut, false);
     // Both policies' reports are read, one of them drawn, in turn: the two
     // differ in order only, and the drawing takes most of the time.
     const std::vector<oracle::arrival> batch = batch_of(text);

@@ -156,8 +156,12 @@ const std::vector<bad_case> bad_cases = {
      "10: P1 does I/O from 1 to 5, but a batch's processes do no I/O"},
     {"less_than_the_burst", text_of(batch_report, 12, "3\t6\t10\t1\trun"),
      "12: P3's slices add up to 4, less than its burst time 5"},
+    // A switch where its run should be.
     {"last_slice_io", text_of(jobs_report, 21, "1\t13\t14\t0\tswitch"),
-     "21: P1's slices add up to 3, less than its burst time 4"},
+     "21: P1 is switched to from 13 to 14 on CPU 0, where P1's run, or a switch to another, should follow its switch "
+     "on line 20"},
+    {"a_switch_followed_by_nothing", text_of(jobs_report, 21, nullptr),
+     "20: the switch to P1 on CPU 0 is followed by nothing"},
     // The processors.
     {"busy", text_of(jobs_report, 24, "0\t9\t4\t1"), "24: CPU 0 is busy for 9, where its slices say 8"},
     {"switching", text_of(jobs_report, 25, "1\t4\t0\t10"), "25: CPU 1 is switching for 0, where its slices say 1"},

@@ -240,6 +240,14 @@ std::string extended_swapped(int number)
     return report;
 }
 
+// priority -p with a switch of 1: P1's switch ends at 3 as P2 arrives
+// and preempts it, and the processor switches to P2 at once.
+const std::string preempted_in_its_switch =
+    "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n0\t0\t2\t0\t3\t2\t2\t0\t0\n1\t0\t2\t0\t5\t8\t8\t6\t0\n2\t3\t1\t0\t0\t5\t2\t1"
+    "\t0\navg:\t\t\t\t\t\t4\t2.33333\t0\nslices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t2\t3\t0\tswitch\n"
+    "2\t3\t4\t0\tswitch\n2\t4\t5\t0\trun\n1\t5\t6\t0\tswitch\n1\t6\t8\t0\trun\n"
+    "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t5\t3\t0\n";
+
 class report_model_extended : public testing::TestWithParam<report_case> {};
 
 TEST_P(report_model_extended, names_the_first_fault)
@@ -289,7 +297,16 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"out_of_order", extended_swapped(17), 18},
         report_case{"overlapping_on_a_processor", extended_with(12, "2\t3\t5\t1\trun\n"), 12},
         report_case{"a_process_on_two_processors", extended_with(12, "0\t3\t5\t0\trun\n"), 12},
-        report_case{"running_during_its_io", extended_with(15, "0\t6\t7\t0\trun\n"), 16},
+        report_case{"running_during_its_io", extended_with(16, "0\t5\t9\t-\tio\n"), 16},
+        // A switch is followed on its processor by its process's run, or
+        // by a switch to the process that preempts it as it ends.
+        report_case{"a_switch_to_a_preempting_process", preempted_in_its_switch, 0},
+        report_case{"a_switch_followed_by_nothing",
+                    preempted_in_its_switch.substr(0, preempted_in_its_switch.find("2\t3\t4")) +
+                        "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t2\t1\t5\n",
+                    9},
+        report_case{"another_process_after_a_switch", extended_with(12, "1\t3\t5\t0\trun\n"), 12},
+        report_case{"a_run_after_a_gap_after_a_switch", extended_with(12, "2\t4\t5\t0\trun\n"), 12},
         report_case{"a_run_dropped", extended_with(21, ""), 20}, report_case{"io_dropped", extended_with(18, ""), 20},
         report_case{"busy_not_its_runs", extended_with(24, "0\t7\t4\t3\n"), 24},
         report_case{"switching_not_its_switches", extended_with(24, "0\t8\t3\t3\n"), 24},

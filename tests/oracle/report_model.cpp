@@ -224,6 +224,11 @@ struct holder {
     std::int64_t latest_end = 0;
     std::vector<std::int64_t> instants;
     std::int64_t first_line = 0; // of its first slice
+    // A processor's switch not yet followed by its run: its line, process
+    // and end.
+    std::int64_t switch_line = 0;
+    std::int32_t switched_to = 0;
+    std::int64_t switch_end = 0;
     // Whether `s`, which ends no earlier than any of them, overlaps one.
     bool overlaps(const report_slice& s) const
     {
@@ -565,6 +570,9 @@ private:
         // A report cut short is named so, whatever its slices lack.
         if (at_end())
             return refuse(report_fault::processors, last_line(), "the processors' section is missing");
+        for (const auto& [number, cpu] : cpus_)
+            if (cpu.switch_line > 0)
+                return refuse(report_fault::slices, cpu.switch_line, "a switch followed by nothing");
         for (std::size_t i = 0; i < table_.size(); ++i) {
             const process_slices& p = processes_[i];
             const row& r = table_[i];
@@ -614,6 +622,9 @@ private:
         holder* const cpu = s.kind == slice_kind::io ? nullptr : &cpus_[s.cpu];
         if (cpu && cpu->overlaps(s))
             return refuse(report_fault::overlap, l.number, "a slice overlapping another on its processor");
+        if (cpu && cpu->switch_line > 0 &&
+            (s.start != cpu->switch_end || (s.kind == slice_kind::run) != (s.id == cpu->switched_to)))
+            return refuse(report_fault::slices, l.number, "neither a switch's run nor a switch to another at its end");
         if (p.held.overlaps(s))
             return refuse(report_fault::overlap, l.number, "a slice overlapping another of its process");
         if (!f->canonical)
@@ -634,6 +645,9 @@ private:
         } else {
             holder& cpu = cpus_[s.cpu];
             cpu.add(s);
+            cpu.switch_line = s.kind == slice_kind::switching ? line_number : 0;
+            cpu.switched_to = s.id;
+            cpu.switch_end = s.end;
             if (cpu.first_line == 0)
                 cpu.first_line = line_number;
             processor_times& t = cpu_times_[s.cpu];

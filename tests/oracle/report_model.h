@@ -49,14 +49,13 @@
 // arrival nor after its ET; its runs no longer than BT and its I/O no
 // longer than IO so far; overlapping no slice of its processor and no
 // other slice of its process (a run is an instant only inside another
-// slice). The input ending before "processors:" is named at its last line.
-// After the last slice, each process in id order has a run (at
-// its row), its runs add up to BT, its I/O to IO and its last run ends at
-// ET (at its last slice). Then "processors:", its header
-// "CPU BUSY SWITCH IDLE" and a line a processor from 0, each its runs',
-// its switches' and the rest of the time up to the last completion; at
-// least one (else named at the last line), and one for each processor a
-// slice names (else the lowest-numbered named at its first slice); nothing
+// slice); a switch followed on its processor, from its end, by its
+// process's run or (preempted as the switch ends) a switch to another. The input ending before "processors:" is named
+// at its last line. After the last slice, no switch waits for its run (the lowest-numbered processor's named at its
+// line), and each process in id order has a run (at its row), its runs add up to BT, its I/O to IO and its last run
+// ends at ET (at its last slice). Then "processors:", its header "CPU BUSY SWITCH IDLE" and a line a processor from 0,
+// each its runs', its switches' and the rest of the time up to the last completion; at least one (else named at the
+// last line), and one for each processor a slice names (else the lowest-numbered named at its first slice); nothing
 // follows.
 #pragma once
 
