@@ -68,6 +68,22 @@ void write_batches(const std::string& pairs, const std::string& triples, long co
     }
 }
 
+// A job list for schedsim -j on the batch's arrivals: three CPU bursts of
+// 1 to 100 a process, an I/O burst of 1 to 100 between each two.
+void write_job_list(const std::string& path, long count)
+{
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> at(0, 50'000'000);
+    std::uniform_int_distribution<int> burst(1, 100);
+    std::ofstream jobs(path);
+    for (long i = 0; i < count; ++i) {
+        jobs << "job " << at(random) << " cpu " << burst(random);
+        for (int more = 0; more < 2; ++more)
+            jobs << " io " << burst(random) << " cpu " << burst(random);
+        jobs << '\n';
+    }
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     std::ifstream fa(a, std::ios::binary);
@@ -111,7 +127,10 @@ int main(int argc, char** argv)
     const std::string srtf_report = temporary(".srtf");
     const std::string roundrobin_report = temporary(".roundrobin");
     const std::string priority_report = temporary(".priority");
+    const std::string jobs = temporary(".jobs");
+    const std::string extended_report = temporary(".extended");
     write_batches(batch, triples, count);
+    write_job_list(jobs, count);
     std::ofstream(empty) << "0\n";
 
     // The baseline's table is the reference for fcfs's; gantt reads fcfs's.
@@ -121,6 +140,10 @@ int main(int argc, char** argv)
     bench::run("sched_bench", {SRTF_PATH}, batch, srtf_report);
     bench::run("sched_bench", {ROUNDROBIN_PATH, "-q", "10"}, batch, roundrobin_report);
     bench::run("sched_bench", {PRIORITY_PATH, "-p"}, triples, priority_report);
+    // schedsim's extended report, a lane a processor and the I/O: its
+    // writer measured once, here.
+    const bench::measure extended_writer =
+        bench::run("sched_bench", {SCHEDSIM_PATH, "-a", "rr", "-q", "10", "--cpus=4", "-j", jobs}, "", extended_report);
 
     // The places in `programs` that the targets name.
     enum : std::size_t {
@@ -149,7 +172,8 @@ int main(int argc, char** argv)
         schedsim_lottery,
         schedsim_mlfq,
         schedsim_fair,
-        schedsim_fair_10
+        schedsim_fair_10,
+        gantt_extended
     };
     std::vector<program> programs = {
         {"baseline", {BASELINE_PATH}, false, {BASELINE_PATH}},
@@ -199,8 +223,9 @@ int main(int argc, char** argv)
          {SCHEDSIM_PATH, "-a", "fair", "--latency=40", "--granularity=10"},
          false,
          {SCHEDSIM_PATH, "-a", "fair"}},
+        {"gantt schedsim rr --cpus 4 with I/O", {GANTT_PATH, extended_report}, false, {GANTT_PATH, "--version"}},
     };
-    static_assert(schedsim_fair_10 == 25);
+    static_assert(schedsim_fair_10 == 25 && gantt_extended == 26);
     for (program& p : programs)
         p.startup_mib = bench::run("sched_bench", p.starting, empty, "/dev/null").max_rss_mib;
     for (int i = 0; i < runs; ++i) {
@@ -218,8 +243,9 @@ int main(int argc, char** argv)
     const double srtf_mb = megabytes(srtf_report);
     const double roundrobin_mb = megabytes(roundrobin_report);
     const double priority_mb = megabytes(priority_report);
-    for (const std::string& file :
-         {batch, triples, empty, reference, report, srtf_report, roundrobin_report, priority_report})
+    const double extended_mb = megabytes(extended_report);
+    for (const std::string& file : {batch, triples, empty, reference, report, srtf_report, roundrobin_report,
+                                    priority_report, jobs, extended_report})
         std::remove(file.c_str());
 
     std::printf("batch: %ld processes, arrivals 0..50000000, bursts 1..100, priorities 0..99; best of %d interleaved "
@@ -306,6 +332,14 @@ int main(int argc, char** argv)
         const std::string memory = std::string(programs[simulator].name) + " memory a process";
         v.line(memory.c_str(), bytes_each(simulator), " B", 64 + 16);
     }
+    // gantt on schedsim's extended report, measured beside its writer:
+    // every slice is kept, the I/O of each process drawn.
+    std::printf("  extended report (schedsim -a rr -q 10 --cpus=4 -j, three CPU bursts a process): %.1f MB, written in "
+                "%.3f s, peak %.1f MiB\n",
+                extended_mb, extended_writer.seconds, extended_writer.max_rss_mib);
+    std::printf("  %-42s %8.3f\n", "gantt extended / its writer", seconds(gantt_extended) / extended_writer.seconds);
+    std::printf("  %-42s %8.3f\n", "gantt extended peak / its writer's peak",
+                programs[gantt_extended].peak_mib / extended_writer.max_rss_mib);
     std::printf("fcfs output equals the baseline's: %s\n", fcfs_agrees ? "yes" : "NO");
     return v.missed || !fcfs_agrees ? 1 : 0;
 }

@@ -7,10 +7,11 @@
 // digits also make a batch, whose fcfs and sjf reports, as written and
 // with a few completion times moved, go through the same checks: mutated
 // text is seldom a valid report, and these are valid or wrong in their
-// times. The model's own slices section is held to the rows' runs on the
-// same reports.
+// times. The input cut short after one of its lines is read by both too.
+// The model's own slices section is held to the rows' runs on the
+// same reports. schedsim's extended reports (among the seeds) are held to
+// the model as well: their slices, processors and switching time.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "gantt/text_chart.h"
 #include "message/message.h"
 #include "report_reader/report.h"
+#include "tests/oracle/moved_report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
 
@@ -64,7 +66,8 @@ void check_figures(const report_reader::report& got, const model::report_reading
 {
     const report_reader::figures& f = got.summary;
     const model::report_figures& m = want.figures;
-    if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle)
+    if (f.processes != m.processes || f.makespan != m.makespan || f.busy != m.busy || f.idle != m.idle ||
+        (got.extended ? static_cast<std::int64_t>(got.processors.size()) : 1) != m.processors)
         fault("the counts differ", text);
     if (f.utilisation.has_value() != m.utilisation.has_value() || f.throughput.has_value() != m.throughput.has_value())
         fault("the rates are defined differently", text);
@@ -258,38 +261,46 @@ void draw(const report_reader::report& r, std::string_view text)
     check_svg(gantt::svg_chart(both), text);
 }
 
-// schedsim's extended report, which the model does not know: its
-// header lines in the text. Such a text is read, and drawn when it is
-// accepted, for the faults that sanitizers see, without the model.
-bool extended_shape(std::string_view text)
+// An extended report's slices and processors as the model reads them.
+void check_extended(const report_reader::report& got, const model::report_reading& want, std::string_view text)
 {
-    return text.find("ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW") != std::string_view::npos ||
-        text.find("ID\tSTART\tEND\tCPU\tKIND") != std::string_view::npos;
+    if (got.extended != want.extended)
+        fault("read as extended by one and not the other", text);
+    if (got.summary.switching != want.figures.switching)
+        fault("the switching time differs", text);
+    if (!want.extended)
+        return;
+    if (got.slices.size() != want.slices.size() || got.processors.size() != want.processors.size())
+        fault("the number of slices or of processors differs", text);
+    const model::slice_kind kinds[] = {model::slice_kind::run, model::slice_kind::switching, model::slice_kind::io};
+    for (std::size_t i = 0; i < want.slices.size(); ++i) {
+        const report_reader::sim_slice& s = got.slices[i];
+        if (model::report_slice{s.start, s.end, s.id, s.cpu, kinds[static_cast<std::size_t>(s.kind)]} != want.slices[i])
+            fault("slice " + std::to_string(i) + " differs", text);
+    }
+    for (std::size_t i = 0; i < want.processors.size(); ++i) {
+        const report_reader::processor_time& p = got.processors[i];
+        if (model::processor_times{p.busy, p.switching, p.idle} != want.processors[i])
+            fault("processor " + std::to_string(i) + "'s times differ", text);
+    }
 }
 
-void check_extended(std::string_view text)
+// An extended report's chart, drawn for the faults the sanitizers see: the
+// shapes that check_text and check_rows hold are a single processor's.
+void draw_extended(const report_reader::report& r, std::string_view text)
 {
-    std::optional<report_reader::report> got;
-    try {
-        got = report_reader::read_report(text, title);
-    } catch (const message::failure& problem) {
-        named_line(problem.what(), text);
-        return;
-    }
-    const int width = 20 + static_cast<int>(text.size() % 200);
-    gantt::text_chart({&*got, 1}, width);
-    gantt::text_chart({&*got, 1}, width, gantt::text_form::compact);
-    gantt::svg_chart({&*got, 1});
+    const int width = width_of(text);
+    check_svg(gantt::svg_chart({&r, 1}), text);
+    const std::string chart = gantt::text_chart({&r, 1}, width);
+    const std::string compact = gantt::text_chart({&r, 1}, width, gantt::text_form::compact);
+    if (chart.empty() || chart.back() != '\n' || compact.empty() || compact.back() != '\n')
+        fault("an extended chart that does not end a line", text);
 }
 
 // The reader against the model on `text`; a report both accept is drawn
 // when `drawn`.
 void check(std::string_view text, bool drawn)
 {
-    if (extended_shape(text)) {
-        check_extended(text);
-        return;
-    }
     const model::report_reading want = model::read_report(text);
     std::optional<report_reader::report> got;
     std::int64_t got_line = 0;
@@ -310,7 +321,10 @@ void check(std::string_view text, bool drawn)
         return;
     }
     check_figures(*got, want, text);
-    if (drawn)
+    check_extended(*got, want, text);
+    if (drawn && want.extended)
+        draw_extended(*got, text);
+    else if (drawn)
         draw(*got, text);
 }
 
@@ -336,43 +350,6 @@ std::vector<oracle::arrival> batch_of(std::string_view text)
     return batch;
 }
 
-// A real report with a few completion times moved, TAT, WT and the averages
-// worked out again from them: mostly overlaps and negative waits, now and
-// then another valid schedule. `seed` picks the moves.
-std::string moved(const model::report_reading& real, std::uint32_t seed)
-{
-    struct row {
-        std::int64_t at, bt, et;
-    };
-    std::vector<row> rows(real.runs.size());
-    for (const model::report_run& r : real.runs)
-        rows[static_cast<std::size_t>(r.id)] = {r.arrival, r.end - r.start, r.end};
-    if (rows.empty())
-        return {};
-    const auto next = [&seed] {
-        seed = seed * 1103515245U + 12345U;
-        return seed >> 8;
-    };
-    for (std::uint32_t moves = 1 + next() % 3; moves > 0; --moves)
-        rows[next() % rows.size()].et += static_cast<std::int64_t>(next() % 13) - 6;
-    std::string text = "ID\tAT\tBT\tET\tTAT\tWT\n";
-    std::int64_t tat = 0;
-    std::int64_t wt = 0;
-    for (std::size_t id = 0; id < rows.size(); ++id) {
-        const row& r = rows[id];
-        text += std::to_string(id) + "\t" + std::to_string(r.at) + "\t" + std::to_string(r.bt) + "\t" +
-            std::to_string(r.et) + "\t" + std::to_string(r.et - r.at) + "\t" + std::to_string(r.et - r.at - r.bt) +
-            "\n";
-        tat += r.et - r.at;
-        wt += r.et - r.at - r.bt;
-    }
-    const auto count = static_cast<double>(rows.size());
-    std::array<char, 128> averages{};
-    std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", static_cast<double>(tat) / count,
-                  static_cast<double>(wt) / count);
-    return text + averages.data();
-}
-
 // A real report, which the model must accept, then the same moved.
 void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
 {
@@ -382,7 +359,7 @@ void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
     if (!real.valid())
         fault("the model refuses a real report", report.out);
     check(report.out, drawn);
-    check(moved(real, seed), drawn);
+    check(model::moved_report(real, seed, 6), drawn);
     // A slice a run, from ET - BT to ET, says what no section says.
     std::string sliced = report.out + "slices:\nID\tSTART\tEND\n";
     for (const model::report_run& r : real.runs)
@@ -394,10 +371,25 @@ void check_real(const oracle::outcome& report, bool drawn, std::uint32_t seed)
 
 } // namespace
 
+// `text` cut after one of its lines, chosen by `seed`: a report cut short,
+// which few mutations make of a long one.
+std::string_view cut_short(std::string_view text, std::uint32_t seed)
+{
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (lines < 2)
+        return {};
+    std::size_t at = 0;
+    for (std::size_t kept = 1 + seed % (lines - 1); kept > 0; --kept)
+        at = text.find('\n', at) + 1;
+    return text.substr(0, at);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check(text, true);
+    if (const std::string_view cut = cut_short(text, hash_of(text)); !cut.empty())
+        check(cut, false);
     // Both policies' reports are read, one of them drawn, in turn: the two
     // differ in order only, and the drawing takes most of the time.
     const std::vector<oracle::arrival> batch = batch_of(text);

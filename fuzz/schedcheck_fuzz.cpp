@@ -28,6 +28,7 @@
 #include "schedcheck/marking.h"
 #include "schedcheck/schedule.h"
 #include "tests/oracle/marking_model.h"
+#include "tests/oracle/moved_report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
 
@@ -81,40 +82,6 @@ struct exercise {
 const std::array<std::string_view, 9> names{"fcfs",       "sjf",          "fcfs-moved", "sjf-moved", "srtf",
                                             "roundrobin", "roundrobin-p", "priority",   "priority-p"};
 
-// A report with a few completion times moved, TAT, WT and the averages
-// worked out again from them.
-std::string moved(const model::report_reading& real, std::uint32_t seed)
-{
-    struct row {
-        std::int64_t at, bt, et;
-    };
-    std::vector<row> rows(real.runs.size());
-    for (const model::report_run& r : real.runs)
-        rows[static_cast<std::size_t>(r.id)] = {r.arrival, r.end - r.start, r.end};
-    if (rows.empty())
-        return {};
-    for (std::uint32_t moves = 1 + seed % 3; moves > 0; --moves) {
-        seed = seed * 1103515245U + 12345U;
-        rows[(seed >> 8) % rows.size()].et += static_cast<std::int64_t>((seed >> 20) % 9) - 4;
-    }
-    std::string text = "ID\tAT\tBT\tET\tTAT\tWT\n";
-    std::int64_t tat = 0;
-    std::int64_t wt = 0;
-    for (std::size_t id = 0; id < rows.size(); ++id) {
-        const row& r = rows[id];
-        text += std::to_string(id) + "\t" + std::to_string(r.at) + "\t" + std::to_string(r.bt) + "\t" +
-            std::to_string(r.et) + "\t" + std::to_string(r.et - r.at) + "\t" + std::to_string(r.et - r.at - r.bt) +
-            "\n";
-        tat += r.et - r.at;
-        wt += r.et - r.at - r.bt;
-    }
-    const auto count = static_cast<double>(rows.size());
-    std::array<char, 128> averages{};
-    std::snprintf(averages.data(), averages.size(), "avg:\t\t\t\t%lg\t%lg\n", static_cast<double>(tat) / count,
-                  static_cast<double>(wt) / count);
-    return text + averages.data();
-}
-
 // The report that the first line names, with the model's record of it.
 std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
 {
@@ -159,7 +126,7 @@ std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
             return std::nullopt;
         e.report = run.out;
         if (name.ends_with("-moved"))
-            e.report = moved(model::read_report(e.report), seed);
+            e.report = model::moved_report(model::read_report(e.report), seed, 4);
     }
     e.reading = model::read_report(e.report, {.with_slices = true});
     if (!e.reading.valid())

@@ -438,22 +438,36 @@ std::size_t lanes_drawn(const report& r)
 
 std::string io_line(const report& r)
 {
-    std::vector<std::vector<std::string>> bursts(r.processes.size());
-    bool any = false;
+    // The I/O slices by process, each process's in the report's order: a
+    // counting sort of their places, which holds a number a burst where a
+    // text a burst would hold several times that.
+    std::vector<std::size_t> first(r.processes.size() + 1, 0);
+    std::size_t bursts = 0;
     for (const report_reader::sim_slice& s : r.slices)
         if (s.kind == report_reader::slice_kind::io) {
-            bursts[static_cast<std::size_t>(s.id)].push_back(std::to_string(s.start) + "-" + std::to_string(s.end));
-            any = true;
+            ++first[static_cast<std::size_t>(s.id) + 1];
+            ++bursts;
         }
-    if (!any)
+    if (bursts == 0)
         return {};
+    for (std::size_t id = 1; id < first.size(); ++id)
+        first[id] += first[id - 1];
+    std::vector<std::size_t> order(bursts);
+    for (std::size_t i = 0; i < r.slices.size(); ++i)
+        if (r.slices[i].kind == report_reader::slice_kind::io)
+            order[first[static_cast<std::size_t>(r.slices[i].id)]++] = i;
     std::string line = "I/O:";
     const char* between = " ";
-    for (std::size_t id = 0; id < bursts.size(); ++id)
-        for (const std::string& b : bursts[id]) {
-            line += between + process_name(static_cast<std::int32_t>(id)) + " " + b;
-            between = ", ";
-        }
+    for (const std::size_t i : order) {
+        const report_reader::sim_slice& s = r.slices[i];
+        line += between;
+        line += process_name(s.id);
+        line += ' ';
+        line += std::to_string(s.start);
+        line += '-';
+        line += std::to_string(s.end);
+        between = ", ";
+    }
     return line;
 }
 

@@ -397,11 +397,16 @@ void draw_summary(std::string& out, const std::vector<figure_line>& lines)
         out += "  " + l.name + std::string(name_width - l.name.size() + 2, ' ') + l.value + "\n";
 }
 
-// The columns a line takes at a terminal: a character each, in UTF-8.
-std::size_t columns_of(std::string_view line)
+// Whether a line takes at most `room` columns at a terminal, a character
+// each in UTF-8. Counting stops past `room`, so that a long line (the I/O
+// of a million processes) is broken in time linear in its length.
+bool fits(std::string_view line, std::size_t room)
 {
-    return static_cast<std::size_t>(
-        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+    std::size_t columns = 0;
+    for (const char c : line)
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80 && ++columns > room)
+            return false;
+    return true;
 }
 
 // One line (without its newline) in pieces of at most `limit` columns, each
@@ -416,7 +421,7 @@ void break_line(std::string& out, std::string_view line, std::size_t limit)
         const std::size_t room = first ? limit : limit - indent.size();
         if (!first)
             out += indent;
-        if (columns_of(line) <= room) {
+        if (fits(line, room)) {
             out += line;
             out += '\n';
             return;

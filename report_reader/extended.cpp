@@ -76,6 +76,7 @@ struct lane {
     std::int32_t running = -1; // the last process that ran on it
     std::int64_t busy = 0;
     std::int64_t switching = 0;
+    std::int64_t switch_line = 0; // of the slice before, when it is a switch
 };
 
 // A process while the slices are read.
@@ -198,11 +199,22 @@ private:
         if (s.start < l.free_at)
             message::fail(
                 {in_.here(), what + " while " + process_name(l.holder) + " holds it until " + str(l.free_at)});
+        // A switch is not interrupted: as it ends its process runs, or is
+        // preempted at once for a switch to another.
+        if (l.switch_line > 0 && (s.start != l.free_at || (s.kind == slice_kind::run) != (s.id == l.holder)))
+            message::fail({in_.here(),
+                           what + ", where " + process_name(l.holder) +
+                               "'s run, or a switch to another, should follow its switch on line " +
+                               str(l.switch_line)});
+        l.switch_line = s.kind == slice_kind::switching ? in_.lines().number() : 0;
         const process& p = result_.processes[static_cast<std::size_t>(s.id)];
         const std::int32_t length = s.end - s.start;
         if (s.kind == slice_kind::switching) {
             if (length == 0)
                 message::fail({in_.here(), what + ": a switch of length 0"});
+            // A burst of 0 completes the instant it is taken, with no switch.
+            if (p.bt == 0)
+                message::fail({in_.here(), what + ": a switch to a burst of 0, which takes none"});
             l.switching += length;
         } else {
             if (length == 0 && (p.bt > 0 || state.has_run))
@@ -236,10 +248,15 @@ private:
         }
     }
 
-    // Each process had its burst and its I/O, and ended at its completion
-    // time with a run.
+    // Each switch was followed by its run; each process had its burst and
+    // its I/O, and ended at its completion time with a run.
     void check_each_process() const
     {
+        for (std::size_t cpu = 0; cpu < lanes_.size(); ++cpu)
+            if (lanes_[cpu].switch_line > 0)
+                message::fail({in_.at(lanes_[cpu].switch_line),
+                               "the switch to " + process_name(lanes_[cpu].holder) + " on CPU " +
+                                   str(static_cast<std::int64_t>(cpu)) + " is followed by nothing"});
         for (std::size_t id = 0; id < processes_.size(); ++id) {
             const process_state& state = processes_[id];
             const process& p = result_.processes[id];

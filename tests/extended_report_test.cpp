@@ -4,6 +4,8 @@
 // apart from busy and idle time.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -154,8 +156,12 @@ const std::vector<bad_case> bad_cases = {
      "10: P1 does I/O from 1 to 5, but a batch's processes do no I/O"},
     {"less_than_the_burst", text_of(batch_report, 12, "3\t6\t10\t1\trun"),
      "12: P3's slices add up to 4, less than its burst time 5"},
+    // A switch where its run should be.
     {"last_slice_io", text_of(jobs_report, 21, "1\t13\t14\t0\tswitch"),
-     "21: P1's slices add up to 3, less than its burst time 4"},
+     "21: P1 is switched to from 13 to 14 on CPU 0, where P1's run, or a switch to another, should follow its switch "
+     "on line 20"},
+    {"a_switch_followed_by_nothing", text_of(jobs_report, 21, nullptr),
+     "20: the switch to P1 on CPU 0 is followed by nothing"},
     // The processors.
     {"busy", text_of(jobs_report, 24, "0\t9\t4\t1"), "24: CPU 0 is busy for 9, where its slices say 8"},
     {"switching", text_of(jobs_report, 25, "1\t4\t0\t10"), "25: CPU 1 is switching for 0, where its slices say 1"},
@@ -184,43 +190,114 @@ TEST_P(extended_refusal, names_the_fault_and_its_line)
 INSTANTIATE_TEST_SUITE_P(extended_reports, extended_refusal, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(extended_report, a_job_list_with_processors_and_switches)
+// What a report read back holds: its table's kind, each process's wait
+// and I/O, the slices, the processors' times, and the figures they add up
+// to.
+struct read_case {
+    const char* name;
+    std::string text;
+    bool jobs;
+    std::vector<std::int32_t> waits; // a process
+    std::vector<report_reader::io_times> io; // a process, for a job list
+    std::size_t slices;
+    std::size_t first_io; // the index of the first I/O slice; `slices` for none
+    std::vector<report_reader::processor_time> processors; // without their utilisation
+    std::vector<double> utilisations; // a processor
+    report_reader::figures figures; // the counts, switches and longest response
+    double utilisation;
+    double average_waiting;
+};
+
+void PrintTo(const read_case& c, std::ostream* os)
 {
-    const report_reader::report r = report_reader::read_report(text_of(jobs_report), "t");
-    EXPECT_TRUE(r.extended);
-    EXPECT_TRUE(r.jobs);
-    ASSERT_EQ(r.processes.size(), 3U);
-    EXPECT_EQ(report_reader::waiting_time(r, 0), 3);
-    EXPECT_EQ(report_reader::waiting_time(r, 1), 4);
-    EXPECT_EQ(r.io[1].io, 5);
-    EXPECT_EQ(r.slices.size(), 14U);
-    EXPECT_EQ(r.slices[8].cpu, -1);
-    EXPECT_EQ(r.slices[8].kind, report_reader::slice_kind::io);
-    ASSERT_EQ(r.processors.size(), 2U);
-    EXPECT_EQ(r.processors[0].busy, 8);
-    EXPECT_EQ(r.processors[0].switching, 4);
-    EXPECT_EQ(r.processors[1].idle, 9);
-    EXPECT_DOUBLE_EQ(*r.processors[1].utilisation, 100.0 * 4 / 14);
-    const report_reader::figures& f = r.summary;
-    EXPECT_EQ(f.busy, 12);
-    EXPECT_EQ(f.switching, 5);
-    EXPECT_EQ(f.idle, 11); // 2 * 14 - 12 - 5
-    EXPECT_DOUBLE_EQ(*f.utilisation, 100.0 * 12 / 28);
-    EXPECT_DOUBLE_EQ(*f.average_waiting, 8.0 / 3);
-    EXPECT_EQ(*f.longest_response, 1); // P2 from 2, after its switch
-    EXPECT_EQ(f.longest_responder, 2);
+    *os << c.name;
 }
 
-TEST(extended_report, a_batch_on_two_processors)
+report_reader::figures counts(std::int64_t busy, std::int64_t switching, std::int64_t idle,
+                              std::int32_t longest_response, std::int32_t responder, std::int64_t context_switches)
 {
-    const report_reader::report r = report_reader::read_report(text_of(batch_report), "t");
-    EXPECT_TRUE(r.extended);
-    EXPECT_FALSE(r.jobs);
-    EXPECT_EQ(r.slices.size(), 4U);
-    EXPECT_EQ(r.summary.idle, 8);
-    EXPECT_EQ(r.summary.switching, 0);
-    EXPECT_EQ(report_reader::waiting_time(r, 2), 6);
-    EXPECT_EQ(r.summary.context_switches, 2); // P0 to P2 on 0, P1 to P3 on 1
+    report_reader::figures f;
+    f.busy = busy;
+    f.switching = switching;
+    f.idle = idle;
+    f.longest_response = longest_response;
+    f.longest_responder = responder;
+    f.context_switches = context_switches;
+    return f;
 }
+
+const std::vector<read_case> read_cases = {
+    // On two processors of 14 units: idle 2 * 14 - 12 - 5; P2 responds
+    // at 3, after its switch; P0 to P2, P2 to P1, P1 to P0, P0 to P1 on 0.
+    {"a_job_list_with_processors_and_switches",
+     text_of(jobs_report),
+     true,
+     {3, 4, 1},
+     {{3, 0}, {5, 0}, {0, 0}},
+     14,
+     8,
+     {{8, 4, 2, std::nullopt}, {4, 1, 9, std::nullopt}},
+     {100.0 * 8 / 14, 100.0 * 4 / 14},
+     counts(12, 5, 11, 1, 2, 5),
+     100.0 * 12 / 28,
+     8.0 / 3},
+    // P0 to P2 on 0, P1 to P3 on 1.
+    {"a_batch_on_two_processors",
+     text_of(batch_report),
+     false,
+     {0, 0, 6, 2},
+     {},
+     4,
+     4,
+     {{17, 0, 0, std::nullopt}, {9, 0, 8, std::nullopt}},
+     {100.0, 100.0 * 9 / 17},
+     counts(26, 0, 8, 6, 2, 2),
+     100.0 * 26 / 34,
+     2.0},
+};
+
+class extended_reading : public ::testing::TestWithParam<read_case> {};
+
+TEST_P(extended_reading, gives_the_processes_slices_processors_and_figures)
+{
+    const read_case& c = GetParam();
+    const report_reader::report r = report_reader::read_report(c.text, "t");
+    EXPECT_TRUE(r.extended);
+    EXPECT_EQ(r.jobs, c.jobs);
+    ASSERT_EQ(r.processes.size(), c.waits.size());
+    for (std::size_t id = 0; id < c.waits.size(); ++id)
+        EXPECT_EQ(report_reader::waiting_time(r, id), c.waits[id]) << "P" << id;
+    ASSERT_EQ(r.io.size(), c.io.size());
+    for (std::size_t id = 0; id < c.io.size(); ++id) {
+        EXPECT_EQ(r.io[id].io, c.io[id].io) << "P" << id;
+        EXPECT_EQ(r.io[id].iow, c.io[id].iow) << "P" << id;
+    }
+    ASSERT_EQ(r.slices.size(), c.slices);
+    for (std::size_t i = 0; i < c.first_io; ++i)
+        EXPECT_NE(r.slices[i].kind, report_reader::slice_kind::io) << "slice " << i;
+    if (c.first_io < c.slices) {
+        EXPECT_EQ(r.slices[c.first_io].cpu, -1);
+        EXPECT_EQ(r.slices[c.first_io].kind, report_reader::slice_kind::io);
+    }
+    ASSERT_EQ(r.processors.size(), c.processors.size());
+    for (std::size_t cpu = 0; cpu < c.processors.size(); ++cpu) {
+        EXPECT_EQ(r.processors[cpu].busy, c.processors[cpu].busy) << "CPU " << cpu;
+        EXPECT_EQ(r.processors[cpu].switching, c.processors[cpu].switching) << "CPU " << cpu;
+        EXPECT_EQ(r.processors[cpu].idle, c.processors[cpu].idle) << "CPU " << cpu;
+        EXPECT_DOUBLE_EQ(*r.processors[cpu].utilisation, c.utilisations[cpu]) << "CPU " << cpu;
+    }
+    const report_reader::figures& f = r.summary;
+    EXPECT_EQ(f.busy, c.figures.busy);
+    EXPECT_EQ(f.switching, c.figures.switching);
+    EXPECT_EQ(f.idle, c.figures.idle);
+    EXPECT_DOUBLE_EQ(*f.utilisation, c.utilisation);
+    EXPECT_DOUBLE_EQ(*f.average_waiting, c.average_waiting);
+    EXPECT_EQ(f.longest_response, c.figures.longest_response);
+    EXPECT_EQ(f.longest_responder, c.figures.longest_responder);
+    EXPECT_EQ(f.context_switches, c.figures.context_switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(extended_reports, extended_reading, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -734,60 +734,8 @@ void expect_golden(const std::string& got, const std::string& name)
     EXPECT_EQ(got, read_file(path)) << "against " << path;
 }
 
-// The benchmark's kind of batch, a million processes, as fcfs and sjf
-// schedule it: the overviews, the waits (sjf's longest far past fcfs's)
-// and the comparison, at two widths; the output's size depends on the
-// width only.
-TEST(gantt_golden, a_million_processes_under_fcfs_and_sjf)
-{
-    const scratch dir;
-    const std::string batch = million_batch();
-    dir.file("fcfs.txt", report(FCFS_PATH, batch));
-    dir.file("sjf.txt", report(SJF_PATH, batch));
-    for (const char* width : {"40", "80"}) {
-        const auto got = testing_child::run(
-            GANTT_PATH, "", {.arguments = {"--width", width, "fcfs.txt", "sjf.txt"}, .directory = dir.path});
-        EXPECT_EQ(got.status, 0) << got.err;
-        expect_golden(got.out, std::string("million-fcfs-sjf-w") + width + ".txt");
-    }
-}
-
-// A small batch with idle time, as a picture: the boundaries' times, the
-// labels' colours, the legend of idle time only, and the comparison.
-TEST(gantt_golden, a_small_batch_as_a_picture)
-{
-    const scratch dir;
-    const std::string batch = "8\n0 3\n1 2\n2 4\n3 1\n20 6\n21 1\n22 5\n23 2\n";
-    dir.file("fcfs.txt", report(FCFS_PATH, batch));
-    dir.file("sjf.txt", report(SJF_PATH, batch));
-    const auto got =
-        testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
-    EXPECT_EQ(got.status, 0) << got.err;
-    expect_golden(got.out, "small-fcfs-sjf.svg");
-}
-
-// schedsim's job list on two processors with a switch cost, as a picture:
-// a lane a processor, the switches cross-hatched, an I/O lane with a row a
-// process, and the legend of all three.
-TEST(gantt_golden, an_extended_report_as_a_picture)
-{
-    const scratch dir;
-    dir.file("jobs.txt",
-             "job 0  cpu 4 io 3 cpu 2  priority 0\njob 1  cpu 3 io 5 cpu 1  priority 2\n"
-             "job 2  cpu 2  priority 1\n");
-    const auto sim = testing_child::run(
-        SCHEDSIM_PATH, "",
-        {.arguments = {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j", "jobs.txt"}, .directory = dir.path});
-    ASSERT_EQ(sim.status, 0) << sim.err;
-    dir.file("rr.txt", sim.out);
-    const auto got = testing_child::run(GANTT_PATH, "", {.arguments = {"--svg", "rr.txt"}, .directory = dir.path});
-    EXPECT_EQ(got.status, 0) << got.err;
-    expect_golden(got.out, "schedsim-rr-cpus2-switch1.svg");
-}
-
-// Two thousand processes, as a picture: the merged lanes, their legend,
-// and the waits on a shared axis with the longest marked.
-TEST(gantt_golden, a_big_batch_as_a_picture)
+// Two thousand processes in a spread of 12,000 units, bursts of 1 to 12.
+std::string two_thousand_batch()
 {
     std::string batch = "2000\n";
     unsigned state = 3;
@@ -795,14 +743,91 @@ TEST(gantt_golden, a_big_batch_as_a_picture)
         state = state * 1103515245U + 12345U;
         batch += std::to_string(state % 12'000) + " " + std::to_string(1 + (state >> 8) % 12) + "\n";
     }
-    const scratch dir;
-    dir.file("fcfs.txt", report(FCFS_PATH, batch));
-    dir.file("sjf.txt", report(SJF_PATH, batch));
-    const auto got = testing_child::run(
-        GANTT_PATH, "", {.arguments = {"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
-    EXPECT_EQ(got.status, 0) << got.err;
-    expect_golden(got.out, "big-fcfs-sjf-w300.svg");
+    return batch;
 }
+
+// A golden case: the reports written from one input into files, then
+// gantt's output on them, once a run, against each run's golden file.
+struct golden_case {
+    const char* name;
+    std::string (*input)();
+    // A file's name, the program that writes it and the program's arguments.
+    struct report_file {
+        std::string name;
+        const char* program;
+        std::vector<std::string> arguments;
+    };
+    std::vector<report_file> reports;
+    struct run {
+        std::vector<std::string> arguments; // gantt's
+        const char* golden;
+    };
+    std::vector<run> runs;
+};
+
+void PrintTo(const golden_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<golden_case::report_file> fcfs_and_sjf = {{"fcfs.txt", FCFS_PATH, {}}, {"sjf.txt", SJF_PATH, {}}};
+
+const std::vector<golden_case> golden_cases = {
+    // The benchmark's kind of batch, a million processes, as fcfs and sjf
+    // schedule it: the overviews, the waits (sjf's longest far past
+    // fcfs's) and the comparison, at two widths; the output's size
+    // depends on the width only.
+    {"a_million_processes_under_fcfs_and_sjf",
+     million_batch,
+     fcfs_and_sjf,
+     {{{"--width", "40", "fcfs.txt", "sjf.txt"}, "million-fcfs-sjf-w40.txt"},
+      {{"--width", "80", "fcfs.txt", "sjf.txt"}, "million-fcfs-sjf-w80.txt"}}},
+    // A small batch with idle time, as a picture: the boundaries' times,
+    // the labels' colours, the legend of idle time only, and the
+    // comparison.
+    {"a_small_batch_as_a_picture",
+     [] { return std::string("8\n0 3\n1 2\n2 4\n3 1\n20 6\n21 1\n22 5\n23 2\n"); },
+     fcfs_and_sjf,
+     {{{"--svg", "fcfs.txt", "sjf.txt"}, "small-fcfs-sjf.svg"}}},
+    // schedsim's job list on two processors with a switch cost, as a
+    // picture: a lane a processor, the switches cross-hatched, an I/O lane
+    // with a row a process, and the legend of all three.
+    {"an_extended_report_as_a_picture",
+     [] {
+         return std::string("job 0  cpu 4 io 3 cpu 2  priority 0\njob 1  cpu 3 io 5 cpu 1  priority 2\n"
+                            "job 2  cpu 2  priority 1\n");
+     },
+     {{"rr.txt", SCHEDSIM_PATH, {"-a", "rr", "-q", "2", "--cpus=2", "--switch=1", "-j"}}},
+     {{{"--svg", "rr.txt"}, "schedsim-rr-cpus2-switch1.svg"}}},
+    // Two thousand processes, as a picture: the merged lanes, their
+    // legend, and the waits on a shared axis with the longest marked.
+    {"a_big_batch_as_a_picture",
+     two_thousand_batch,
+     fcfs_and_sjf,
+     {{{"--svg", "--width", "300", "fcfs.txt", "sjf.txt"}, "big-fcfs-sjf-w300.svg"}}},
+};
+
+class golden_output : public testing::TestWithParam<golden_case> {};
+
+TEST_P(golden_output, is_the_golden_file)
+{
+    const golden_case& c = GetParam();
+    const scratch dir;
+    const std::string input = c.input();
+    for (const golden_case::report_file& f : c.reports) {
+        const auto written = testing_child::run(f.program, input, {.arguments = f.arguments});
+        ASSERT_EQ(written.status, 0) << written.err;
+        dir.file(f.name, written.out);
+    }
+    for (const golden_case::run& r : c.runs) {
+        const auto got = testing_child::run(GANTT_PATH, "", {.arguments = r.arguments, .directory = dir.path});
+        EXPECT_EQ(got.status, 0) << got.err;
+        expect_golden(got.out, r.golden);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(gantt_pictures, golden_output, testing::ValuesIn(golden_cases),
+                         [](const testing::TestParamInfo<golden_case>& info) { return std::string(info.param.name); });
 
 // The errors of xmllint's HTML parser on `path`. The parser knows HTML 4
 // only, so an element of HTML5's or SVG's is "invalid" to it, and those

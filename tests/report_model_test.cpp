@@ -188,6 +188,139 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{"a_line_after_the_slices", rotation + "0\t0\t2\n1\t2\t4\n0\t4\t5\n2\t5\t5\n\n", 12}),
     [](const testing::TestParamInfo<report_case>& info) { return std::string(info.param.name); });
 
+// schedsim's extended report: rr -q 2 on two processors with a switch of
+// 1, P0 and P1 with an I/O burst each (the page's example); the lines as
+// numbered in it.
+const std::vector<std::string> extended_lines = {
+    "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n", // 1
+    "0\t0\t6\t3\t0\t12\t12\t3\t0\n",
+    "1\t1\t4\t5\t2\t14\t13\t4\t0\n",
+    "2\t2\t2\t0\t1\t5\t3\t1\t0\n",
+    "avg:\t\t\t\t\t\t9.33333\t2.66667\t0\n", // 5
+    "slices:\n",
+    "ID\tSTART\tEND\tCPU\tKIND\n",
+    "0\t0\t2\t0\trun\n",
+    "1\t1\t3\t1\trun\n",
+    "2\t2\t3\t0\tswitch\n", // 10
+    "0\t3\t4\t1\tswitch\n",
+    "2\t3\t5\t0\trun\n",
+    "0\t4\t6\t1\trun\n",
+    "1\t5\t6\t0\tswitch\n",
+    "1\t6\t7\t0\trun\n", // 15
+    "0\t6\t9\t-\tio\n",
+    "0\t9\t10\t0\tswitch\n",
+    "1\t7\t12\t-\tio\n",
+    "0\t10\t12\t0\trun\n",
+    "1\t12\t13\t0\tswitch\n", // 20
+    "1\t13\t14\t0\trun\n",
+    "processors:\n",
+    "CPU\tBUSY\tSWITCH\tIDLE\n",
+    "0\t8\t4\t2\n",
+    "1\t4\t1\t9\n", // 25
+};
+
+// The example with line `number` made `text` ("" drops it), and the lines
+// from `last` on left out when `last` is not 0.
+std::string extended_with(int number, const std::string& text, int last = 0)
+{
+    std::string report;
+    for (int n = 1; n <= static_cast<int>(extended_lines.size()) && (last == 0 || n < last); ++n)
+        report += n == number ? text : extended_lines[static_cast<std::size_t>(n - 1)];
+    return report;
+}
+
+// The example with lines `number` and `number` + 1 swapped.
+std::string extended_swapped(int number)
+{
+    std::vector<std::string> lines = extended_lines;
+    std::swap(lines[static_cast<std::size_t>(number - 1)], lines[static_cast<std::size_t>(number)]);
+    std::string report;
+    for (const std::string& l : lines)
+        report += l;
+    return report;
+}
+
+// priority -p with a switch of 1: P1's switch ends at 3 as P2 arrives
+// and preempts it, and the processor switches to P2 at once.
+const std::string preempted_in_its_switch =
+    "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n0\t0\t2\t0\t3\t2\t2\t0\t0\n1\t0\t2\t0\t5\t8\t8\t6\t0\n2\t3\t1\t0\t0\t5\t2\t1"
+    "\t0\navg:\t\t\t\t\t\t4\t2.33333\t0\nslices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t2\t3\t0\tswitch\n"
+    "2\t3\t4\t0\tswitch\n2\t4\t5\t0\trun\n1\t5\t6\t0\tswitch\n1\t6\t8\t0\trun\n"
+    "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t5\t3\t0\n";
+
+class report_model_extended : public testing::TestWithParam<report_case> {};
+
+TEST_P(report_model_extended, names_the_first_fault)
+{
+    const report_case& c = GetParam();
+    const model::report_reading want = model::read_report(c.text);
+    EXPECT_EQ(want.fault_line, c.line) << want.why;
+    EXPECT_EQ(want.extended, c.line == 0 || c.line > 7) << want.why;
+    EXPECT_EQ(reader_fault_line(c.text), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    reports, report_model_extended,
+    testing::Values(
+        report_case{"as_written", extended_with(0, ""), 0},
+        // A batch keeps its table and averages: srtf on two processors,
+        // bursts of 0 as instants.
+        report_case{"a_batch_on_two_processors",
+                    prompt + header + "0\t0\t0\t0\t0\t0\n1\t0\t3\t3\t3\t0\n2\t1\t0\t1\t0\t0\n3\t1\t2\t3\t2\t0\n" +
+                        "avg:\t\t\t\t1.25\t0\nslices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t0\t0\trun\n2\t1\t1\t1\trun\n" +
+                        "1\t0\t3\t0\trun\n3\t1\t3\t1\trun\nprocessors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t3\t0\t0\n" +
+                        "1\t2\t0\t1\n",
+                    0},
+        // A burst of 0 is taken with no switch.
+        report_case{"a_switch_to_a_burst_of_0",
+                    prompt + header + "0\t0\t2\t2\t2\t0\n1\t0\t0\t3\t3\t3\navg:\t\t\t\t2.5\t1.5\nslices:\n" +
+                        "ID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t2\t3\t0\tswitch\n1\t3\t3\t0\trun\n" +
+                        "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t2\t1\t0\n",
+                    9},
+        report_case{"a_run_on_processor_minus_1", extended_with(8, "0\t0\t2\t-1\trun\n"), 8},
+        report_case{"processor_65536", extended_with(9, "1\t1\t3\t65536\trun\n"), 9},
+        // The lowest-numbered processor without its line is named.
+        report_case{"two_processors_missing", extended_with(8, "0\t0\t2\t2\trun\n", 24) + "0\t6\t4\t4\n", 9},
+        report_case{"an_empty_job_list",
+                    extended_lines[0] + "avg:\t\t\t\t\t\t-nan\t-nan\t-nan\n" + extended_lines[5] + extended_lines[6] +
+                        extended_lines[21] + extended_lines[22] + "0\t0\t0\t0\n",
+                    0},
+        report_case{"a_job_list_after_a_prompt", prompt + extended_with(0, ""), 2},
+        report_case{"tat_not_bt_io_wt_iow", extended_with(2, "0\t0\t6\t3\t0\t12\t12\t4\t0\n"), 2},
+        report_case{"averages_without_iow", extended_with(5, "avg:\t\t\t\t\t\t9.33333\t2.66667\n"), 5},
+        report_case{"a_job_list_without_slices", extended_with(0, "", 6), 5},
+        report_case{"the_plain_slices_header", extended_with(7, "ID\tSTART\tEND\n"), 7},
+        report_case{"io_on_a_processor", extended_with(16, "0\t6\t9\t0\tio\n"), 16},
+        report_case{"a_run_without_a_processor", extended_with(8, "0\t0\t2\t-\trun\n"), 8},
+        report_case{"an_unknown_kind", extended_with(8, "0\t0\t2\t0\tidle\n"), 8},
+        report_case{"a_switch_of_length_0", extended_with(10, "2\t3\t3\t0\tswitch\n"), 10},
+        report_case{"out_of_order", extended_swapped(17), 18},
+        report_case{"overlapping_on_a_processor", extended_with(12, "2\t3\t5\t1\trun\n"), 12},
+        report_case{"a_process_on_two_processors", extended_with(12, "0\t3\t5\t0\trun\n"), 12},
+        report_case{"running_during_its_io", extended_with(16, "0\t5\t9\t-\tio\n"), 16},
+        // A switch is followed on its processor by its process's run, or
+        // by a switch to the process that preempts it as it ends.
+        report_case{"a_switch_to_a_preempting_process", preempted_in_its_switch, 0},
+        report_case{"a_switch_followed_by_nothing",
+                    preempted_in_its_switch.substr(0, preempted_in_its_switch.find("2\t3\t4")) +
+                        "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t2\t1\t5\n",
+                    9},
+        report_case{"another_process_after_a_switch", extended_with(12, "1\t3\t5\t0\trun\n"), 12},
+        report_case{"a_run_after_a_gap_after_a_switch", extended_with(12, "2\t4\t5\t0\trun\n"), 12},
+        report_case{"a_run_dropped", extended_with(21, ""), 20}, report_case{"io_dropped", extended_with(18, ""), 20},
+        report_case{"busy_not_its_runs", extended_with(24, "0\t7\t4\t3\n"), 24},
+        report_case{"switching_not_its_switches", extended_with(24, "0\t8\t3\t3\n"), 24},
+        report_case{"idle_not_the_rest", extended_with(25, "1\t4\t1\t8\n"), 25},
+        // Named at the first slice on it.
+        report_case{"a_processor_missing", extended_with(0, "", 25), 9},
+        report_case{"no_processor_lines", extended_with(0, "", 24), 23},
+        report_case{"no_processors", extended_with(0, "", 22), 21},
+        // Cut short in the slices: named at the end, before what the
+        // slices lack.
+        report_case{"cut_in_the_slices", extended_with(0, "", 15), 14},
+        report_case{"a_line_after_the_processors", extended_with(0, "") + "\n", 26}),
+    [](const testing::TestParamInfo<report_case>& info) { return std::string(info.param.name); });
+
 // Real reports of both policies on random batches, with ties, idle gaps and
 // bursts of 0: valid to both, with the same figures and runs.
 TEST(report_model_and_reader, agree_on_the_figures_of_real_reports)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <tuple>
 
 namespace model {
@@ -17,6 +18,13 @@ constexpr std::string_view triples_header = "ID\tAT\tBT\tPR\tET\tTAT\tWT";
 constexpr std::string_view averages_start = "avg:";
 constexpr std::string_view slices_title = "slices:";
 constexpr std::string_view slices_header = "ID\tSTART\tEND";
+constexpr std::string_view job_header = "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW";
+constexpr std::string_view extended_slices_header = "ID\tSTART\tEND\tCPU\tKIND";
+constexpr std::string_view processors_title = "processors:";
+constexpr std::string_view processors_header = "CPU\tBUSY\tSWITCH\tIDLE";
+// A reader holds a processor's figures before the section says how many
+// there are: a bound on their number keeps that memory small.
+constexpr std::int64_t most_processors = 65536;
 
 struct line {
     std::string_view text; // without its newline, or the CR before it
@@ -148,9 +156,106 @@ std::optional<numbers> read_numbers(std::string_view written, std::size_t count)
     return result;
 }
 
+// A batch's row has no I/O: its io and iow are 0.
 struct row {
-    std::int64_t id, at, bt, pr, et, tat, wt;
+    std::int64_t id, at, bt, io, pr, et, tat, wt, iow;
     std::int64_t line;
+};
+
+enum class table_shape { pairs, triples, jobs };
+
+// An extended slice's fields, the processor -1 for "-".
+struct slice_fields {
+    std::int64_t id, start, end, cpu;
+    slice_kind kind;
+    bool canonical;
+};
+
+std::optional<slice_fields> read_slice(std::string_view written)
+{
+    const std::string text = inner_blanks_as(written, '\t');
+    const std::vector<std::string_view> fields = split_fields(text);
+    if (fields.size() != 5)
+        return std::nullopt;
+    slice_fields s{};
+    s.canonical = true;
+    std::int64_t* const numbers[] = {&s.id, &s.start, &s.end};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::optional<field> f = read_field(fields[i]);
+        if (!f)
+            return std::nullopt;
+        *numbers[i] = f->value;
+        s.canonical = s.canonical && f->canonical;
+    }
+    if (fields[4] == "run")
+        s.kind = slice_kind::run;
+    else if (fields[4] == "switch")
+        s.kind = slice_kind::switching;
+    else if (fields[4] == "io")
+        s.kind = slice_kind::io;
+    else
+        return std::nullopt;
+    if (s.kind == slice_kind::io) {
+        if (fields[3] != "-")
+            return std::nullopt;
+        s.cpu = -1;
+        return s;
+    }
+    const std::optional<field> cpu = read_field(fields[3]);
+    if (!cpu)
+        return std::nullopt;
+    s.cpu = cpu->value;
+    s.canonical = s.canonical && cpu->canonical;
+    return s;
+}
+
+// Where a slice stands in the report's order: by end, then start, the
+// processors' (by processor) before the I/O bursts (by id).
+std::tuple<std::int64_t, std::int64_t, bool, std::int64_t> order_of(const report_slice& s)
+{
+    const bool io = s.kind == slice_kind::io;
+    return {s.end, s.start, io, io ? s.id : s.cpu};
+}
+
+// What the slices so far hold of a processor, or of a process: the latest
+// end of those that take time, and the instants (runs of a burst of 0), in
+// time order.
+struct holder {
+    std::int64_t latest_end = 0;
+    std::vector<std::int64_t> instants;
+    std::int64_t first_line = 0; // of its first slice
+    // A processor's switch not yet followed by its run: its line, process
+    // and end.
+    std::int64_t switch_line = 0;
+    std::int32_t switched_to = 0;
+    std::int64_t switch_end = 0;
+    // Whether `s`, which ends no earlier than any of them, overlaps one.
+    bool overlaps(const report_slice& s) const
+    {
+        if (s.start == s.end)
+            return false; // only a slice that ends after it could hold it
+        if (latest_end > s.start)
+            return true;
+        const auto inside = std::upper_bound(instants.begin(), instants.end(), s.start);
+        return inside != instants.end() && *inside < s.end;
+    }
+    void add(const report_slice& s)
+    {
+        if (s.start == s.end)
+            instants.push_back(s.start);
+        else
+            latest_end = std::max(latest_end, s.end);
+    }
+};
+
+// A process's slices so far.
+struct process_slices {
+    holder held;
+    std::int64_t run = 0;
+    std::int64_t io = 0;
+    std::int64_t count = 0;
+    std::int64_t last_run_end = -1; // -1 before its first run
+    std::int64_t last_line = 0;
 };
 
 // "%lg" as the schedulers print the averages.
@@ -212,9 +317,11 @@ private:
         if (too_long(current()))
             return false;
         priority_ = rules_.with_slices && same_words(current().text, triples_header);
-        if (!same_words(current().text, pairs_header) && !priority_)
+        jobs_ = rules_.with_slices && same_words(current().text, job_header);
+        if (!same_words(current().text, pairs_header) && !priority_ && !jobs_)
             return refuse(report_fault::layout, current().number, "not the header line");
-        if (prompted_priority && *prompted_priority != priority_)
+        // A job list has no prompts.
+        if (prompted_priority && (jobs_ || *prompted_priority != priority_))
             return refuse(report_fault::layout, current().number, "the header is not the prompt's");
         return take();
     }
@@ -241,6 +348,8 @@ private:
     bool one_row()
     {
         const line& l = current();
+        if (jobs_)
+            return one_job_row();
         const std::optional<numbers> n = read_numbers(l.text, priority_ ? 7 : 6);
         if (!n)
             return refuse(report_fault::layout, l.number, "not a row of integers");
@@ -250,6 +359,8 @@ private:
         r.id = v[0];
         r.at = v[1];
         r.bt = v[2];
+        r.io = 0;
+        r.iow = 0;
         std::size_t next = 3;
         if (priority_)
             r.pr = v[next++];
@@ -270,13 +381,35 @@ private:
         return take();
     }
 
+    bool one_job_row()
+    {
+        const line& l = current();
+        const std::optional<numbers> n = read_numbers(l.text, 9);
+        if (!n)
+            return refuse(report_fault::layout, l.number, "not a row of integers");
+        const std::vector<std::int64_t>& v = n->values;
+        const row r{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], l.number};
+        if (r.id != static_cast<std::int64_t>(table_.size()))
+            return refuse(report_fault::layout, l.number, "not the next id");
+        if (std::min({r.at, r.bt, r.io, r.pr, r.et, r.tat, r.wt, r.iow}) < 0)
+            return refuse(report_fault::times, l.number, "a negative time or priority");
+        if (r.tat != r.et - r.at)
+            return refuse(report_fault::times, l.number, "TAT is not ET - AT");
+        if (r.tat != r.bt + r.io + r.wt + r.iow)
+            return refuse(report_fault::times, l.number, "TAT is not BT + IO + WT + IOW");
+        if (!n->canonical)
+            return refuse(report_fault::not_canonical, l.number, "a number not as the schedulers write it");
+        table_.push_back(r);
+        return take();
+    }
+
     // The runs, and whether they fit on one processor: a run a row from
     // ET - BT to ET, checked here, or the slices, checked as they are read.
     bool schedule()
     {
         sliced_ = rules_.with_slices && !at_end() && same_words(current().text, slices_title);
-        if (sliced_)
-            return true;
+        if (sliced_ || jobs_)
+            return true; // a job list's rows say nothing of when it ran
         std::vector<report_run> runs;
         for (const row& r : table_)
             runs.push_back({r.et - r.bt, r.et, static_cast<std::int32_t>(r.id), static_cast<std::int32_t>(r.at)});
@@ -308,9 +441,9 @@ private:
 
     bool averages()
     {
-        std::string want = priority_ ? "avg:\t\t\t\t\t" : "avg:\t\t\t\t";
+        std::string want = jobs_ ? "avg:\t\t\t\t\t\t" : priority_ ? "avg:\t\t\t\t\t" : "avg:\t\t\t\t";
         if (table_.empty()) {
-            want += "-nan\t-nan";
+            want += jobs_ ? "-nan\t-nan\t-nan" : "-nan\t-nan";
         } else {
             // The sums in order of completion, in double precision: by ET,
             // and at one instant a process that ran before those of burst
@@ -323,14 +456,20 @@ private:
             });
             double tat = 0;
             double wt = 0;
+            double iow = 0;
             for (const row& r : completed) {
                 tat += static_cast<double>(r.tat);
                 wt += static_cast<double>(r.wt);
+                iow += static_cast<double>(r.iow);
             }
             const auto count = static_cast<double>(table_.size());
             result_.figures.average_turnaround = tat / count;
             result_.figures.average_waiting = wt / count;
             want += lg(tat / count) + "\t" + lg(wt / count);
+            if (jobs_) {
+                want += '\t';
+                want += lg(iow / count);
+            }
         }
         if (!same_words(averages_->text, want))
             return refuse(report_fault::averages, averages_->number, "the averages should read \"" + want + "\"");
@@ -343,6 +482,9 @@ private:
     {
         if (sliced_)
             return slices();
+        if (jobs_)
+            return refuse(report_fault::slices, at_end() ? last_line() : current().number,
+                          "a job list's slices are missing");
         if (!at_end())
             return refuse(report_fault::layout, current().number, "a line after the averages line");
         return true;
@@ -358,7 +500,9 @@ private:
             return refuse(report_fault::slices, last_line(), "the slices' header is missing");
         if (too_long(current()))
             return false;
-        if (!same_words(current().text, slices_header))
+        if (same_words(current().text, extended_slices_header))
+            return take() && extended_slices() && processors();
+        if (jobs_ || !same_words(current().text, slices_header))
             return refuse(report_fault::slices, current().number, "not the slices' header");
         if (!take())
             return false;
@@ -414,6 +558,155 @@ private:
         return true;
     }
 
+    // The extended slices, to the processors' section or the end.
+    bool extended_slices()
+    {
+        result_.extended = true;
+        processes_.assign(table_.size(), {});
+        while (!at_end() && !same_words(current().text, processors_title)) {
+            if (too_long(current()) || !one_slice(current()) || !take())
+                return false;
+        }
+        // A report cut short is named so, whatever its slices lack.
+        if (at_end())
+            return refuse(report_fault::processors, last_line(), "the processors' section is missing");
+        for (const auto& [number, cpu] : cpus_)
+            if (cpu.switch_line > 0)
+                return refuse(report_fault::slices, cpu.switch_line, "a switch followed by nothing");
+        for (std::size_t i = 0; i < table_.size(); ++i) {
+            const process_slices& p = processes_[i];
+            const row& r = table_[i];
+            if (p.last_run_end < 0)
+                return refuse(report_fault::slices, r.line, "a process that never ran");
+            if (p.run != r.bt)
+                return refuse(report_fault::slices, p.last_line, "runs that do not add up to BT");
+            if (p.io != r.io)
+                return refuse(report_fault::slices, p.last_line, "I/O bursts that do not add up to IO");
+            if (p.last_run_end != r.et)
+                return refuse(report_fault::slices, p.last_line, "the last run does not end at ET");
+        }
+        return true;
+    }
+
+    bool one_slice(const line& l)
+    {
+        const std::optional<slice_fields> f = read_slice(l.text);
+        if (!f || (f->kind != slice_kind::io && f->cpu < 0))
+            return refuse(report_fault::slices, l.number, "not a slice: ID START END CPU KIND");
+        if (f->cpu >= most_processors)
+            return refuse(report_fault::slices, l.number, "a processor past the most a report may have");
+        if (f->id < 0 || f->id >= static_cast<std::int64_t>(table_.size()))
+            return refuse(report_fault::slices, l.number, "a slice of no process in the table");
+        const auto i = static_cast<std::size_t>(f->id);
+        const row& r = table_[i];
+        process_slices& p = processes_[i];
+        const report_slice s{f->start, f->end, static_cast<std::int32_t>(f->id), static_cast<std::int32_t>(f->cpu),
+                             f->kind};
+        const std::int64_t length = s.end - s.start;
+        if (length < 0)
+            return refuse(report_fault::slices, l.number, "a slice that ends before it starts");
+        if (length == 0 && (s.kind != slice_kind::run || r.bt > 0 || p.count > 0))
+            return refuse(report_fault::slices, l.number, "a slice of length 0 but a burst of 0's run");
+        if (s.kind == slice_kind::switching && r.bt == 0)
+            return refuse(report_fault::slices, l.number, "a switch to a burst of 0");
+        if (!result_.slices.empty() && order_of(s) < order_of(result_.slices.back()))
+            return refuse(report_fault::slices, l.number, "a slice out of the report's order");
+        if (s.start < r.at)
+            return refuse(report_fault::slices, l.number, "a slice before its process arrives");
+        if (s.end > r.et)
+            return refuse(report_fault::slices, l.number, "a slice after its process completes");
+        if (s.kind == slice_kind::run && p.run + length > r.bt)
+            return refuse(report_fault::slices, l.number, "runs longer than BT");
+        if (s.kind == slice_kind::io && p.io + length > r.io)
+            return refuse(report_fault::slices, l.number, "I/O longer than IO");
+        holder* const cpu = s.kind == slice_kind::io ? nullptr : &cpus_[s.cpu];
+        if (cpu && cpu->overlaps(s))
+            return refuse(report_fault::overlap, l.number, "a slice overlapping another on its processor");
+        if (cpu && cpu->switch_line > 0 &&
+            (s.start != cpu->switch_end || (s.kind == slice_kind::run) != (s.id == cpu->switched_to)))
+            return refuse(report_fault::slices, l.number, "neither a switch's run nor a switch to another at its end");
+        if (p.held.overlaps(s))
+            return refuse(report_fault::overlap, l.number, "a slice overlapping another of its process");
+        if (!f->canonical)
+            return refuse(report_fault::not_canonical, l.number, "a number not as the schedulers write it");
+        record(s, l.number);
+        return true;
+    }
+
+    void record(const report_slice& s, std::int64_t line_number)
+    {
+        process_slices& p = processes_[static_cast<std::size_t>(s.id)];
+        p.held.add(s);
+        ++p.count;
+        p.last_line = line_number;
+        const std::int64_t length = s.end - s.start;
+        if (s.kind == slice_kind::io) {
+            p.io += length;
+        } else {
+            holder& cpu = cpus_[s.cpu];
+            cpu.add(s);
+            cpu.switch_line = s.kind == slice_kind::switching ? line_number : 0;
+            cpu.switched_to = s.id;
+            cpu.switch_end = s.end;
+            if (cpu.first_line == 0)
+                cpu.first_line = line_number;
+            processor_times& t = cpu_times_[s.cpu];
+            (s.kind == slice_kind::run ? t.busy : t.switching) += length;
+        }
+        if (s.kind == slice_kind::run) {
+            p.run += length;
+            p.last_run_end = s.end;
+            const auto arrival = static_cast<std::int32_t>(table_[static_cast<std::size_t>(s.id)].at);
+            result_.runs.push_back({s.start, s.end, s.id, arrival});
+        }
+        result_.slices.push_back(s);
+    }
+
+    // The processors' section: a line a processor, each as its slices say.
+    bool processors()
+    {
+        if (!take())
+            return false;
+        if (at_end())
+            return refuse(report_fault::processors, last_line(), "the processors' header is missing");
+        if (too_long(current()))
+            return false;
+        if (!same_words(current().text, processors_header))
+            return refuse(report_fault::processors, current().number, "not the processors' header");
+        if (!take())
+            return false;
+        std::int64_t makespan = 0;
+        for (const row& r : table_)
+            makespan = std::max(makespan, r.et);
+        for (; !at_end(); ++at_) {
+            const line& l = current();
+            if (too_long(l))
+                return false;
+            const std::optional<numbers> n = read_numbers(l.text, 4);
+            const auto cpu = static_cast<std::int64_t>(result_.processors.size());
+            if (!n || n->values[0] != cpu)
+                return refuse(report_fault::processors, l.number, "not the next processor's line");
+            const processor_times& t = cpu_times_[cpu];
+            const processor_times want{t.busy, t.switching, makespan - t.busy - t.switching};
+            if (n->values[1] != want.busy || n->values[2] != want.switching || n->values[3] != want.idle)
+                return refuse(report_fault::processors, l.number, "a processor's times not as its slices say");
+            if (!n->canonical)
+                return refuse(report_fault::not_canonical, l.number, "a number not as the schedulers write it");
+            if (!l.ended)
+                return refuse(report_fault::no_newline, l.number, "no newline at the end");
+            result_.processors.push_back(want);
+        }
+        if (result_.processors.empty())
+            return refuse(report_fault::processors, last_line(), "no processor");
+        // The lowest-numbered processor without its line is named at the
+        // first slice on it.
+        const auto missing = cpus_.lower_bound(static_cast<std::int64_t>(result_.processors.size()));
+        if (missing != cpus_.end())
+            return refuse(report_fault::processors, missing->second.first_line,
+                          "a slice on a processor without its line");
+        return true;
+    }
+
     void figures()
     {
         report_figures& f = result_.figures;
@@ -427,8 +720,16 @@ private:
             }
         }
         f.idle = f.makespan - f.busy;
+        if (result_.extended) {
+            f.processors = static_cast<std::int64_t>(result_.processors.size());
+            f.idle = 0;
+            for (const processor_times& t : result_.processors) {
+                f.switching += t.switching;
+                f.idle += t.idle;
+            }
+        }
         if (f.makespan > 0) {
-            f.utilisation = 100.0 * static_cast<double>(f.busy) / static_cast<double>(f.makespan);
+            f.utilisation = 100.0 * static_cast<double>(f.busy) / static_cast<double>(f.makespan * f.processors);
             f.throughput = static_cast<double>(f.processes) / static_cast<double>(f.makespan);
         }
     }
@@ -437,7 +738,12 @@ private:
     report_rules rules_;
     std::size_t at_ = 0;
     bool priority_ = false;
+    bool jobs_ = false;
     bool sliced_ = false;
+    // An extended report's slices so far, a process and a processor.
+    std::vector<process_slices> processes_;
+    std::map<std::int64_t, holder> cpus_;
+    std::map<std::int64_t, processor_times> cpu_times_;
     const line* averages_ = nullptr;
     std::vector<row> table_;
     report_reading result_;

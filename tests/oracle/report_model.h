@@ -35,6 +35,28 @@
 // consecutive slices of a process are merged, and whether only a burst of
 // 0 has a slice of length 0, is not checked: the writers see to it, and
 // the figures are the same either way.
+//
+// schedsim's extended report (report_format/simulation_format.h) is read
+// too: a job list's table "ID AT BT IO PR ET TAT WT IOW" (no prompt; TAT is
+// ET - AT and BT + IO + WT + IOW; its averages line the averages of TAT, WT
+// and IOW), or a batch's table followed by the slices' header
+// "ID START END CPU KIND". Its slices, each checked as it comes: a process
+// of the table; KIND run or switch with a processor number, or io with
+// "-", processors numbered below 65536; start <= end, of length 0 only for
+// the one run of a burst of 0, a switch never to a burst of 0; in
+// the order of their ends, then starts, the processors' slices (by
+// processor) before the I/O bursts (by id); not before the process's
+// arrival nor after its ET; its runs no longer than BT and its I/O no
+// longer than IO so far; overlapping no slice of its processor and no
+// other slice of its process (a run is an instant only inside another
+// slice); a switch followed on its processor, from its end, by its
+// process's run or (preempted as the switch ends) a switch to another. The input ending before "processors:" is named
+// at its last line. After the last slice, no switch waits for its run (the lowest-numbered processor's named at its
+// line), and each process in id order has a run (at its row), its runs add up to BT, its I/O to IO and its last run
+// ends at ET (at its last slice). Then "processors:", its header "CPU BUSY SWITCH IDLE" and a line a processor from 0,
+// each its runs', its switches' and the rest of the time up to the last completion; at least one (else named at the
+// last line), and one for each processor a slice names (else the lowest-numbered named at its first slice); nothing
+// follows.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +90,11 @@ struct report_figures {
     std::optional<double> average_waiting;
     std::optional<std::int32_t> longest_wait;
     std::int32_t longest_waiter = -1; // the lowest id among equal waits
+    // An extended report's: the processors' time switching, and the count
+    // of processors; `idle` is then all of their idle time, and
+    // `utilisation` busy over makespan times processors.
+    std::int64_t switching = 0;
+    std::int64_t processors = 1;
     bool operator==(const report_figures&) const = default;
 };
 
@@ -84,6 +111,26 @@ enum class report_fault {
     overlap,
     averages,
     slices, // the slices section's header or a slice
+    processors, // the processors' section of an extended report
+};
+
+// An extended report's slice as it stands: `cpu` is -1 for I/O.
+enum class slice_kind { run, switching, io };
+struct report_slice {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::int32_t id = 0;
+    std::int32_t cpu = 0;
+    slice_kind kind = slice_kind::run;
+    bool operator==(const report_slice&) const = default;
+};
+
+// A line of the processors' section.
+struct processor_times {
+    std::int64_t busy = 0;
+    std::int64_t switching = 0;
+    std::int64_t idle = 0;
+    bool operator==(const processor_times&) const = default;
 };
 
 struct report_reading {
@@ -91,7 +138,11 @@ struct report_reading {
     std::int64_t fault_line = 0; // from 1; 0 for a valid report
     std::string why; // for a person reading a failed test
     report_figures figures;
-    std::vector<report_run> runs; // in time order
+    std::vector<report_run> runs; // in time order; an extended report's run slices in its order
+    // An extended report's, empty otherwise.
+    bool extended = false;
+    std::vector<report_slice> slices;
+    std::vector<processor_times> processors;
     bool valid() const { return fault == report_fault::none; }
 };
 
