@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -103,22 +104,28 @@ public:
         heap_.pop_back();
         return r;
     }
-    // The first n in order, from a small heap of the heap's places whose
-    // parents were visited: n log n, whatever the size.
+    // The first n in order (n at most listed_ready), from a small heap of
+    // the heap's places whose parents were visited: n log n, whatever the
+    // size. The small heap has at most n + 1 places, held on the stack.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
         const auto later_place = [this](std::size_t a, std::size_t b) { return later{}(heap_[a], heap_[b]); };
-        std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later_place)> frontier(later_place);
+        std::array<std::size_t, listed_ready + 1> frontier{};
+        std::size_t size = 0;
         if (!heap_.empty())
-            frontier.push(0);
-        for (std::size_t i = 0; i < n && !frontier.empty(); ++i) {
-            const std::size_t place = frontier.top();
-            frontier.pop();
+            frontier[size++] = 0;
+        n = std::min(n, listed_ready);
+        for (std::size_t i = 0; i < n && size > 0; ++i) {
+            std::pop_heap(frontier.begin(), frontier.begin() + size, later_place);
+            const std::size_t place = frontier[--size];
             visit(of(heap_[place]));
-            for (const std::size_t child : {2 * place + 1, 2 * place + 2})
-                if (child < heap_.size())
-                    frontier.push(child);
+            for (const std::size_t child : {2 * place + 1, 2 * place + 2}) {
+                if (child < heap_.size()) {
+                    frontier[size++] = child;
+                    std::push_heap(frontier.begin(), frontier.begin() + size, later_place);
+                }
+            }
         }
     }
 
