@@ -55,10 +55,12 @@ struct setup {
     bool expired_first = false; // a quantum's end ahead of the arrivals at that instant
 };
 
-// A process's arrival time with its id.
+// A process's arrival time with its id and its first burst, so that the
+// arrivals are read in order and not from all over the workload.
 struct arrival {
     std::int32_t at;
     std::uint32_t id;
+    std::int32_t first;
 };
 
 // The arrivals in order, ties to the lower id: an LSD radix sort by
@@ -78,7 +80,7 @@ public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
         : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
     {
-        if (w.has_io())
+        if (w.has_io() && s.devices == io_devices::shared)
             io_states_.resize(w.size());
     }
 
@@ -97,7 +99,7 @@ public:
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
-            if (!io_states_.empty())
+            if (w_.has_io())
                 join_returns();
             join_arrivals();
             if (!s_.expired_first)
@@ -120,8 +122,9 @@ private:
     static constexpr bool picks_every_quantum = requires { Policy::picks_every_quantum; };
     enum class state : std::uint8_t { idle, switching, running };
 
-    // A process between CPU bursts: since when it is in I/O, or queued for
-    // the device, and how long it has waited for the device in all.
+    // A process between CPU bursts with the shared device: since when it is
+    // in I/O, or queued for the device, and how long it has waited for the
+    // device in all.
     struct io_state {
         std::int64_t since = 0;
         std::int64_t io_waited = 0;
@@ -139,10 +142,14 @@ private:
         bool held = false;
         std::int64_t held_start = 0;
     };
+    // An I/O burst under way on a device of its own, with what its process
+    // needs when it is back, so that the return reads nothing by id.
     struct io_end {
         std::int64_t time;
         std::uint32_t id;
         std::uint32_t burst; // the I/O burst's
+        std::int64_t since; // its start
+        std::int32_t next; // the CPU burst after it
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
 
@@ -198,6 +205,8 @@ private:
         c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + p_.quantum() : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
+        if (w_.has_io())
+            w_.prefetch_after(r.id, r.burst); // read when the burst ends
     }
 
     void end_burst(const ready& r, std::uint32_t n)
@@ -208,11 +217,12 @@ private:
         }
         const std::int32_t io = w_.burst(r.id, r.burst + 1);
         tell(event_kind::burst_end, r.id, n, io);
-        io_state& s = io_states_[r.id];
-        s.since = now_; // its I/O starts, or it queues for the device
         if (s_.devices == io_devices::unlimited) {
-            io_.push({now_ + io, r.id, r.burst + 1});
-        } else if (device_user_.id == no_process) {
+            io_.push({now_ + io, r.id, r.burst + 1, now_, w_.burst(r.id, r.burst + 2)});
+            return;
+        }
+        io_states_[r.id].since = now_; // its I/O starts, or it queues for the device
+        if (device_user_.id == no_process) {
             start_device({r.id, io, r.burst + 1});
         } else {
             tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
@@ -243,6 +253,8 @@ private:
     // A process becomes ready.
     void join(const ready& r, bool at_head)
     {
+        if (w_.has_io())
+            w_.prefetch_index(r.id); // read when it runs
         p_.join(r, at_head);
         changed_ = true;
         if (untimed_ > 0)
@@ -267,11 +279,12 @@ private:
         }
     }
 
-    // The process that ends I/O burst `burst`, ready for the next.
-    ready back(std::uint32_t id, std::uint32_t burst)
+    // The process that ends I/O burst `burst`, begun at `since`, ready for
+    // its next, `next`.
+    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next)
     {
-        sink_.sliced({id, io_states_[id].since, now_, no_cpu, slice_kind::io});
-        return {id, w_.burst(id, burst + 1), burst + 1};
+        sink_.sliced({id, since, now_, no_cpu, slice_kind::io});
+        return {id, next, burst + 1};
     }
 
     // 3: the processes back from I/O.
@@ -281,10 +294,12 @@ private:
         while (!io_.empty() && io_.top().time == now_) {
             const io_end e = io_.top();
             io_.pop();
-            returning_.push_back(back(e.id, e.burst));
+            returning_.push_back(back(e.id, e.burst, e.since, e.next));
         }
         if (device_user_.id != no_process && device_free_ == now_) {
-            returning_.push_back(back(device_user_.id, device_user_.burst));
+            const std::uint32_t id = device_user_.id;
+            returning_.push_back(
+                back(id, device_user_.burst, io_states_[id].since, w_.burst(id, device_user_.burst + 1)));
             device_user_.id = no_process;
             if (!device_queue_.empty()) {
                 const ready next = device_queue_.front();
@@ -305,14 +320,11 @@ private:
     void join_arrivals()
     {
         for (; next_arrival_ < arrivals_.size() && arrivals_[next_arrival_].at == now_; ++next_arrival_) {
-            if (next_arrival_ + fetch_ahead < arrivals_.size()) {
-                const std::uint32_t later = arrivals_[next_arrival_ + fetch_ahead].id;
-                w_.prefetch(later);
-                p_.prefetch(later);
-            }
-            const std::uint32_t id = arrivals_[next_arrival_].id;
-            const ready r{id, w_.burst(id, 0), 0};
-            tell(event_kind::arrive, id, no_cpu, r.left);
+            if (next_arrival_ + fetch_ahead < arrivals_.size())
+                p_.prefetch(arrivals_[next_arrival_ + fetch_ahead].id);
+            const arrival& a = arrivals_[next_arrival_];
+            const ready r{a.id, a.first, 0};
+            tell(event_kind::arrive, a.id, no_cpu, r.left);
             join(r, false);
         }
     }
@@ -484,7 +496,7 @@ private:
     std::vector<cpu> cpus_;
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::vector<arrival> arrivals_;
-    std::vector<io_state> io_states_; // by id, for a workload with I/O
+    std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;
