@@ -16,6 +16,8 @@
 //   std::int64_t next_change(worst) const;  the next instant a ready process comes to rank better
 //                                    than `worst` with no event, for preemption
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
+//   const ready* ahead(k) const;     the k-th after the one it would take next, or nullptr: its
+//                                    turns to come, for the engine to fetch their bursts ahead
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once
@@ -67,6 +69,7 @@ public:
         for (std::size_t i = 0; i < n && i < size_; ++i)
             visit(ring_[(head_ + i) & (ring_.size() - 1)]);
     }
+    const ready* ahead(std::size_t k) const { return k < size_ ? &ring_[(head_ + k) & (ring_.size() - 1)] : nullptr; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
     static void prefetch(std::uint32_t) {}
 

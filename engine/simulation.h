@@ -120,6 +120,9 @@ private:
     static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
     // A policy that picks at every quantum's end, also with no one else ready.
     static constexpr bool picks_every_quantum = requires { Policy::picks_every_quantum; };
+    // A policy that tells the turns to come, whose bursts are fetched ahead
+    // from them too.
+    static constexpr bool turns_known = requires(const Policy& p) { p.ahead(0); };
     enum class state : std::uint8_t { idle, switching, running };
 
     // A process between CPU bursts with the shared device: since when it is
@@ -205,9 +208,14 @@ private:
         c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + p_.quantum() : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
-        if (w_.has_io())
+        if (ends_in_a_turn(r))
             w_.prefetch_after(r.id, r.burst); // read when the burst ends
     }
+
+    // Whether the CPU burst left to `r`, of a workload with I/O, ends at its
+    // next turn, when what follows it is read: its bursts are fetched ahead
+    // then, and not at every quantum.
+    bool ends_in_a_turn(const ready& r) const { return w_.has_io() && (p_.quantum() == 0 || r.left <= p_.quantum()); }
 
     void end_burst(const ready& r, std::uint32_t n)
     {
@@ -253,7 +261,7 @@ private:
     // A process becomes ready.
     void join(const ready& r, bool at_head)
     {
-        if (w_.has_io())
+        if (ends_in_a_turn(r))
             w_.prefetch_index(r.id); // read when it runs
         p_.join(r, at_head);
         changed_ = true;
@@ -373,9 +381,26 @@ private:
             while (cpus_[n].st == state::idle && !p_.empty()) {
                 tell_decision(n);
                 give(n, p_.take());
+                if constexpr (turns_known)
+                    fetch_turns_ahead();
             }
         }
     }
+
+    // The bursts of the processes whose turns come soon, fetched in two
+    // steps, as where a process's bursts start must be read before them:
+    // where they start for the turn far ahead, the bursts for the one
+    // nearer, whose start was fetched some turns before.
+    void fetch_turns_ahead() const
+    {
+        if (!w_.has_io())
+            return;
+        if (const ready* far = p_.ahead(2 * turns_ahead); far != nullptr && ends_in_a_turn(*far))
+            w_.prefetch_index(far->id);
+        if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
+            w_.prefetch_after(near->id, near->burst);
+    }
+    static constexpr std::size_t turns_ahead = 8;
 
     void tell_decision(std::uint32_t n)
     {
