@@ -156,6 +156,20 @@ private:
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
 
+    // The processors past the highest-numbered one that is not idle are all
+    // idle, and the loops over the busy ones stop there: the lowest-numbered
+    // free processor is taken first, so that with many processors and few
+    // ready, the busy ones are the first few.
+    void set_state(std::uint32_t n, state st)
+    {
+        cpus_[n].st = st;
+        if (st != state::idle)
+            top_ = std::max(top_, n + 1);
+        else
+            while (top_ > 0 && cpus_[top_ - 1].st == state::idle)
+                --top_;
+    }
+
     std::int64_t next_time() const
     {
         std::int64_t t = never;
@@ -165,9 +179,9 @@ private:
             t = std::min(t, io_.top().time);
         if (device_user_.id != no_process)
             t = std::min(t, device_free_);
-        for (const cpu& c : cpus_)
-            if (c.st != state::idle)
-                t = std::min({t, c.until, c.quantum_end});
+        for (std::uint32_t n = 0; n < top_; ++n)
+            if (cpus_[n].st != state::idle)
+                t = std::min({t, cpus_[n].until, cpus_[n].quantum_end});
         return t;
     }
 
@@ -180,7 +194,7 @@ private:
     // 1: bursts and switches that end.
     void settle_processors()
     {
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             cpu& c = cpus_[n];
             if (c.st == state::switching && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
@@ -189,7 +203,7 @@ private:
                 changed_ = true;
             } else if (c.st == state::running && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
-                c.st = state::idle;
+                set_state(n, state::idle);
                 if (c.quantum_end == never && p_.quantum() > 0)
                     --untimed_;
                 end_burst(c.r, n);
@@ -200,7 +214,7 @@ private:
     void begin_run(std::uint32_t n, const ready& r)
     {
         cpu& c = cpus_[n];
-        c.st = state::running;
+        set_state(n, state::running);
         c.r = r;
         c.start = now_;
         c.until = now_ + r.left;
@@ -276,7 +290,8 @@ private:
         const std::int64_t q = p_.quantum();
         if (q == 0)
             return;
-        for (cpu& c : cpus_) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
+            cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != never)
                 continue;
             const std::int64_t since = now_ - c.quantum_start;
@@ -342,7 +357,7 @@ private:
     {
         if (p_.quantum() == 0)
             return;
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
@@ -370,14 +385,14 @@ private:
         if (c.quantum_end == never && p_.quantum() > 0)
             --untimed_;
         c.r.left = static_cast<std::int32_t>(c.until - now_);
-        c.st = state::idle;
+        set_state(n, state::idle);
         join(c.r, false);
     }
 
     // 5: the free processors take ready processes.
     void dispatch()
     {
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < cpu_count_ && !p_.empty(); ++n) {
             while (cpus_[n].st == state::idle && !p_.empty()) {
                 tell_decision(n);
                 give(n, p_.take());
@@ -453,7 +468,7 @@ private:
             begin_run(n, r);
             return;
         }
-        c.st = state::switching;
+        set_state(n, state::switching);
         c.r = r;
         c.start = now_;
         c.until = now_ + s_.switch_cost;
@@ -467,7 +482,7 @@ private:
     {
         std::uint32_t victim = no_cpu;
         std::uint32_t worst = 0;
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             const cpu& c = cpus_[n];
             if (c.st != state::running)
                 continue;
@@ -520,6 +535,7 @@ private:
     Sink& sink_;
     std::vector<cpu> cpus_;
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
+    std::uint32_t top_ = 0; // past the highest-numbered processor not idle
     std::vector<arrival> arrivals_;
     std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
