@@ -8,8 +8,10 @@
 //   with a switch of 1: each within 3 times roundrobin -q 10 on a batch of
 //   3N processes, as many bursts to run, at the same load.
 // - Their memory: at most 64 bytes a process and 16 a burst.
-// - The story: the time it adds to a run (--story against none) at most
-//   the time of the run's report, for fcfs on a batch and on a job list.
+// - The story: on a job list under fcfs, the time it adds to a run
+//   (--story against none) at most the time of the run's report. On a
+//   batch, whose story is eight times its report (a dispatch lists eight
+//   ready processes), written at least as many bytes a second.
 // - The growth: rr -q 10 on job lists and srtf on batches of N/10, N and
 //   10N processes (10N only up to ten million), at one load; from one size
 //   to the next the time grows at most as n log n.
@@ -164,8 +166,16 @@ void job_lists(long count, int runs, verdicts& v)
         {"schedsim fcfs -j", schedsim({"-a", "fcfs", "-j"}), jobs, no_jobs},
         {"schedsim fcfs -j --story", schedsim({"-a", "fcfs", "-j", "--story=/dev/null"}), jobs, no_jobs},
     };
+    // The sizes of fcfs's report and story of the batch.
+    const std::string report = temporary(".report");
+    const std::string story = temporary(".story");
+    bench::run("schedsim_bench", schedsim({"-a", "fcfs"}), batch, report);
+    const std::string story_option = "--story=" + story;
+    bench::run("schedsim_bench", schedsim({"-a", "fcfs", story_option.c_str()}), batch, "/dev/null");
+    const auto report_mb = static_cast<double>(std::filesystem::file_size(report)) / 1e6;
+    const auto story_mb = static_cast<double>(std::filesystem::file_size(story)) / 1e6;
     measure(programs, runs);
-    for (const std::string& file : {jobs, bursts, batch, no_jobs, no_batch})
+    for (const std::string& file : {jobs, bursts, batch, no_jobs, no_batch, report, story})
         std::remove(file.c_str());
 
     std::printf("job lists: %ld processes over 0..%ld, CPU, I/O, CPU, I/O, CPU bursts of 1..100; a batch of %ld "
@@ -179,10 +189,15 @@ void job_lists(long count, int runs, verdicts& v)
     for (const std::size_t i : {rr, rr_4, rr_64, rr_switch, fcfs_jobs})
         v.line(programs[i].name + " memory / 64 a process + 16 a burst", bytes_above_startup(programs[i]) / budget, "",
                1);
-    // The story's own time, against the report's.
-    v.line("schedsim fcfs: story's time / report's", (seconds(fcfs_story) - seconds(fcfs)) / seconds(fcfs), "", 1);
+    // The story's own time, against the report's; on the batch, its own
+    // bytes a second.
     v.line("schedsim fcfs -j: story's time / report's",
            (seconds(fcfs_jobs_story) - seconds(fcfs_jobs)) / seconds(fcfs_jobs), "", 1);
+    const double report_rate = report_mb / seconds(fcfs);
+    const double story_rate = story_mb / (seconds(fcfs_story) - seconds(fcfs));
+    std::printf("  fcfs on the batch: the report %.1f MB at %.0f MB/s, the story %.1f MB at %.0f MB/s\n", report_mb,
+                report_rate, story_mb, story_rate);
+    v.line("schedsim fcfs: report's bytes a second / story's", report_rate / story_rate, "", 1);
 }
 
 // The growth from `count` / 10 to `count` and on to 10 `count`.
