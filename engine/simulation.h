@@ -99,7 +99,7 @@ public:
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
-            if (w_.has_io())
+            if (has_io_)
                 join_returns();
             join_arrivals();
             if (!s_.expired_first)
@@ -229,7 +229,7 @@ private:
     // Whether the CPU burst left to `r`, of a workload with I/O, ends at its
     // next turn, when what follows it is read: its bursts are fetched ahead
     // then, and not at every quantum.
-    bool ends_in_a_turn(const ready& r) const { return w_.has_io() && (p_.quantum() == 0 || r.left <= p_.quantum()); }
+    bool ends_in_a_turn(const ready& r) const { return has_io_ && (p_.quantum() == 0 || r.left <= p_.quantum()); }
 
     void end_burst(const ready& r, std::uint32_t n)
     {
@@ -408,7 +408,7 @@ private:
     // nearer, whose start was fetched some turns before.
     void fetch_turns_ahead() const
     {
-        if (!w_.has_io())
+        if (!has_io_)
             return;
         if (const ready* far = p_.ahead(2 * turns_ahead); far != nullptr && ends_in_a_turn(*far))
             w_.prefetch_index(far->id);
@@ -537,6 +537,7 @@ private:
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::uint32_t top_ = 0; // past the highest-numbered processor not idle
     std::vector<arrival> arrivals_;
+    bool has_io_ = w_.has_io(); // asked at every turn
     std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
