@@ -14,7 +14,7 @@ std::vector<arrival> arrival_order(const workload& w)
     sort::digit_counts counts;
     std::vector<arrival> items(size);
     for (std::size_t id = 0; id < size; ++id) {
-        items[id] = {w.arrival(id), static_cast<std::uint32_t>(id)};
+        items[id] = {w.arrival(id), static_cast<std::uint32_t>(id), w.burst(id, 0)};
         counts.add(static_cast<std::uint32_t>(w.arrival(id)));
     }
     sort::radix_sort(

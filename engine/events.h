@@ -4,10 +4,12 @@
 // ready queue as it stood at each decision.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace engine {
 
@@ -57,6 +59,32 @@ enum class event_kind {
     complete, // `id` completes on `cpu`
 };
 
+// How many ready processes a dispatch event lists.
+inline constexpr std::size_t listed_ready = 8;
+
+// The ready processes an event lists, each id with its burst left, held in
+// the event itself: a story tells millions of decisions, and a list on the
+// heap cost an allocation each.
+class listed_processes {
+public:
+    using item = std::pair<std::uint32_t, std::int32_t>;
+    void emplace_back(std::uint32_t id, std::int32_t left)
+    {
+        if (size_ < items_.size())
+            items_[size_++] = {id, left};
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const item& front() const { return items_[0]; }
+    const item& operator[](std::size_t i) const { return items_[i]; }
+    const item* begin() const { return items_.data(); }
+    const item* end() const { return items_.data() + size_; }
+
+private:
+    std::array<item, listed_ready> items_{};
+    std::size_t size_ = 0;
+};
+
 struct event {
     std::int64_t time;
     event_kind kind;
@@ -67,14 +95,11 @@ struct event {
     // At a dispatch: the first ready processes in the policy's order with
     // their bursts left (the one taken among them), how many were ready
     // in all, and the policy's reason.
-    std::vector<std::pair<std::uint32_t, std::int32_t>> ready{};
+    listed_processes ready{};
     std::size_t ready_count = 0;
     const char* rule = "";
     std::string why{}; // the rule with the figures of the pick, when the policy tells them
 };
-
-// How many ready processes a dispatch event lists.
-inline constexpr std::size_t listed_ready = 8;
 
 // A sink that takes neither the story nor anything else; a sink of its own
 // derives from it and hides what it takes.

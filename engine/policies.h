@@ -18,11 +18,14 @@
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
 //   std::int64_t turn(id) const;     the quantum of `id`'s turn, when it is the process's own
 //   void stopped(const ready&);      the process ends its CPU burst (for I/O, or complete)
+//   const ready* ahead(k) const;     the k-th after the one it would take next, or nullptr: its
+//                                    turns to come, for the engine to fetch their bursts ahead
 // `at_head` asks a queue to put the process first; a policy that orders by
 // rank alone has no head to put it at.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -68,6 +71,7 @@ public:
         for (std::size_t i = 0; i < n && i < size_; ++i)
             visit(ring_[(head_ + i) & (ring_.size() - 1)]);
     }
+    const ready* ahead(std::size_t k) const { return k < size_ ? &ring_[(head_ + k) & (ring_.size() - 1)] : nullptr; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
     static void prefetch(std::uint32_t) {}
 
@@ -105,22 +109,28 @@ public:
         heap_.pop_back();
         return r;
     }
-    // The first n in order, from a small heap of the heap's places whose
-    // parents were visited: n log n, whatever the size.
+    // The first n in order (n at most listed_ready), from a small heap of
+    // the heap's places whose parents were visited: n log n, whatever the
+    // size. The small heap has at most n + 1 places, held on the stack.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
         const auto later_place = [this](std::size_t a, std::size_t b) { return later{}(heap_[a], heap_[b]); };
-        std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later_place)> frontier(later_place);
+        std::array<std::size_t, listed_ready + 1> frontier{};
+        std::size_t size = 0;
         if (!heap_.empty())
-            frontier.push(0);
-        for (std::size_t i = 0; i < n && !frontier.empty(); ++i) {
-            const std::size_t place = frontier.top();
-            frontier.pop();
+            frontier[size++] = 0;
+        n = std::min(n, listed_ready);
+        for (std::size_t i = 0; i < n && size > 0; ++i) {
+            std::pop_heap(frontier.begin(), frontier.begin() + size, later_place);
+            const std::size_t place = frontier[--size];
             visit(of(heap_[place]));
-            for (const std::size_t child : {2 * place + 1, 2 * place + 2})
-                if (child < heap_.size())
-                    frontier.push(child);
+            for (const std::size_t child : {2 * place + 1, 2 * place + 2}) {
+                if (child < heap_.size()) {
+                    frontier[size++] = child;
+                    std::push_heap(frontier.begin(), frontier.begin() + size, later_place);
+                }
+            }
         }
     }
 

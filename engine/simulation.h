@@ -55,10 +55,12 @@ struct setup {
     bool expired_first = false; // a quantum's end ahead of the arrivals at that instant
 };
 
-// A process's arrival time with its id.
+// A process's arrival time with its id and its first burst, so that the
+// arrivals are read in order and not from all over the workload.
 struct arrival {
     std::int32_t at;
     std::uint32_t id;
+    std::int32_t first;
 };
 
 // The arrivals in order, ties to the lower id: an LSD radix sort by
@@ -78,7 +80,7 @@ public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
         : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
     {
-        if (w.has_io())
+        if (w.has_io() && s.devices == io_devices::shared)
             io_states_.resize(w.size());
     }
 
@@ -97,7 +99,7 @@ public:
             settle_processors();
             if (s_.expired_first)
                 end_quanta();
-            if (!io_states_.empty())
+            if (has_io_)
                 join_returns();
             join_arrivals();
             if (!s_.expired_first)
@@ -118,10 +120,14 @@ private:
     static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
     // A policy that picks at every quantum's end, also with no one else ready.
     static constexpr bool picks_every_quantum = requires { Policy::picks_every_quantum; };
+    // A policy that tells the turns to come, whose bursts are fetched ahead
+    // from them too.
+    static constexpr bool turns_known = requires(const Policy& p) { p.ahead(0); };
     enum class state : std::uint8_t { idle, switching, running };
 
-    // A process between CPU bursts: since when it is in I/O, or queued for
-    // the device, and how long it has waited for the device in all.
+    // A process between CPU bursts with the shared device: since when it is
+    // in I/O, or queued for the device, and how long it has waited for the
+    // device in all.
     struct io_state {
         std::int64_t since = 0;
         std::int64_t io_waited = 0;
@@ -139,12 +145,30 @@ private:
         bool held = false;
         std::int64_t held_start = 0;
     };
+    // An I/O burst under way on a device of its own, with what its process
+    // needs when it is back, so that the return reads nothing by id.
     struct io_end {
         std::int64_t time;
         std::uint32_t id;
         std::uint32_t burst; // the I/O burst's
+        std::int64_t since; // its start
+        std::int32_t next; // the CPU burst after it
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
+
+    // The processors past the highest-numbered one that is not idle are all
+    // idle, and the loops over the busy ones stop there: the lowest-numbered
+    // free processor is taken first, so that with many processors and few
+    // ready, the busy ones are the first few.
+    void set_state(std::uint32_t n, state st)
+    {
+        cpus_[n].st = st;
+        if (st != state::idle)
+            top_ = std::max(top_, n + 1);
+        else
+            while (top_ > 0 && cpus_[top_ - 1].st == state::idle)
+                --top_;
+    }
 
     std::int64_t next_time() const
     {
@@ -155,9 +179,9 @@ private:
             t = std::min(t, io_.top().time);
         if (device_user_.id != no_process)
             t = std::min(t, device_free_);
-        for (const cpu& c : cpus_)
-            if (c.st != state::idle)
-                t = std::min({t, c.until, c.quantum_end});
+        for (std::uint32_t n = 0; n < top_; ++n)
+            if (cpus_[n].st != state::idle)
+                t = std::min({t, cpus_[n].until, cpus_[n].quantum_end});
         return t;
     }
 
@@ -170,7 +194,7 @@ private:
     // 1: bursts and switches that end.
     void settle_processors()
     {
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             cpu& c = cpus_[n];
             if (c.st == state::switching && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::switch_in});
@@ -179,7 +203,7 @@ private:
                 changed_ = true;
             } else if (c.st == state::running && c.until == now_) {
                 sink_.sliced({c.r.id, c.start, now_, n, slice_kind::run});
-                c.st = state::idle;
+                set_state(n, state::idle);
                 if constexpr (requires { p_.stopped(c.r); })
                     p_.stopped(c.r);
                 if (c.quantum_end == never && p_.quantum() > 0)
@@ -192,7 +216,7 @@ private:
     void begin_run(std::uint32_t n, const ready& r)
     {
         cpu& c = cpus_[n];
-        c.st = state::running;
+        set_state(n, state::running);
         c.r = r;
         c.start = now_;
         c.until = now_ + r.left;
@@ -203,7 +227,14 @@ private:
         c.quantum_end = p_.quantum() > 0 && (picks_every_quantum || !p_.empty()) ? now_ + turn : never;
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
+        if (ends_in_a_turn(r))
+            w_.prefetch_after(r.id, r.burst); // read when the burst ends
     }
+
+    // Whether the CPU burst left to `r`, of a workload with I/O, ends at its
+    // next turn, when what follows it is read: its bursts are fetched ahead
+    // then, and not at every quantum.
+    bool ends_in_a_turn(const ready& r) const { return has_io_ && (p_.quantum() == 0 || r.left <= p_.quantum()); }
 
     void end_burst(const ready& r, std::uint32_t n)
     {
@@ -213,11 +244,12 @@ private:
         }
         const std::int32_t io = w_.burst(r.id, r.burst + 1);
         tell(event_kind::burst_end, r.id, n, io);
-        io_state& s = io_states_[r.id];
-        s.since = now_; // its I/O starts, or it queues for the device
         if (s_.devices == io_devices::unlimited) {
-            io_.push({now_ + io, r.id, r.burst + 1});
-        } else if (device_user_.id == no_process) {
+            io_.push({now_ + io, r.id, r.burst + 1, now_, w_.burst(r.id, r.burst + 2)});
+            return;
+        }
+        io_states_[r.id].since = now_; // its I/O starts, or it queues for the device
+        if (device_user_.id == no_process) {
             start_device({r.id, io, r.burst + 1});
         } else {
             tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
@@ -248,6 +280,8 @@ private:
     // A process becomes ready.
     void join(const ready& r, bool at_head)
     {
+        if (ends_in_a_turn(r))
+            w_.prefetch_index(r.id); // read when it runs
         p_.join(r, at_head);
         changed_ = true;
         if (untimed_ > 0)
@@ -261,7 +295,8 @@ private:
         const std::int64_t q = p_.quantum();
         if (q == 0)
             return;
-        for (cpu& c : cpus_) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
+            cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != never)
                 continue;
             const std::int64_t since = now_ - c.quantum_start;
@@ -272,11 +307,12 @@ private:
         }
     }
 
-    // The process that ends I/O burst `burst`, ready for the next.
-    ready back(std::uint32_t id, std::uint32_t burst)
+    // The process that ends I/O burst `burst`, begun at `since`, ready for
+    // its next, `next`.
+    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next)
     {
-        sink_.sliced({id, io_states_[id].since, now_, no_cpu, slice_kind::io});
-        return {id, w_.burst(id, burst + 1), burst + 1};
+        sink_.sliced({id, since, now_, no_cpu, slice_kind::io});
+        return {id, next, burst + 1};
     }
 
     // 3: the processes back from I/O.
@@ -286,10 +322,12 @@ private:
         while (!io_.empty() && io_.top().time == now_) {
             const io_end e = io_.top();
             io_.pop();
-            returning_.push_back(back(e.id, e.burst));
+            returning_.push_back(back(e.id, e.burst, e.since, e.next));
         }
         if (device_user_.id != no_process && device_free_ == now_) {
-            returning_.push_back(back(device_user_.id, device_user_.burst));
+            const std::uint32_t id = device_user_.id;
+            returning_.push_back(
+                back(id, device_user_.burst, io_states_[id].since, w_.burst(id, device_user_.burst + 1)));
             device_user_.id = no_process;
             if (!device_queue_.empty()) {
                 const ready next = device_queue_.front();
@@ -310,14 +348,11 @@ private:
     void join_arrivals()
     {
         for (; next_arrival_ < arrivals_.size() && arrivals_[next_arrival_].at == now_; ++next_arrival_) {
-            if (next_arrival_ + fetch_ahead < arrivals_.size()) {
-                const std::uint32_t later = arrivals_[next_arrival_ + fetch_ahead].id;
-                w_.prefetch(later);
-                p_.prefetch(later);
-            }
-            const std::uint32_t id = arrivals_[next_arrival_].id;
-            const ready r{id, w_.burst(id, 0), 0};
-            tell(event_kind::arrive, id, no_cpu, r.left);
+            if (next_arrival_ + fetch_ahead < arrivals_.size())
+                p_.prefetch(arrivals_[next_arrival_ + fetch_ahead].id);
+            const arrival& a = arrivals_[next_arrival_];
+            const ready r{a.id, a.first, 0};
+            tell(event_kind::arrive, a.id, no_cpu, r.left);
             join(r, false);
         }
     }
@@ -327,7 +362,7 @@ private:
     {
         if (p_.quantum() == 0)
             return;
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             cpu& c = cpus_[n];
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
@@ -355,20 +390,37 @@ private:
         if (c.quantum_end == never && p_.quantum() > 0)
             --untimed_;
         c.r.left = static_cast<std::int32_t>(c.until - now_);
-        c.st = state::idle;
+        set_state(n, state::idle);
         join(c.r, false);
     }
 
     // 5: the free processors take ready processes.
     void dispatch()
     {
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < cpu_count_ && !p_.empty(); ++n) {
             while (cpus_[n].st == state::idle && !p_.empty()) {
                 tell_decision(n);
                 give(n, p_.take());
+                if constexpr (turns_known)
+                    fetch_turns_ahead();
             }
         }
     }
+
+    // The bursts of the processes whose turns come soon, fetched in two
+    // steps, as where a process's bursts start must be read before them:
+    // where they start for the turn far ahead, the bursts for the one
+    // nearer, whose start was fetched some turns before.
+    void fetch_turns_ahead() const
+    {
+        if (!has_io_)
+            return;
+        if (const ready* far = p_.ahead(2 * turns_ahead); far != nullptr && ends_in_a_turn(*far))
+            w_.prefetch_index(far->id);
+        if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
+            w_.prefetch_after(near->id, near->burst);
+    }
+    static constexpr std::size_t turns_ahead = 8;
 
     void tell_decision(std::uint32_t n)
     {
@@ -421,7 +473,7 @@ private:
             begin_run(n, r);
             return;
         }
-        c.st = state::switching;
+        set_state(n, state::switching);
         c.r = r;
         c.start = now_;
         c.until = now_ + s_.switch_cost;
@@ -435,7 +487,7 @@ private:
     {
         std::uint32_t victim = no_cpu;
         std::uint32_t worst = 0;
-        for (std::uint32_t n = 0; n < cpu_count_; ++n) {
+        for (std::uint32_t n = 0; n < top_; ++n) {
             const cpu& c = cpus_[n];
             if (c.st != state::running)
                 continue;
@@ -488,8 +540,10 @@ private:
     Sink& sink_;
     std::vector<cpu> cpus_;
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
+    std::uint32_t top_ = 0; // past the highest-numbered processor not idle
     std::vector<arrival> arrivals_;
-    std::vector<io_state> io_states_; // by id, for a workload with I/O
+    bool has_io_ = w_.has_io(); // asked at every turn
+    std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;

@@ -51,6 +51,10 @@ public:
         __builtin_prefetch(&arrival_[id]);
         __builtin_prefetch(&bursts_[first_.empty() ? id : first_[id]]);
     }
+    // Fetches ahead where the bursts of `id` start, and those after burst
+    // `k` of `id`, for a workload with I/O.
+    void prefetch_index(std::size_t id) const { __builtin_prefetch(&first_[id]); }
+    void prefetch_after(std::size_t id, std::size_t k) const { __builtin_prefetch(&bursts_[first_[id] + k + 1]); }
     void prefetch_priority(std::size_t id) const
     {
         if (id < priority_.size())

@@ -168,6 +168,41 @@ void extended_slices::sliced(const engine::slice& s)
         busy_[s.cpu][s.kind == engine::slice_kind::run ? 0 : 1] += s.end - s.start;
 }
 
+namespace {
+
+// Writes the line of slice `s`, built backwards from its newline as a row
+// is, and copied out as write_line copies one.
+void write_slice(io::output& out, const engine::slice& s)
+{
+    constexpr std::size_t most = 64;
+    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    char* const end = text.data() + most;
+    char* p = end;
+    const auto put = [&p](std::string_view field) {
+        p -= field.size();
+        std::memcpy(p, field.data(), field.size());
+    };
+    *--p = '\n';
+    const bool io = s.kind == engine::slice_kind::io;
+    put(io                                      ? simulation_format::io_kind
+            : s.kind == engine::slice_kind::run ? simulation_format::run_kind
+                                                : simulation_format::switch_kind);
+    *--p = '\t';
+    if (io)
+        put(simulation_format::no_field);
+    else
+        p = decimal::put_backwards(p, s.cpu);
+    for (const std::int64_t field : {s.end, s.start, static_cast<std::int64_t>(s.id)}) {
+        *--p = '\t';
+        p = decimal::put_backwards(p, static_cast<std::uint32_t>(field));
+    }
+    char* room = out.reserve<most>();
+    std::memcpy(room, p, most);
+    out.commit(room + (end - p));
+}
+
+} // namespace
+
 void extended_slices::write_instant()
 {
     // By start, the processors' by number before the I/O bursts by id.
@@ -175,32 +210,11 @@ void extended_slices::write_instant()
         const bool io = s.kind == engine::slice_kind::io;
         return std::tuple<std::int64_t, bool, std::uint32_t>(s.start, io, io ? s.id : s.cpu);
     };
-    std::sort(instant_.begin(), instant_.end(),
-              [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
-    for (const engine::slice& s : instant_) {
-        // Built backwards from its newline, as a row is.
-        std::array<char, 64> text{};
-        char* p = text.data() + text.size();
-        const auto put = [&p](std::string_view field) {
-            p -= field.size();
-            std::memcpy(p, field.data(), field.size());
-        };
-        *--p = '\n';
-        const bool io = s.kind == engine::slice_kind::io;
-        put(io                                      ? simulation_format::io_kind
-                : s.kind == engine::slice_kind::run ? simulation_format::run_kind
-                                                    : simulation_format::switch_kind);
-        *--p = '\t';
-        if (io)
-            put(simulation_format::no_field);
-        else
-            p = decimal::put_backwards(p, s.cpu);
-        for (const std::int64_t field : {s.end, s.start, static_cast<std::int64_t>(s.id)}) {
-            *--p = '\t';
-            p = decimal::put_backwards(p, static_cast<std::uint32_t>(field));
-        }
-        out_.write(std::string_view(p, static_cast<std::size_t>(text.data() + text.size() - p)));
-    }
+    if (instant_.size() > 1)
+        std::sort(instant_.begin(), instant_.end(),
+                  [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
+    for (const engine::slice& s : instant_)
+        write_slice(out_, s);
     instant_.clear();
 }
 

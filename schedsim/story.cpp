@@ -1,38 +1,101 @@
 #include "schedsim/story.h"
 
-#include <string>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string_view>
 
+#include "decimal/decimal.h"
 #include "report_format/simulation_format.h"
 
 namespace schedsim {
 
 namespace {
 
-std::string p(std::uint32_t id)
-{
-    std::string name = "P";
-    name += std::to_string(id);
-    return name;
-}
+// A line of the story or of the events, written in place in the output's
+// buffer: the room for the longest line's bounded part is reserved at once,
+// and only a text of any length (a policy's reason) is written apart.
+class line {
+public:
+    // The longest bounded part: the clock, a ready list, and the words and
+    // numbers around it.
+    static constexpr std::size_t room = 128 + engine::listed_ready * 40;
 
-std::string n(std::int64_t value)
-{
-    return std::to_string(value);
-}
+    explicit line(io::output& out) : out_(out), p_(out.reserve<room>()) {}
+    line(const line&) = delete;
+    line& operator=(const line&) = delete;
+    ~line() = default;
+
+    // Text of this file's own, short and bounded.
+    template <std::size_t size>
+    void text(const char (&words)[size])
+    {
+        std::memcpy(p_, words, size - 1);
+        p_ += size - 1;
+    }
+    // A short word of a table of this file's (at most 16 bytes).
+    void word(std::string_view w)
+    {
+        std::memcpy(p_, w.data(), w.size());
+        p_ += w.size();
+    }
+    void character(char c) { *p_++ = c; }
+    // The digits of the table's pairs (decimal/) for the numbers of 32 bits
+    // that nearly all are, to_chars for the rest.
+    void number(std::int64_t value)
+    {
+        if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) [[likely]]
+            p_ = decimal::put(p_, static_cast<std::uint32_t>(value));
+        else
+            p_ = std::to_chars(p_, p_ + io::output::max_int_chars, value).ptr;
+    }
+    void process(std::uint32_t id)
+    {
+        character('P');
+        number(id);
+    }
+    // Any text, written out apart; the room is then reserved again.
+    void any(std::string_view words)
+    {
+        out_.commit(p_);
+        out_.write(words);
+        p_ = out_.reserve<room>();
+    }
+    // The newline, and the line is written.
+    void end()
+    {
+        character('\n');
+        out_.commit(p_);
+    }
+
+private:
+    io::output& out_;
+    char* p_;
+};
 
 // The ready queue as it stood at a dispatch.
-std::string ready_list(const engine::event& e)
+void ready_list(line& l, const engine::event& e)
 {
-    std::string text = "ready: ";
+    l.text("ready: ");
     for (std::size_t i = 0; i < e.ready.size(); ++i) {
         if (i > 0)
-            text += ", ";
-        text += p(e.ready[i].first);
-        text += " (burst " + n(e.ready[i].second) + ")";
+            l.text(", ");
+        l.process(e.ready[i].first);
+        l.text(" (burst ");
+        l.number(e.ready[i].second);
+        l.character(')');
     }
-    if (e.ready_count > e.ready.size())
-        text += ", ... (" + n(static_cast<std::int64_t>(e.ready_count)) + " in all)";
-    return text;
+    if (e.ready_count > e.ready.size()) {
+        l.text(", ... (");
+        l.number(static_cast<std::int64_t>(e.ready_count));
+        l.text(" in all)");
+    }
+}
+
+// The policy's reason for a pick.
+void reason(line& l, const engine::event& e)
+{
+    l.any(e.why.empty() ? std::string_view(e.rule) : std::string_view(e.why));
 }
 
 } // namespace
@@ -40,58 +103,103 @@ std::string ready_list(const engine::event& e)
 void story::told(const engine::event& e)
 {
     using engine::event_kind;
-    const std::string on = several_cpus_ && e.cpu != engine::no_cpu ? " on CPU " + n(e.cpu) : "";
-    std::string line = "t=" + n(e.time) + "  ";
+    line l(out_);
+    const auto on = [&] {
+        if (several_cpus_ && e.cpu != engine::no_cpu) {
+            l.text(" on CPU ");
+            l.number(e.cpu);
+        }
+    };
+    l.text("t=");
+    l.number(e.time);
+    l.text("  ");
     switch (e.kind) {
     case event_kind::arrive:
-        line += p(e.id) + " arrives, burst " + n(e.value);
+        l.process(e.id);
+        l.text(" arrives, burst ");
+        l.number(e.value);
         break;
     case event_kind::io_back:
-        line += p(e.id) + " is back from I/O, burst " + n(e.value);
+        l.process(e.id);
+        l.text(" is back from I/O, burst ");
+        l.number(e.value);
         break;
     case event_kind::dispatch:
-        line += ready_list(e) + "  -> " + p(e.id) + " runs" + on + ": ";
-        if (e.why.empty())
-            line += e.rule;
-        else
-            line += e.why;
+        ready_list(l, e);
+        l.text("  -> ");
+        l.process(e.id);
+        l.text(" runs");
+        on();
+        l.text(": ");
+        reason(l, e);
         break;
     case event_kind::switch_start:
-        line += "switch to " + p(e.id) + on + ", until t=" + n(e.value);
+        l.text("switch to ");
+        l.process(e.id);
+        on();
+        l.text(", until t=");
+        l.number(e.value);
         break;
     case event_kind::run_start:
-        line += p(e.id) + " starts" + on + " after the switch";
+        l.process(e.id);
+        l.text(" starts");
+        on();
+        l.text(" after the switch");
         break;
     case event_kind::burst_end:
-        line += p(e.id) + " ends its burst" + on + " and leaves for I/O of " + n(e.value);
+        l.process(e.id);
+        l.text(" ends its burst");
+        on();
+        l.text(" and leaves for I/O of ");
+        l.number(e.value);
         break;
     case event_kind::io_start:
-        line += p(e.id) + " starts its I/O on the device, " + n(e.value) + " long";
+        l.process(e.id);
+        l.text(" starts its I/O on the device, ");
+        l.number(e.value);
+        l.text(" long");
         break;
     case event_kind::io_queued:
-        line += p(e.id) + " waits for the device, " + n(e.value - 1) + " ahead of it";
+        l.process(e.id);
+        l.text(" waits for the device, ");
+        l.number(e.value - 1);
+        l.text(" ahead of it");
         break;
     case event_kind::expire:
-        line += p(e.id) + "'s quantum ends" + on + ", " + n(e.value) + " left: back to the queue";
+        l.process(e.id);
+        l.text("'s quantum ends");
+        on();
+        l.text(", ");
+        l.number(e.value);
+        l.text(" left: back to the queue");
         break;
     case event_kind::keep:
-        line += p(e.id) + "'s quantum ends" + on + ", " + n(e.value) + " left: none ready, it goes on";
+        l.process(e.id);
+        l.text("'s quantum ends");
+        on();
+        l.text(", ");
+        l.number(e.value);
+        l.text(" left: none ready, it goes on");
         break;
     case event_kind::preempt:
-        line += p(e.other);
-        line += " (burst " + n(e.ready.front().second);
-        line += ") preempts " + p(e.id) + on;
-        line += " (" + n(e.value) + " left): ";
-        if (e.why.empty())
-            line += e.rule;
-        else
-            line += e.why;
+        l.process(e.other);
+        l.text(" (burst ");
+        l.number(e.ready.front().second);
+        l.text(") preempts ");
+        l.process(e.id);
+        on();
+        l.text(" (");
+        l.number(e.value);
+        l.text(" left): ");
+        reason(l, e);
         break;
     case event_kind::complete:
-        line += p(e.id) + " completes" + on;
+        l.process(e.id);
+        l.text(" completes");
+        on();
         break;
     }
-    out_.write(line + "\n");
+    l.end();
 }
 
 event_lines::event_lines(io::output& out) : out_(out)
@@ -138,28 +246,39 @@ const char* event_name(engine::event_kind k)
 
 void event_lines::told(const engine::event& e)
 {
-    const std::string none(simulation_format::no_field);
-    std::string line = n(e.time);
-    const auto field = [&](const std::string& text) {
-        line += '\t';
-        line += text;
-    };
-    field(event_name(e.kind));
-    field(e.cpu == engine::no_cpu ? none : n(e.cpu));
-    field(n(e.id));
-    field(n(e.value));
-    field(e.other == engine::no_process ? none : n(e.other));
-    std::string ready;
-    for (const auto& [id, left] : e.ready) {
-        if (!ready.empty())
-            ready += ',';
-        ready += n(id);
+    line l(out_);
+    const auto none = [&] { l.character(simulation_format::no_field.front()); };
+    static_assert(simulation_format::no_field.size() == 1);
+    l.number(e.time);
+    l.character('\t');
+    l.word(event_name(e.kind));
+    l.character('\t');
+    if (e.cpu == engine::no_cpu)
+        none();
+    else
+        l.number(e.cpu);
+    l.character('\t');
+    l.number(e.id);
+    l.character('\t');
+    l.number(e.value);
+    l.character('\t');
+    if (e.other == engine::no_process)
+        none();
+    else
+        l.number(e.other);
+    l.character('\t');
+    if (e.kind == engine::event_kind::dispatch) {
+        for (std::size_t i = 0; i < e.ready.size(); ++i) {
+            if (i > 0)
+                l.character(',');
+            l.number(e.ready[i].first);
+        }
+        if (e.ready_count > e.ready.size())
+            l.text(",...");
+    } else {
+        none();
     }
-    if (e.ready_count > e.ready.size())
-        ready += ",...";
-    field(e.kind == engine::event_kind::dispatch ? ready : none);
-    line += '\n';
-    out_.write(line);
+    l.end();
 }
 
 } // namespace schedsim

@@ -14,6 +14,7 @@
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
 #include "schedsim/simulator.h"
+#include "schedsim/story.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/programs.h"
 #include "tests/oracle/unit_simulation.h"
@@ -226,6 +227,62 @@ TEST(schedsim_engine, reports_random_batches_as_the_schedulers_do)
         const std::string& input = r.with_priorities() ? triples : pairs;
         check(programs::run(r, input), input, r.name());
     }
+}
+
+// The story's and the events' lines are written in place, in room reserved
+// for the longest: lines at their longest (a full ready list of the largest
+// ids and bursts, numbers past 32 bits, a reason of any length) come out
+// whole, as the same words joined as strings give them.
+TEST(schedsim_story, writes_its_longest_lines_whole)
+{
+    const std::uint32_t id = 4294967294U;
+    const std::int32_t left = 2147483647;
+    const std::int64_t time = 9223372036854775807;
+    engine::event dispatch{time, engine::event_kind::dispatch, id, 1023, left};
+    std::string ready = "ready: ";
+    std::string listed;
+    for (std::size_t i = 0; i < engine::listed_ready; ++i) {
+        dispatch.ready.emplace_back(id - static_cast<std::uint32_t>(i), left);
+        ready += i > 0 ? ", P" : "P";
+        ready += std::to_string(id - i);
+        ready += " (burst 2147483647)";
+        listed += i > 0 ? "," : "";
+        listed += std::to_string(id - i);
+    }
+    dispatch.ready.emplace_back(0, 0); // past the list's room: left out
+    dispatch.ready_count = 4294967296000;
+    dispatch.why = std::string(1000, 'w');
+    engine::event preempt{-time - 1, engine::event_kind::preempt, id, 1023, -1, id};
+    preempt.ready.emplace_back(id, left);
+    preempt.rule = "the best priority";
+
+    std::string text;
+    {
+        io::output out(text);
+        schedsim::story teller(out, true);
+        teller.told(dispatch);
+        teller.told(preempt);
+        schedsim::event_lines lines(out);
+        lines.told(dispatch);
+        out.flush();
+    }
+    const std::string p = "P4294967294";
+    std::string want = "t=9223372036854775807  ";
+    want += ready;
+    want += ", ... (4294967296000 in all)  -> ";
+    want += p;
+    want += " runs on CPU 1023: ";
+    want += dispatch.why;
+    want += "\nt=-9223372036854775808  ";
+    want += p;
+    want += " (burst 2147483647) preempts ";
+    want += p;
+    want += " on CPU 1023 (-1 left): the best priority\n";
+    want += "schedsim-events\t1\nTIME\tEVENT\tCPU\tID\tVALUE\tOTHER\tREADY\n";
+    want += "9223372036854775807\tdispatch\t1023\t4294967294\t2147483647\t-\t";
+    want += listed;
+    want += ",...\n";
+    EXPECT_EQ(text, want);
 }
 
 } // namespace
