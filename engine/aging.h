@@ -84,7 +84,8 @@ public:
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        ready_.first(n, better(), [&](const waiting_process& p) { visit(p.r); });
+        ready_.first(n, better(),
+                     [&](const waiting_process& p) { visit(p.r, "aged " + std::to_string(aged(p.key, p.since))); });
     }
     std::string why() const
     {

@@ -68,6 +68,7 @@ struct event {
     // their bursts left (the one taken among them), how many were ready
     // in all, and the policy's reason.
     std::vector<std::pair<std::uint32_t, std::int32_t>> ready{};
+    std::vector<std::string> figures{}; // beside each of `ready`, what the rule compares, when the policy tells it
     std::size_t ready_count = 0;
     const char* rule = "";
     std::string why{}; // the rule with the figures of the pick, when the policy tells them

@@ -54,7 +54,12 @@ public:
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        ready_.first(n, better_at{now_}, [&](const waiting_process& w) { visit(w.r); });
+        ready_.first(n, better_at{now_}, [&](const waiting_process& w) {
+            if (w.r.left == 0)
+                visit(w.r, "no ratio");
+            else
+                visit(w.r, "ratio " + std::to_string(now_ - w.since + w.r.left) + "/" + std::to_string(w.r.left));
+        });
     }
 
     // The pick's ratio, and the next best's.

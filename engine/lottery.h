@@ -109,35 +109,24 @@ public:
         --size_;
         return e.r;
     }
-    // The first n in ID order, the order of their ranges.
+    // The first n in ID order, the order of their ranges, each with its range.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
         std::int64_t ticket = 0;
         for (std::size_t i = 0; i < n && i < size_; ++i) {
             const entry& e = of(owner(ticket));
-            visit(e.r);
+            visit(e.r, "tickets " + std::to_string(ticket) + "-" + std::to_string(ticket + e.tickets - 1));
             ticket += e.tickets;
         }
     }
-    // The draw, the winning ticket, and the ranges of the first ready.
+    // The draw and the winning ticket of the range of tickets ready.
     std::string why() const
     {
         std::string text = "draw ";
         text += std::to_string(draws_.peek());
         text += ", ticket " + std::to_string(winning());
-        text += " of 0-" + std::to_string(total_ - 1) + ":";
-        std::int64_t ticket = 0;
-        for (std::size_t i = 0; i < listed_ready && i < size_; ++i) {
-            const entry& e = of(owner(ticket));
-            text += i == 0 ? " P" : ", P";
-            text += std::to_string(e.r.id) + " " + std::to_string(ticket);
-            ticket += e.tickets;
-            text += '-';
-            text += std::to_string(ticket - 1);
-        }
-        if (size_ > listed_ready)
-            text += ", ...";
+        text += " of 0-" + std::to_string(total_ - 1);
         return text;
     }
 

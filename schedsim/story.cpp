@@ -28,7 +28,10 @@ std::string ready_list(const engine::event& e)
         if (i > 0)
             text += ", ";
         text += p(e.ready[i].first);
-        text += " (burst " + n(e.ready[i].second) + ")";
+        text += " (burst " + n(e.ready[i].second);
+        if (i < e.figures.size())
+            text += ", " + e.figures[i];
+        text += ")";
     }
     if (e.ready_count > e.ready.size())
         text += ", ... (" + n(static_cast<std::int64_t>(e.ready_count)) + " in all)";
