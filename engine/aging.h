@@ -12,6 +12,8 @@
 // compares one process a distinct priority.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,17 +34,35 @@ public:
     bool preemptive() const { return preemptive_; }
     static const char* rule() { return "the best aged priority"; }
     void prefetch(std::uint32_t id) const { w_.prefetch_priority(id); }
-    void clock(std::int64_t now) { now_ = now; }
+    void clock(std::int64_t now)
+    {
+        if (now != now_)
+            best_ = none;
+        now_ = now;
+    }
 
     // A ready process's aged priority; a running one's as it was taken.
+    // Only preemption asks, of the pick and of those running: the pick and
+    // the last taken are looked up first, before the arrays by id.
     std::uint32_t rank(std::uint32_t id, std::int32_t) const
     {
+        if (!preemptive_)
+            return 0;
+        if (best_ != none && ready_.heads()[best_].r.id == id)
+            return static_cast<std::uint32_t>(aged(ready_.heads()[best_].key, ready_.heads()[best_].since));
+        for (const taken& t : recent_)
+            if (t.id == id)
+                return static_cast<std::uint32_t>(t.with);
         return static_cast<std::uint32_t>(since_[id] == not_ready ? taken_with_[id]
                                                                   : aged(w_.priority(id), since_[id]));
     }
     void join(const ready& r, bool)
     {
         cached_ = false;
+        best_ = none;
+        for (taken& t : recent_)
+            if (t.id == r.id)
+                t.id = no_process;
         since_[r.id] = now_;
         ready_.join(w_.priority(r.id), r, now_);
     }
@@ -52,15 +72,20 @@ public:
     ready take()
     {
         cached_ = false;
-        const waiting_process p = ready_.take(w_.priority(best()->r.id));
+        best();
+        const waiting_process p = ready_.take(best_);
+        best_ = none;
         since_[p.r.id] = not_ready;
-        taken_with_[p.r.id] = static_cast<std::int32_t>(aged(w_.priority(p.r.id), p.since));
+        taken_with_[p.r.id] = static_cast<std::int32_t>(aged(p.key, p.since));
+        recent_[next_recent_] = {p.r.id, taken_with_[p.r.id]};
+        next_recent_ = (next_recent_ + 1) % recent_.size();
         return p.r;
     }
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        ready_.first(n, better(), [&](const waiting_process& p) { visit(p.r); });
+        ready_.first(n, better(),
+                     [&](const waiting_process& p) { visit(p.r, "aged " + std::to_string(aged(p.key, p.since))); });
     }
     std::string why() const
     {
@@ -83,9 +108,9 @@ public:
         if (cached_ && cached_worst_ == worst && cached_change_ > now_)
             return cached_change_;
         std::int64_t next = never;
-        for (const auto& [priority, group] : ready_.groups())
-            if (worst > 0 && priority >= static_cast<std::int64_t>(worst))
-                next = std::min(next, group.front().since + (priority - worst + 1) * period_);
+        for (const waiting_process& head : ready_.heads())
+            if (worst > 0 && head.key >= static_cast<std::int64_t>(worst))
+                next = std::min(next, head.since + (head.key - worst + 1) * period_);
         cached_ = true;
         cached_worst_ = worst;
         cached_change_ = std::max(next, now_ + 1);
@@ -105,22 +130,40 @@ private:
         const aging_policy* p;
         bool operator()(const waiting_process& a, const waiting_process& b) const
         {
-            const std::int64_t pa = p->aged(p->w_.priority(a.r.id), a.since);
-            const std::int64_t pb = p->aged(p->w_.priority(b.r.id), b.since);
+            const std::int64_t pa = p->aged(a.key, a.since);
+            const std::int64_t pb = p->aged(b.key, b.since);
             if (pa != pb)
                 return pa < pb;
             return a.since != b.since ? a.since < b.since : a.r.id < b.r.id;
         }
     };
     order better() const { return order{this}; }
+    static constexpr std::size_t none = -1;
+
+    // The pick with no division a head. A head's aged priority is
+    // max(0, ceil((e - now) / T)) for e = own * T + since, a function of e
+    // that never falls as e grows: the least e gives the best value, and
+    // the pick is the longest ready, then the lowest id, of the heads at it.
     const waiting_process* best() const
     {
-        const waiting_process* top = nullptr;
-        const auto b = better();
-        for (const auto& [priority, group] : ready_.groups())
-            if (top == nullptr || b(group.front(), *top))
-                top = &group.front();
-        return top;
+        const auto heads = ready_.heads();
+        if (best_ == none) {
+            const auto e = [this](const waiting_process& h) { return h.key * period_ + h.since; };
+            std::int64_t least = e(heads[0]);
+            for (const waiting_process& h : heads)
+                least = std::min(least, e(h));
+            const std::int64_t value = least <= now_ ? 0 : (least - now_ + period_ - 1) / period_;
+            const std::int64_t reach = now_ + value * period_; // the greatest e of that value
+            best_ = none;
+            for (std::size_t slot = 0; slot < heads.size(); ++slot) {
+                const waiting_process& h = heads[slot];
+                if (e(h) <= reach &&
+                    (best_ == none || h.since < heads[best_].since ||
+                     (h.since == heads[best_].since && h.r.id < heads[best_].r.id)))
+                    best_ = slot;
+            }
+        }
+        return &heads[best_];
     }
 
     const workload& w_;
@@ -128,8 +171,15 @@ private:
     std::int64_t period_;
     std::vector<std::int64_t> since_; // by id: ready since, or not_ready
     std::vector<std::int32_t> taken_with_; // by id: the aged priority it was last taken with
+    struct taken {
+        std::uint32_t id = no_process;
+        std::int32_t with = 0;
+    };
+    std::array<taken, 4> recent_{}; // the last taken that have not joined since
+    std::size_t next_recent_ = 0;
     waiting_groups ready_;
     std::int64_t now_ = 0;
+    mutable std::size_t best_ = none; // the slot of the pick, or none while not known
     mutable bool cached_ = false;
     mutable std::uint32_t cached_worst_ = 0;
     mutable std::int64_t cached_change_ = never;

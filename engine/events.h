@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -96,6 +97,7 @@ struct event {
     // their bursts left (the one taken among them), how many were ready
     // in all, and the policy's reason.
     listed_processes ready{};
+    std::vector<std::string> figures{}; // beside each of `ready`, what the rule compares, when the policy tells it
     std::size_t ready_count = 0;
     const char* rule = "";
     std::string why{}; // the rule with the figures of the pick, when the policy tells them

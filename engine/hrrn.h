@@ -6,9 +6,11 @@
 //
 // The ready processes are grouped by burst (engine/waiting.h): of equal
 // bursts the one waiting longest has the highest ratio, so a pick compares
-// one process a distinct burst.
+// one process a distinct burst; the pick is kept until the clock moves or
+// a process joins or is taken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,17 +29,37 @@ public:
     static const char* rule() { return "the highest response ratio"; }
 
     // The clock, told at every instant before a process joins or is taken.
-    void clock(std::int64_t now) { now_ = now; }
+    void clock(std::int64_t now)
+    {
+        if (now != now_)
+            best_ = none;
+        now_ = now;
+    }
 
-    void join(const ready& r, bool) { ready_.join(r.left, r, now_); }
+    void join(const ready& r, bool)
+    {
+        best_ = none;
+        ready_.join(r.left, r, now_);
+    }
     bool empty() const { return ready_.empty(); }
     std::size_t size() const { return ready_.size(); }
     const ready& peek() const { return best()->r; }
-    ready take() { return ready_.take(best()->r.left).r; }
+    ready take()
+    {
+        best();
+        const std::size_t slot = best_;
+        best_ = none;
+        return ready_.take(slot).r;
+    }
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        ready_.first(n, better_at{now_}, [&](const waiting_process& w) { visit(w.r); });
+        ready_.first(n, better_at{now_}, [&](const waiting_process& w) {
+            if (w.r.left == 0)
+                visit(w.r, "no ratio");
+            else
+                visit(w.r, "ratio " + std::to_string(now_ - w.since + w.r.left) + "/" + std::to_string(w.r.left));
+        });
     }
 
     // The pick's ratio, and the next best's.
@@ -48,7 +70,7 @@ public:
         const waiting_process* top = best();
         text += ", " + ratio(*top);
         ready_.first(2, better_at{now_}, [&](const waiting_process& w) {
-            if (&w != top)
+            if (w.r.id != top->r.id)
                 second = &w;
         });
         if (second != nullptr)
@@ -72,14 +94,19 @@ private:
         }
     };
 
+    static constexpr std::size_t none = -1;
+
     const waiting_process* best() const
     {
-        const waiting_process* top = nullptr;
-        const better_at better{now_};
-        for (const auto& [burst, group] : ready_.groups())
-            if (top == nullptr || better(group.front(), *top))
-                top = &group.front();
-        return top;
+        const auto heads = ready_.heads();
+        if (best_ == none) {
+            const better_at better{now_};
+            best_ = 0;
+            for (std::size_t slot = 1; slot < heads.size(); ++slot)
+                if (better(heads[slot], heads[best_]))
+                    best_ = slot;
+        }
+        return &heads[best_];
     }
 
     std::string ratio(const waiting_process& w) const
@@ -93,6 +120,7 @@ private:
 
     waiting_groups ready_;
     std::int64_t now_ = 0;
+    mutable std::size_t best_ = none; // the slot of the pick, or none while not known
 };
 
 } // namespace engine

@@ -5,10 +5,15 @@
 // for the next draw, also when none other is ready, so that a list of
 // draws is used up a quantum at a time.
 //
-// The tickets of the ready processes are in a Fenwick tree by id: a
-// process joins or leaves, and the owner of a ticket is found, in log n.
+// The ready processes sit in blocks of 256 ids, each block's in ID order
+// with their tickets, under a Fenwick tree of the blocks' tickets: a
+// process joins or leaves in log(n / 256), and a ticket's owner is one
+// descent of the tree to its block, then a walk of the block's few ready
+// processes. The tree and the blocks in use stay in the cache, where a tree
+// over single ids and an array by id missed it at every level of a draw.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -65,10 +70,11 @@ private:
 class lottery_policy {
 public:
     lottery_policy(const workload& w, std::int64_t quantum, lottery_draws draws)
-        : w_(w), quantum_(quantum), draws_(draws), tree_(w.size() + 1, 0), held_(w.size())
+        : w_(w), quantum_(quantum), draws_(draws), blocks_((w.size() + block - 1) / block)
     {
-        while (top_ * 2 <= w.size())
+        while (top_ < blocks_.size())
             top_ *= 2;
+        tree_.assign(top_ + 1, 0);
     }
     // The engine ends a quantum with a pick, also when no one else is ready.
     static constexpr bool picks_every_quantum = true;
@@ -81,84 +87,99 @@ public:
 
     void join(const ready& r, bool)
     {
-        held_[r.id] = r;
-        add(r.id, w_.tickets(r.id));
+        const std::size_t b = r.id / block;
+        std::vector<entry>& members = blocks_[b];
+        const auto at = std::lower_bound(members.begin(), members.end(), r.id,
+                                         [](const entry& e, std::uint32_t id) { return e.r.id < id; });
+        members.insert(at, {r, w_.tickets(r.id)});
+        add(b, w_.tickets(r.id));
         ++size_;
     }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
-    const ready& peek() const { return held_[owner(winning())]; }
+    const ready& peek() const { return of(owner(winning())).r; }
     ready take()
     {
-        const std::size_t id = owner(winning());
+        const place at = owner(winning());
         draws_.take();
-        add(id, -std::int64_t{w_.tickets(id)});
+        std::vector<entry>& members = blocks_[at.block];
+        const entry e = members[at.rank];
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(at.rank));
+        add(at.block, -std::int64_t{e.tickets});
         --size_;
-        return held_[id];
+        return e.r;
     }
-    // The first n in ID order, the order of their ranges.
+    // The first n in ID order, the order of their ranges, each with its range.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
         std::int64_t ticket = 0;
         for (std::size_t i = 0; i < n && i < size_; ++i) {
-            const std::size_t id = owner(ticket);
-            visit(held_[id]);
-            ticket += w_.tickets(id);
+            const entry& e = of(owner(ticket));
+            visit(e.r, "tickets " + std::to_string(ticket) + "-" + std::to_string(ticket + e.tickets - 1));
+            ticket += e.tickets;
         }
     }
-    // The draw, the winning ticket, and the ranges of the first ready.
+    // The draw and the winning ticket of the range of tickets ready.
     std::string why() const
     {
         std::string text = "draw ";
         text += std::to_string(draws_.peek());
         text += ", ticket " + std::to_string(winning());
-        text += " of 0-" + std::to_string(total_ - 1) + ":";
-        std::int64_t ticket = 0;
-        for (std::size_t i = 0; i < listed_ready && i < size_; ++i) {
-            const std::size_t id = owner(ticket);
-            text += i == 0 ? " P" : ", P";
-            text += std::to_string(id) + " " + std::to_string(ticket);
-            ticket += w_.tickets(id);
-            text += '-';
-            text += std::to_string(ticket - 1);
-        }
-        if (size_ > listed_ready)
-            text += ", ...";
+        text += " of 0-" + std::to_string(total_ - 1);
         return text;
     }
 
 private:
+    static constexpr std::size_t block = 256;
+    struct entry {
+        ready r;
+        std::int32_t tickets;
+    };
+    // A ready process's place: its block, and how many ready ids of the
+    // block are below it.
+    struct place {
+        std::size_t block;
+        std::size_t rank;
+    };
+
     std::int64_t winning() const
     {
         return static_cast<std::int64_t>(draws_.peek() % static_cast<std::uint64_t>(total_));
     }
-    void add(std::size_t id, std::int64_t tickets)
+    void add(std::size_t b, std::int64_t tickets)
     {
         total_ += tickets;
-        for (std::size_t i = id + 1; i < tree_.size(); i += i & (~i + 1))
+        for (std::size_t i = b + 1; i < tree_.size(); i += i & (~i + 1))
             tree_[i] += tickets;
     }
-    // The id whose range holds `ticket`: the longest prefix of ids holding
-    // no more than `ticket` tickets, found a power of two at a time.
-    std::size_t owner(std::int64_t ticket) const
+    const entry& of(place at) const { return blocks_[at.block][at.rank]; }
+    // The place whose range holds `ticket`: the block after the longest
+    // prefix of blocks holding no more than `ticket` tickets, found a power
+    // of two at a time (the tree padded to a power of two by empty blocks),
+    // then the ready process in it where the rest runs out.
+    place owner(std::int64_t ticket) const
     {
         std::size_t at = 0;
-        for (std::size_t step = top_; step > 0; step /= 2) {
-            if (at + step < tree_.size() && tree_[at + step] <= ticket) {
+        for (std::size_t step = top_ / 2; step > 0; step /= 2) {
+            if (tree_[at + step] <= ticket) {
                 at += step;
                 ticket -= tree_[at];
             }
         }
-        return at;
+        const std::vector<entry>& members = blocks_[at];
+        std::size_t k = 0;
+        while (ticket >= members[k].tickets)
+            ticket -= members[k++].tickets;
+        return {at, k};
     }
 
     const workload& w_;
     std::int64_t quantum_;
     mutable lottery_draws draws_; // a draw looked at is read ahead, not taken
-    std::vector<std::int64_t> tree_; // tree_[i]: the tickets of ids i - (i & -i) to i - 1
-    std::vector<ready> held_; // by id, while it is ready
-    std::size_t top_ = 1;
+    std::vector<std::vector<entry>> blocks_; // by block: its ready processes in ID order
+    std::size_t top_ = 1; // the blocks, padded to a power of two
+    std::vector<std::int64_t> tree_; // tree_[i]: the tickets of blocks i - (i & -i) to i - 1
     std::size_t size_ = 0;
     std::int64_t total_ = 0;
 };

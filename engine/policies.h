@@ -7,7 +7,8 @@
 //   bool empty() const; std::size_t size() const;
 //   const ready& peek() const;       the one it would take next
 //   ready take();
-//   void first(n, visit) const;      visit(ready) for the first n in its order
+//   void first(n, visit) const;      visit(ready) for the first n in its order, or
+//                                    visit(ready, figure) with the figure its rule compares
 //   const char* rule() const;        why the one taken was taken, for the story
 //   void prefetch(id) const;         fetch ahead what `rank` and `join` will read of `id`
 // and, when it needs them (the engine looks for each):

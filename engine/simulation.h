@@ -427,7 +427,10 @@ private:
         if constexpr (Sink::tells) {
             const ready& next = p_.peek();
             event e{now_, event_kind::dispatch, next.id, n, next.left};
-            p_.first(listed_ready, [&](const ready& r) { e.ready.emplace_back(r.id, r.left); });
+            p_.first(listed_ready, [&](const ready& r, auto&&... figure) {
+                e.ready.emplace_back(r.id, r.left);
+                (e.figures.emplace_back(figure), ...);
+            });
             e.ready_count = p_.size();
             e.rule = p_.rule();
             if constexpr (requires { p_.why(); })

@@ -62,7 +62,7 @@ public:
         for (std::size_t i = 0; i < n && !frontier.empty(); ++i) {
             const std::size_t place = frontier.top();
             frontier.pop();
-            visit(heap_[place].r);
+            visit(heap_[place].r, "pass " + std::to_string(heap_[place].pass));
             for (const std::size_t child : {2 * place + 1, 2 * place + 2})
                 if (child < heap_.size())
                     frontier.push(child);

@@ -83,6 +83,10 @@ void ready_list(line& l, const engine::event& e)
         l.process(e.ready[i].first);
         l.text(" (burst ");
         l.number(e.ready[i].second);
+        if (i < e.figures.size()) {
+            l.text(", ");
+            l.any(e.figures[i]);
+        }
         l.character(')');
     }
     if (e.ready_count > e.ready.size()) {

@@ -176,6 +176,56 @@ TEST(schedsim_e2e, a_lottery_prints_the_seed_it_draws_from)
     EXPECT_EQ(again.out, drawn.out);
 }
 
+// The story's ready list: beside each burst, the figure the policy's rule
+// compares. A burst of 0 has no ratio; a lottery's ranges run on across
+// the blocks of ids the draw searches (P255 and P256 lie on either side),
+// and a draw finds the first process of a block.
+TEST(schedsim_e2e, the_story_shows_what_each_rule_compares)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "schedsim_e2e_figures";
+    std::filesystem::create_directories(dir);
+    std::string jobs;
+    for (int id = 0; id < 250; ++id)
+        jobs += "job 100 cpu 1\n";
+    for (int id = 250; id < 260; ++id)
+        jobs += "job 0 cpu 5 tickets " + std::to_string(id - 249) + "\n";
+    std::ofstream(dir / "blocks.txt") << jobs;
+    std::ofstream(dir / "draws.txt") << "54\n21\n";
+    const std::string ranges = "t=1  ready: P250 (burst 5, tickets 0-0), P251 (burst 5, tickets 1-2), "
+                               "P252 (burst 5, tickets 3-5), P253 (burst 5, tickets 6-9), "
+                               "P254 (burst 5, tickets 10-14), P255 (burst 5, tickets 15-20), "
+                               "P256 (burst 5, tickets 21-27), P257 (burst 5, tickets 28-35), ... (10 in all)";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"-a", "hrrn"},
+         "3\n0 2\n0 0\n1 3\n",
+         {"t=0  ready: P1 (burst 0, no ratio), P0 (burst 2, ratio 2/2)  -> P1 runs:",
+          "t=2  ready: P2 (burst 3, ratio 4/3)  -> P2 runs:"}},
+        {{"-a", "priority", "--aging=2"},
+         "3\n0 3 4\n0 3 1\n0 3 3\n",
+         {"t=0  ready: P1 (burst 3, aged 1), P2 (burst 3, aged 3), P0 (burst 3, aged 4)  -> P1 runs:",
+          "t=3  ready: P2 (burst 3, aged 2), P0 (burst 3, aged 3)  -> P2 runs:"}},
+        {{"-a", "stride", "-j"},
+         "job 0 cpu 2 tickets 5000\njob 0 cpu 2 tickets 2500\n",
+         {"t=0  ready: P0 (burst 2, pass 0), P1 (burst 2, pass 0)  -> P0 runs:",
+          "t=1  ready: P1 (burst 2, pass 0), P0 (burst 1, pass 2)  -> P1 runs:"}},
+        {{"-a", "lottery", "-j", "--random=draws.txt", "blocks.txt"},
+         "",
+         {"(10 in all)  -> P259 runs: draw 54, ticket 54 of 0-54\n", ranges + "  -> P256 runs: draw 21, ticket 21"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.emplace_back("--explain");
+        const auto got = testing_child::run(SCHEDSIM_PATH, c.input, {.arguments = arguments, .directory = dir});
+        for (const std::string& line : c.lines)
+            EXPECT_NE(got.err.find(line), std::string::npos) << c.arguments[1] << ": " << line << "\n" << got.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(schedsim_e2e, usage_errors_and_job_list_faults)
 {
     struct fault {
