@@ -82,13 +82,28 @@ public:
             i = i * 64 + static_cast<std::size_t>(std::countr_zero(levels_[k][i]));
         return static_cast<std::uint32_t>(i);
     }
-    template <class Visit>
-    void each(Visit&& visit) const
+    // The least id above `id`, or `none`: up the tree to a word with a bit
+    // beyond it, then down by the least bits.
+    std::uint32_t after(std::uint32_t id) const
     {
-        for (std::size_t w = 0; w < levels_[0].size(); ++w)
-            for (std::uint64_t bits = levels_[0][w]; bits != 0; bits &= bits - 1)
-                visit(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        std::size_t i = std::size_t{id} + 1;
+        std::size_t k = 0;
+        for (;; ++k) {
+            if (k == levels_.size())
+                return none;
+            const std::size_t w = i / 64;
+            const std::uint64_t bits = w < levels_[k].size() ? levels_[k][w] & (~std::uint64_t{0} << (i % 64)) : 0;
+            if (bits != 0) {
+                i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                break;
+            }
+            i = w + 1;
+        }
+        while (k-- > 0)
+            i = i * 64 + static_cast<std::size_t>(std::countr_zero(levels_[k][i]));
+        return static_cast<std::uint32_t>(i);
     }
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
 
 private:
     std::vector<std::vector<std::uint64_t>> levels_; // the bottom first
@@ -164,16 +179,26 @@ public:
             return &below_.front().r;
         return tied_.empty() ? nullptr : &tied_ready_[tied_.least()];
     }
-    // Every entry, in no order.
+    // The first n in order, for the story: those below the base, the ties
+    // at it by id, then the buckets upward (each above the one before),
+    // each sorted, until n are visited.
     template <class Visit>
-    void each(Visit&& visit) const
+    void first(std::size_t n, Visit&& visit) const
     {
-        for (const entry& e : below_)
-            visit(e);
-        tied_.each([&](std::uint32_t id) { visit(entry{base_, tied_ready_[id]}); });
-        for (std::size_t b = 1; b < buckets_.size(); ++b)
-            for (const entry& e : buckets_[b])
-                visit(e);
+        const auto in_order = [](const entry& a, const entry& b) { return later{}(b, a); };
+        const auto visit_sorted = [&](std::vector<entry> part) {
+            const std::size_t here = std::min(n, part.size());
+            std::partial_sort(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(here), part.end(), in_order);
+            for (std::size_t i = 0; i < here; ++i)
+                visit(part[i].r);
+            n -= here;
+        };
+        visit_sorted(below_);
+        for (std::uint32_t id = tied_.empty() ? id_set::none : tied_.least(); n > 0 && id != id_set::none;
+             id = tied_.after(id), --n)
+            visit(tied_ready_[id]);
+        for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b)
+            visit_sorted(buckets_[b]);
     }
     struct later {
         bool operator()(const entry& a, const entry& b) const
@@ -278,18 +303,11 @@ public:
             prefetch(next->id); // taken next, often
         return e.r;
     }
-    // The first n by virtual runtime, from all of them: for the story.
+    // The first n by virtual runtime.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        std::vector<entry> all;
-        all.reserve(ready_.size());
-        ready_.each([&](const entry& e) { all.push_back(e); });
-        n = std::min(n, all.size());
-        std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(),
-                          [](const entry& a, const entry& b) { return vruntime_queue::later{}(b, a); });
-        for (std::size_t i = 0; i < n; ++i)
-            visit(all[i].r);
+        ready_.first(n, visit);
     }
     std::string why() const
     {

@@ -179,7 +179,7 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
 // makes: at or above the least (a newcomer, one back from its slice on one
 // processor), with many ties, and below it (one back from its slice on
 // several), across the settling of its buckets, wide virtual runtimes
-// among them.
+// among them; and its first n in order, for the story.
 TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
 {
     std::mt19937 random(29);
@@ -218,9 +218,14 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
             }
             ASSERT_EQ(q.size(), want.size());
         }
-        std::size_t seen = 0;
-        q.each([&](const engine::vruntime_queue::entry& e) { seen += want.count({e.vruntime, e.r.id}); });
-        EXPECT_EQ(seen, want.size());
+        const std::size_t n = want.size() - want.size() / 4;
+        std::vector<std::uint32_t> listed;
+        q.first(n, [&](const engine::ready& r) { listed.push_back(r.id); });
+        std::vector<std::uint32_t> in_order;
+        for (const auto& [v, id] : want)
+            in_order.push_back(id);
+        in_order.resize(n);
+        EXPECT_EQ(listed, in_order) << "round " << round;
     }
 }
 
