@@ -222,6 +222,7 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
         std::vector<std::uint32_t> listed;
         q.first(n, [&](const engine::ready& r) { listed.push_back(r.id); });
         std::vector<std::uint32_t> in_order;
+        in_order.reserve(want.size());
         for (const auto& [v, id] : want)
             in_order.push_back(id);
         in_order.resize(n);
