@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/fair.h"
 #include "io/runner.h"
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
@@ -171,6 +173,61 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
                               << got;
             }
         }
+    }
+}
+
+// Fair's ready queue against an ordered set, under joins that the engine
+// makes: at or above the least (a newcomer, one back from its slice on one
+// processor), with many ties, and below it (one back from its slice on
+// several), across the settling of its buckets, wide virtual runtimes
+// among them; and its first n in order, for the story.
+TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
+{
+    std::mt19937 random(29);
+    const auto draw = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    constexpr std::uint32_t ids = 300;
+    for (int round = 0; round < 200; ++round) {
+        engine::vruntime_queue q(ids);
+        std::set<std::pair<std::int64_t, std::uint32_t>> want;
+        std::vector<std::uint32_t> out(ids);
+        for (std::uint32_t id = 0; id < ids; ++id)
+            out[id] = id;
+        std::int64_t last = 0;
+        const std::int64_t spread = round % 2 == 0 ? 8 : std::int64_t{1} << draw(1, 52);
+        for (int step = 0; step < 600; ++step) {
+            if (!out.empty() && (want.empty() || draw(0, 2) > 0)) {
+                const auto at = static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(out.size()) - 1));
+                const std::uint32_t id = out[at];
+                out[at] = out.back();
+                out.pop_back();
+                const std::int64_t least = want.empty() ? last : want.begin()->first;
+                const std::int64_t low = draw(0, 4) == 0 ? std::max<std::int64_t>(0, least - spread) : least;
+                const std::int64_t v = draw(0, 1) == 0 ? least : draw(low, least + spread);
+                q.push({v, {id, static_cast<std::int32_t>(id) + 1, id + 2}});
+                want.emplace(v, id);
+            } else {
+                ASSERT_EQ(q.least().id, want.begin()->second);
+                ASSERT_EQ(q.least_vruntime(), want.begin()->first);
+                const engine::vruntime_queue::entry e = q.pop();
+                ASSERT_EQ(std::make_pair(e.vruntime, e.r.id), *want.begin()) << "round " << round << " step " << step;
+                ASSERT_EQ(e.r.left, static_cast<std::int32_t>(e.r.id) + 1);
+                last = e.vruntime;
+                want.erase(want.begin());
+                out.push_back(e.r.id);
+            }
+            ASSERT_EQ(q.size(), want.size());
+        }
+        const std::size_t n = want.size() - want.size() / 4;
+        std::vector<std::uint32_t> listed;
+        q.first(n, [&](const engine::ready& r) { listed.push_back(r.id); });
+        std::vector<std::uint32_t> in_order;
+        in_order.reserve(want.size());
+        for (const auto& [v, id] : want)
+            in_order.push_back(id);
+        in_order.resize(n);
+        EXPECT_EQ(listed, in_order) << "round " << round;
     }
 }
 
