@@ -115,6 +115,21 @@ std::string described(const rules& r)
     return text;
 }
 
+// Whether schedsim's engine and the unit model give other reports of the
+// jobs under the rules, said as a failure when they do.
+int disagrees(const std::vector<job>& jobs, const rules& r)
+{
+    const std::string want = unit_simulation::report(jobs, r);
+    const std::string got = simulated(jobs, r);
+    if (got == want)
+        return 0;
+    ADD_FAILURE() << described(r) << "\n"
+                  << unit_simulation::job_list_text(jobs) << "want:\n"
+                  << want << "got:\n"
+                  << got;
+    return 1;
+}
+
 TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
 {
     const rules::policy all[] = {rules::policy::fcfs,   rules::policy::sjf,      rules::policy::srtf,
@@ -126,15 +141,7 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_random_job_lists)
         for (const rules::policy which : all) {
             const std::vector<job> jobs = random_jobs(random);
             const rules r = random_rules(random, which);
-            const std::string want = unit_simulation::report(jobs, r);
-            const std::string got = simulated(jobs, r);
-            if (got != want) {
-                ++disagreements;
-                ADD_FAILURE() << described(r) << "\n"
-                              << unit_simulation::job_list_text(jobs) << "want:\n"
-                              << want << "got:\n"
-                              << got;
-            }
+            disagreements += disagrees(jobs, r);
         }
     }
 }
@@ -163,15 +170,7 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
             r.io_resets = draw(0, 1) == 1;
             r.latency = draw(1, 16);
             r.granularity = draw(1, 4);
-            const std::string want = unit_simulation::report(jobs, r);
-            const std::string got = simulated(jobs, r);
-            if (got != want) {
-                ++disagreements;
-                ADD_FAILURE() << described(r) << "\n"
-                              << unit_simulation::job_list_text(jobs) << "want:\n"
-                              << want << "got:\n"
-                              << got;
-            }
+            disagreements += disagrees(jobs, r);
         }
     }
 }
