@@ -179,9 +179,9 @@ public:
             return &below_.front().r;
         return tied_.empty() ? nullptr : &tied_ready_[tied_.least()];
     }
-    // The first n in order, for the story: those below the base, the ties
-    // at it by id, then the buckets upward (each above the one before),
-    // each sorted, until n are visited.
+    // The first n in order, each with its virtual runtime, for the story:
+    // those below the base, the ties at it by id, then the buckets upward
+    // (each above the one before), each sorted, until n are visited.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
@@ -190,13 +190,13 @@ public:
             const std::size_t here = std::min(n, part.size());
             std::partial_sort(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(here), part.end(), in_order);
             for (std::size_t i = 0; i < here; ++i)
-                visit(part[i].r);
+                visit(part[i].r, part[i].vruntime);
             n -= here;
         };
         visit_sorted(below_);
         for (std::uint32_t id = tied_.empty() ? id_set::none : tied_.least(); n > 0 && id != id_set::none;
              id = tied_.after(id), --n)
-            visit(tied_ready_[id]);
+            visit(tied_ready_[id], base_);
         for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b)
             visit_sorted(buckets_[b]);
     }
@@ -303,11 +303,12 @@ public:
             prefetch(next->id); // taken next, often
         return e.r;
     }
-    // The first n by virtual runtime.
+    // The first n by virtual runtime, each with it, for the story.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        ready_.first(n, visit);
+        ready_.first(
+            n, [&](const ready& r, std::int64_t vruntime) { visit(r, "virtual runtime " + std::to_string(vruntime)); });
     }
     std::string why() const
     {

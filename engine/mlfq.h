@@ -109,9 +109,9 @@ public:
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        for (const fifo_queue& q : queues_) {
-            const std::size_t here = std::min(n, q.size());
-            q.first(here, visit);
+        for (std::size_t k = 0; k < queues_.size(); ++k) {
+            const std::size_t here = std::min(n, queues_[k].size());
+            queues_[k].first(here, [&](const ready& r) { visit(r, "level " + std::to_string(k)); });
             n -= here;
         }
     }

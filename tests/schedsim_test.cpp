@@ -219,12 +219,9 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
             ASSERT_EQ(q.size(), want.size());
         }
         const std::size_t n = want.size() - want.size() / 4;
-        std::vector<std::uint32_t> listed;
-        q.first(n, [&](const engine::ready& r) { listed.push_back(r.id); });
-        std::vector<std::uint32_t> in_order;
-        in_order.reserve(want.size());
-        for (const auto& [v, id] : want)
-            in_order.push_back(id);
+        std::vector<std::pair<std::int64_t, std::uint32_t>> listed;
+        q.first(n, [&](const engine::ready& r, std::int64_t vruntime) { listed.emplace_back(vruntime, r.id); });
+        std::vector<std::pair<std::int64_t, std::uint32_t>> in_order(want.begin(), want.end());
         in_order.resize(n);
         EXPECT_EQ(listed, in_order) << "round " << round;
     }
