@@ -258,6 +258,8 @@ public:
     }
     // A slice's end is a pick, also with no one else ready.
     static constexpr bool picks_every_quantum = true;
+    // What the story calls a turn's end.
+    static constexpr const char* turn_name = "slice";
 
     static std::int64_t quantum() { return 1; } // the slices are `turn`'s
     static bool preemptive() { return false; }

@@ -19,6 +19,7 @@
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
 //   std::int64_t turn(id) const;     the quantum of `id`'s turn, when it is the process's own
 //   void stopped(const ready&);      the process ends its CPU burst (for I/O, or complete)
+//   static constexpr const char* turn_name;  what the story calls a turn ("quantum" without it)
 //   const ready* ahead(k) const;     the k-th after the one it would take next, or nullptr: its
 //                                    turns to come, for the engine to fetch their bursts ahead
 // `at_head` asks a queue to put the process first; a policy that orders by

@@ -191,6 +191,20 @@ private:
             sink_.told(event{now_, kind, id, c, value});
     }
 
+    // A turn that ends, named as the policy names its turns ("quantum"
+    // unless it says otherwise).
+    void tell_turn_end(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value)
+    {
+        if constexpr (Sink::tells) {
+            event e{now_, kind, id, c, value};
+            if constexpr (requires { Policy::turn_name; })
+                e.rule = Policy::turn_name;
+            else
+                e.rule = "quantum";
+            sink_.told(e);
+        }
+    }
+
     // 1: bursts and switches that end.
     void settle_processors()
     {
@@ -367,13 +381,13 @@ private:
             if (c.st != state::running || c.quantum_end != now_)
                 continue;
             if (p_.empty() && !picks_every_quantum) {
-                tell(event_kind::keep, c.r.id, n, c.until - now_);
+                tell_turn_end(event_kind::keep, c.r.id, n, c.until - now_);
                 c.quantum_start = now_;
                 c.quantum_end = never;
                 ++untimed_;
                 continue;
             }
-            tell(event_kind::expire, c.r.id, n, c.until - now_);
+            tell_turn_end(event_kind::expire, c.r.id, n, c.until - now_);
             leave(n);
         }
     }

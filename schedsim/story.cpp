@@ -171,7 +171,9 @@ void story::told(const engine::event& e)
         break;
     case event_kind::expire:
         l.process(e.id);
-        l.text("'s quantum ends");
+        l.text("'s ");
+        l.word(e.rule);
+        l.text(" ends");
         on();
         l.text(", ");
         l.number(e.value);
@@ -179,7 +181,9 @@ void story::told(const engine::event& e)
         break;
     case event_kind::keep:
         l.process(e.id);
-        l.text("'s quantum ends");
+        l.text("'s ");
+        l.word(e.rule);
+        l.text(" ends");
         on();
         l.text(", ");
         l.number(e.value);
