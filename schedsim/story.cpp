@@ -170,15 +170,6 @@ void story::told(const engine::event& e)
         l.text(" ahead of it");
         break;
     case event_kind::expire:
-        l.process(e.id);
-        l.text("'s ");
-        l.word(e.rule);
-        l.text(" ends");
-        on();
-        l.text(", ");
-        l.number(e.value);
-        l.text(" left: back to the queue");
-        break;
     case event_kind::keep:
         l.process(e.id);
         l.text("'s ");
@@ -187,7 +178,10 @@ void story::told(const engine::event& e)
         on();
         l.text(", ");
         l.number(e.value);
-        l.text(" left: none ready, it goes on");
+        if (e.kind == event_kind::expire)
+            l.text(" left: back to the queue");
+        else
+            l.text(" left: none ready, it goes on");
         break;
     case event_kind::preempt:
         l.process(e.other);
