@@ -177,9 +177,9 @@ TEST(schedsim_e2e, a_lottery_prints_the_seed_it_draws_from)
 }
 
 // The story's ready list: beside each burst, the figure the policy's rule
-// compares. A burst of 0 has no ratio; a lottery's ranges run on across
-// the blocks of ids the draw searches (P255 and P256 lie on either side),
-// and a draw finds the first process of a block.
+// compares; and a turn's end, named as the policy names its turns. A burst of 0 has no ratio; a lottery's ranges run on
+// across the blocks of ids the draw searches (P255 and P256 lie on either side), and a draw finds the first process of
+// a block.
 TEST(schedsim_e2e, the_story_shows_what_each_rule_compares)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "schedsim_e2e_figures";
@@ -215,6 +215,17 @@ TEST(schedsim_e2e, the_story_shows_what_each_rule_compares)
         {{"-a", "lottery", "-j", "--random=draws.txt", "blocks.txt"},
          "",
          {"(10 in all)  -> P259 runs: draw 54, ticket 54 of 0-54\n", ranges + "  -> P256 runs: draw 21, ticket 21"}},
+        {{"-a", "mlfq", "--quanta=2,4", "-j"},
+         "job 0 cpu 5\njob 1 cpu 1\n",
+         {"t=2  P0's quantum ends, 3 left: back to the queue\n",
+          "t=2  ready: P1 (burst 1, level 0), P0 (burst 3, level 1)  -> P1 runs:"}},
+        {{"-a", "fair", "--latency=4", "--granularity=1", "-j"},
+         "job 0 cpu 4\njob 0 cpu 4 nice 5\n",
+         {"t=0  ready: P0 (burst 4, virtual runtime 0), P1 (burst 4, virtual runtime 0)  -> P0 runs:",
+          "t=3  P0's slice ends, 1 left: back to the queue\n"}},
+        {{"-a", "rr", "-q", "2", "--cpus=2", "-j"},
+         "job 0 cpu 5\njob 0 cpu 1\n",
+         {"t=2  P0's quantum ends on CPU 0, 3 left: none ready, it goes on\n"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
