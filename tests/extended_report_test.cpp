@@ -12,6 +12,7 @@
 
 #include "message/message.h"
 #include "report_reader/report.h"
+#include "tests/refusal.h"
 
 namespace {
 
@@ -96,16 +97,8 @@ std::string swapped(std::vector<std::string> lines, std::size_t a)
     return text_of(lines);
 }
 
-struct bad_case {
-    const char* name;
-    std::string text;
-    std::string message;
-};
-
-void PrintTo(const bad_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using report_refusals::bad_case;
+using report_refusals::report_refusal;
 
 const std::vector<bad_case> bad_cases = {
     // The job list's table.
@@ -174,20 +167,7 @@ const std::vector<bad_case> bad_cases = {
      "13: the processors' section is missing (end of input)"},
 };
 
-class extended_refusal : public ::testing::TestWithParam<bad_case> {};
-
-TEST_P(extended_refusal, names_the_fault_and_its_line)
-{
-    const bad_case& c = GetParam();
-    try {
-        report_reader::read_report(c.text, "t");
-        ADD_FAILURE() << "accepted";
-    } catch (const message::failure& problem) {
-        EXPECT_EQ(std::string(problem.what()), "t:" + c.message);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(extended_reports, extended_refusal, ::testing::ValuesIn(bad_cases),
+INSTANTIATE_TEST_SUITE_P(extended_reports, report_refusal, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a report read back holds: its table's kind, each process's wait

@@ -20,17 +20,15 @@
 #include "report_format/report_format.h"
 #include "report_reader/report.h"
 #include "tests/picture.h"
+#include "tests/refusal.h"
 
 namespace {
 
 const std::string prompts = "Number of processes: Arrival time and Burst time:\n";
 const std::string header = "ID\tAT\tBT\tET\tTAT\tWT\n";
 
-struct bad_case {
-    const char* name;
-    std::string text;
-    std::string message; // after "t:"
-};
+using report_refusals::bad_case;
+using report_refusals::report_refusal;
 
 // Rows of a valid two-process report, then one of them spoilt at a time.
 const std::string good_rows = "0\t0\t2\t2\t2\t0\n1\t5\t1\t6\t1\t0\n";
@@ -117,14 +115,7 @@ const std::vector<bad_case> bad_reports = {
     {"spaced_minus_zero", header + "0 0 2 2 2 -0\n", "2: \"0 0 2 2 2 -0\" is not a row of six integers"},
 };
 
-void PrintTo(const bad_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class gantt_refusal : public ::testing::TestWithParam<bad_case> {};
-
-TEST_P(gantt_refusal, names_the_fault_and_its_line)
+TEST_P(report_refusal, names_the_fault_and_its_line)
 {
     const bad_case& c = GetParam();
     try {
@@ -135,7 +126,7 @@ TEST_P(gantt_refusal, names_the_fault_and_its_line)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(bad_reports, gantt_refusal, ::testing::ValuesIn(bad_reports),
+INSTANTIATE_TEST_SUITE_P(bad_reports, report_refusal, ::testing::ValuesIn(bad_reports),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The name of a report reaches a message printable, as in the charts.
@@ -411,7 +402,7 @@ const std::vector<bad_case> bad_slices = {
      "3: \"avg:\\x09\\x09\\x09\\x092\\x090\" does not match the rows, whose averages are 2 and 0"},
 };
 
-INSTANTIATE_TEST_SUITE_P(bad_slices, gantt_refusal, ::testing::ValuesIn(bad_slices),
+INSTANTIATE_TEST_SUITE_P(bad_slices, report_refusal, ::testing::ValuesIn(bad_slices),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a copy loses nothing by is read as the exact report: Windows line
