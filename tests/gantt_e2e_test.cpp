@@ -137,6 +137,29 @@ TEST(gantt_e2e, text_charts_of_real_reports)
     }
 }
 
+// fcfs's and sjf's reports of one batch at 50 columns: their charts, and
+// the table that compares them.
+const std::string fcfs_chart = "fcfs.txt\n"
+                               "|P0                          |P1           |P2  |\n"
+                               "0                            6             9    10\n";
+const std::string sjf_chart = "sjf.txt\n"
+                              "|P0                          |P2  |P1           |\n"
+                              "0                            6    7             10\n";
+const std::string comparison = "\ncomparison (* marks the best of each row)\n"
+                               "figure     fcfs.txt  sjf.txt\n"
+                               "processes  3         3\n"
+                               "makespan   10*       10*\n"
+                               "busy       10        10\n"
+                               "idle       0*        0*\n"
+                               "util       100%*     100%*\n"
+                               "thruput    0.3*      0.3*\n"
+                               "avg TAT    7.33333   6.66667*\n"
+                               "avg WT     4         3.33333*\n"
+                               "max WT     7 (P2)    6 (P1)*\n"
+                               "avg RT     4         3.33333*\n"
+                               "max RT     7 (P2)    6 (P1)*\n"
+                               "switches   2*        2*\n";
+
 TEST(gantt_e2e, two_reports_on_one_scale_compared)
 {
     const scratch dir;
@@ -147,29 +170,12 @@ TEST(gantt_e2e, two_reports_on_one_scale_compared)
         testing_child::run(GANTT_PATH, "", {.arguments = {"-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
     EXPECT_EQ(
         got.out,
-        "fcfs.txt\n"
-        "|P0                          |P1           |P2  |\n"
-        "0                            6             9    10\n" +
-            figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "7.33333", "4", "7 (P2)", "2") +
-            "\nsjf.txt\n"
-            "|P0                          |P2  |P1           |\n"
-            "0                            6    7             10\n" +
+        fcfs_chart +
+            figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "7.33333", "4", "7 (P2)", "2") + "\n" +
+            sjf_chart +
             figures("3", "10", "10", "0", "100%", "0.3 processes per time unit", "6.66667", "3.33333", "6 (P1)", "2") +
             // The table is wider than 50 columns: turned, a figure a row.
-            "\ncomparison (* marks the best of each row)\n"
-            "figure     fcfs.txt  sjf.txt\n"
-            "processes  3         3\n"
-            "makespan   10*       10*\n"
-            "busy       10        10\n"
-            "idle       0*        0*\n"
-            "util       100%*     100%*\n"
-            "thruput    0.3*      0.3*\n"
-            "avg TAT    7.33333   6.66667*\n"
-            "avg WT     4         3.33333*\n"
-            "max WT     7 (P2)    6 (P1)*\n"
-            "avg RT     4         3.33333*\n"
-            "max RT     7 (P2)    6 (P1)*\n"
-            "switches   2*        2*\n");
+            comparison);
     EXPECT_EQ(got.status, 0) << got.err;
 }
 
@@ -306,27 +312,7 @@ TEST(gantt_e2e, compact_charts_and_one_table)
     dir.file("sjf.txt", report(SJF_PATH, batch));
     const auto both = testing_child::run(
         GANTT_PATH, "", {.arguments = {"-c", "-w", "50", "fcfs.txt", "sjf.txt"}, .directory = dir.path});
-    EXPECT_EQ(both.out,
-              "fcfs.txt\n"
-              "|P0                          |P1           |P2  |\n"
-              "0                            6             9    10\n"
-              "sjf.txt\n"
-              "|P0                          |P2  |P1           |\n"
-              "0                            6    7             10\n"
-              "\ncomparison (* marks the best of each row)\n"
-              "figure     fcfs.txt  sjf.txt\n"
-              "processes  3         3\n"
-              "makespan   10*       10*\n"
-              "busy       10        10\n"
-              "idle       0*        0*\n"
-              "util       100%*     100%*\n"
-              "thruput    0.3*      0.3*\n"
-              "avg TAT    7.33333   6.66667*\n"
-              "avg WT     4         3.33333*\n"
-              "max WT     7 (P2)    6 (P1)*\n"
-              "avg RT     4         3.33333*\n"
-              "max RT     7 (P2)    6 (P1)*\n"
-              "switches   2*        2*\n");
+    EXPECT_EQ(both.out, fcfs_chart + sjf_chart + comparison);
     EXPECT_EQ(both.status, 0) << both.err;
     const auto one = testing_child::run(
         GANTT_PATH, "", {.arguments = {"--compact", "--width", "200", "sjf.txt"}, .directory = dir.path});
