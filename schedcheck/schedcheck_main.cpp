@@ -28,7 +28,9 @@ constexpr int failure_status = 2;
 constexpr const char* usage = "Usage: schedcheck [--quiet] [--decimals N] ANSWERS [REPORT]\n"
                               "  or:  schedcheck --class [--decimals N] REPORT ANSWERS...\n";
 constexpr const char* help = "Mark a table of answers, typed by hand, against a scheduler's report.\n"
-                             "ANSWERS holds rows ID AT BT ET TAT WT in any order, and perhaps the averages.\n"
+                             "ANSWERS holds rows ID AT BT ET TAT WT in any order (or in the columns a\n"
+                             "header names), perhaps the averages, and perhaps the schedule: a Gantt line\n"
+                             "or chart, a list of slices, or a slices section.\n"
                              "With no REPORT, or when REPORT is -, read the report from standard input.\n"
                              "\n"
                              "With --class, mark each ANSWERS against REPORT and print one CSV line a file.\n"
