@@ -22,11 +22,11 @@ std::optional<story_line> parsed(std::string_view line)
     if (blanks == std::string_view::npos || blanks == 2 || blanks + 2 == line.size())
         return std::nullopt;
     const std::string_view digits = line.substr(2, blanks - 2);
-    if (digits.size() > 1 && digits.front() == '0')
-        return std::nullopt;
+    if (digits.front() < '0' || digits.front() > '9' || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt; // a sign, or a leading zero
     std::int64_t time = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), time);
-    if (error != std::errc{} || end != digits.data() + digits.size() || time < 0)
+    if (error != std::errc{} || end != digits.data() + digits.size())
         return std::nullopt;
     return story_line{time, std::string(line.substr(blanks + 2))};
 }

@@ -953,6 +953,8 @@ TEST(gantt_e2e, html_story_refusals)
         {"t=0  P0 arrives, burst 8", 1, ":1: \"t=0  P0 arrives, burst 8\" ends the input without its newline\n"},
         {"t=01  x\n", 1, ":1: \"t=01  x\"" + shape},
         {"t=-1  x\n", 1, ":1: \"t=-1  x\"" + shape},
+        {"t=-0  x\n", 1, ":1: \"t=-0  x\"" + shape},
+        {"t=+1  x\n", 1, ":1: \"t=+1  x\"" + shape},
         {"t=  x\n", 1, ":1: \"t=  x\"" + shape},
         {"t=3  \n", 1, ":1: \"t=3  \"" + shape},
         {"t=99999999999999999999  x\n", 1, ":1: \"t=99999999999999999999  ...\"" + shape},
