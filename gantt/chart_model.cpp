@@ -187,6 +187,26 @@ std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins)
     return busy;
 }
 
+std::vector<std::int64_t> io_per_bin(const report& r, const time_bins& bins)
+{
+    std::vector<std::int64_t> io(static_cast<std::size_t>(bins.count));
+    if (bins.end == 0)
+        return io;
+    for (const report_reader::sim_slice& s : r.slices) {
+        if (s.kind != report_reader::slice_kind::io)
+            continue;
+        // The bins come in no order: the bin that holds the start is found
+        // from its time, then moved on where the division fell short.
+        std::int64_t bin = std::min(std::int64_t{s.start} * bins.count / bins.end, bins.count - 1);
+        while (bin + 1 < bins.count && bins.boundary(bin + 1) <= s.start)
+            ++bin;
+        for (; bin < bins.count && bins.boundary(bin) < s.end; ++bin)
+            io[static_cast<std::size_t>(bin)] += std::min<std::int64_t>(s.end, bins.boundary(bin + 1)) -
+                std::max<std::int64_t>(s.start, bins.boundary(bin));
+    }
+    return io;
+}
+
 std::string longest_wait(const figures& f)
 {
     return longest(f.longest_wait, f.longest_waiter);

@@ -103,6 +103,10 @@ struct time_bins {
 // How long the processor was busy within each bin.
 std::vector<std::int64_t> busy_per_bin(const report& r, const time_bins& bins);
 
+// An extended report's time in I/O within each bin, all processes' added:
+// over a bin's length, how many were in I/O at once on average.
+std::vector<std::int64_t> io_per_bin(const report& r, const time_bins& bins);
+
 // Calls `visit` with the wait of every process of the report, in no
 // particular order. A wait is TAT - BT, as in the WT column: from arrival
 // to the first time on the processor.

@@ -79,6 +79,8 @@ std::string extended_lanes(const report& r, std::size_t index)
     std::string out = ",\"lanes\":[" + names + "],\"bar_top\":[" + tops + "],";
     if (!has_io(r))
         return out;
+    // A page stepped through has the rows its pointer picks from.
+    static_assert(most_stepped_processes <= svg_layout::most_io_rows);
     out += "\"io_rows\":[";
     bool first = true;
     for (const std::int32_t id : io_rows(r)) {

@@ -174,6 +174,10 @@ struct shown {
     bool idle = false; // a hatched idle stretch
     bool switching = false; // a processor's switch, cross-hatched
     bool io = false; // an I/O burst
+    // The I/O of too many processes for a row each, as opaque as how many
+    // were in I/O at once, on average in a pixel: fully for `io_most`.
+    bool io_overview = false;
+    double io_most = 0;
     bool merged = false; // a rectangle of processes not told apart
     // The processes that have a rectangle in their colour, and whether one
     // of those rectangles is too narrow for the process's name.
@@ -455,17 +459,53 @@ double draw_lane(std::string& out, const charted_report& charted, std::size_t in
     return std::max(reach, draw_figures(out, charted.figures, bar.top));
 }
 
+// The I/O of more processes than `most_io_rows`, in the I/O lane's bar: a
+// rectangle a pixel, as opaque as the most processes in I/O at once in a
+// pixel, on average, make it.
+void draw_io_overview(const bar_canvas& bar, const report& r)
+{
+    const std::int64_t makespan = r.summary.makespan;
+    const auto pixels = static_cast<std::int64_t>(std::ceil(bar.x(makespan) - plot_left));
+    const time_bins bins{makespan, std::max<std::int64_t>(1, pixels)};
+    const std::vector<std::int64_t> io = io_per_bin(r, bins);
+    double most = 0;
+    for (std::int64_t i = 0; i < bins.count; ++i)
+        most = std::max(most,
+                        static_cast<double>(io[static_cast<std::size_t>(i)]) /
+                            static_cast<double>(bins.boundary(i + 1) - bins.boundary(i)));
+    for (std::int64_t i = 0; i < bins.count; ++i) {
+        const std::int64_t start = bins.boundary(i);
+        const std::int64_t end = bins.boundary(i + 1);
+        if (io[static_cast<std::size_t>(i)] == 0 || end == start)
+            continue;
+        const double at_once = static_cast<double>(io[static_cast<std::size_t>(i)]) / static_cast<double>(end - start);
+        bar.rect(bar.x(start), std::max(bar.x(end) - bar.x(start), 1.0), io_colour,
+                 "from " + std::to_string(start) + " to " + std::to_string(end) + ": " + number(at_once) +
+                     " in I/O at once on average",
+                 std::max(at_once / most, least_opacity));
+    }
+    bar.seen.io_overview = true;
+    bar.seen.io_most = std::max(bar.seen.io_most, most);
+}
+
 // An extended report's I/O lane at flat index `index`: its title, and in
 // its bar a row a process that does I/O, its bursts as rectangles, each
-// row named at its left. Returns the right-most pixel its text reaches.
+// row named at its left; or for more processes than `most_io_rows`, an
+// overview. Returns the right-most pixel its text reaches.
 double draw_io_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels, shown& seen)
 {
     const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
     const std::string title = r.title + " I/O";
     add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(title)));
+    const double reach = plot_left + title_char_width * static_cast<double>(message::printable(title).size());
+    const std::vector<std::int32_t> in_rows = io_rows(r);
+    if (in_rows.size() > svg_layout::most_io_rows) {
+        draw_io_overview(bar, r);
+        return reach;
+    }
     std::vector<std::int32_t> rows(r.processes.size(), -1);
     std::int32_t count = 0;
-    for (const std::int32_t id : io_rows(r))
+    for (const std::int32_t id : in_rows)
         rows[static_cast<std::size_t>(id)] = count++;
     const double height = bar_height / static_cast<double>(std::max(count, 1));
     for (const report_reader::sim_slice& s : r.slices) {
@@ -492,7 +532,7 @@ double draw_io_lane(std::string& out, const report& r, std::size_t index, double
                              {{"text-anchor", "end"}, {"class", "small"}},
                              process_name(static_cast<std::int32_t>(id))));
     seen.io = seen.io || count > 0;
-    return plot_left + title_char_width * static_cast<double>(message::printable(title).size());
+    return reach;
 }
 
 // The document's opening: its title, its style, the hatching of idle
@@ -617,6 +657,8 @@ void draw_legend(std::string& out, const shown& seen, double units_a_pixel, prog
         row.add(switch_fill, "switch (neither busy nor idle)");
     if (seen.io)
         row.add(io_colour, "I/O, a row a process");
+    if (seen.io_overview)
+        row.add(io_colour, "I/O, as opaque as how many are in it at once (fully: " + number(seen.io_most) + ")");
     if (seen.merged)
         row.add(merged_colour,
                 "processes narrower than a pixel" +

@@ -5,6 +5,7 @@
 // merge processes, and the comparison is drawn as text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ inline constexpr double first_lane_top = 40;
 inline constexpr double lane_height = 110;
 inline constexpr double bar_offset = 22; // from the top of a lane
 inline constexpr double bar_height = 30;
+// The most processes an I/O lane draws a row each; past that, an overview.
+inline constexpr std::size_t most_io_rows = 10000;
 // The top of report `index`'s bar.
 inline constexpr double bar_top(std::size_t index)
 {

@@ -332,6 +332,35 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
         out += "(# busy, . idle, 1-9 tenths busy, 0 under a tenth)\n";
 }
 
+// An I/O overview's column: how many processes were in I/O at once over
+// its bin, on average, to the nearest: '.' none, '0' some but under a
+// half, '1' to '9', '+' 10 or more.
+char io_mark(std::int64_t io, std::int64_t length)
+{
+    if (io == 0)
+        return '.';
+    const std::int64_t at_once = (2 * io + length) / (2 * length);
+    return at_once > 9 ? '+' : static_cast<char>('0' + at_once);
+}
+
+// An extended report's I/O as an overview on its lanes' scale.
+void draw_io_overview(std::string& out, const report& r, std::int64_t end, int width)
+{
+    const std::int64_t step = round_step(end, width - 2);
+    const std::int64_t columns = (end + step - 1) / step;
+    const time_bins bins{columns * step, columns};
+    const std::vector<std::int64_t> io = io_per_bin(r, bins);
+    out += "I/O\noverview of the processes in I/O, a column to every " + std::to_string(step) + time_units(step);
+    std::string bar = "|";
+    for (std::int64_t i = 0; i < columns && bins.boundary(i) < r.summary.makespan; ++i) {
+        const std::int64_t length = std::min(bins.boundary(i + 1), r.summary.makespan) - bins.boundary(i);
+        bar += io_mark(io[static_cast<std::size_t>(i)], length);
+    }
+    out += bar + "|\n";
+    out += axis_line(r.summary.makespan, step, width) + "\n";
+    out += "(in I/O at once, on average: . none, 0 under a half, 1-9, + 10 or more)\n";
+}
+
 // A column of a histogram as a block of eight heights. Its height is the
 // log of its count over the log of the tallest's, so that a long tail of
 // a few processes shows beside the many. An empty column is blank, any
@@ -634,8 +663,13 @@ void draw_lanes(std::string& out, const report& r, const std::vector<report>& la
         else
             draw_overview(out, lanes[cpu], end, width, cpu == 0);
     }
-    if (const std::string io = io_line(r); !io.empty())
-        out += io + "\n";
+    if (!has_io(r))
+        return;
+    // Burst by burst beside lanes slice by slice; else as they are drawn.
+    if (rows != nullptr)
+        out += io_line(r) + "\n";
+    else
+        draw_io_overview(out, r, end, width);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/child.h"
@@ -93,6 +94,64 @@ TEST(extended_report_e2e, gantt_draws_a_batch_on_two_processors_beside_one)
               "stdin\n"
               "|P0                     |P1         |P3            |P2                        |\n"
               "0                       8           12             17                         26\n");
+}
+
+// Too many slices for the lanes to be drawn slice by slice: the I/O is an
+// overview on the lanes' scale too, each column how many were in I/O at
+// once on average, to the nearest. Five processes in I/O from 1 to 251
+// and on to 255 fill the first column of 200 units 4.925 times over (985
+// units, '5') and the second 1.325 times ('1'); ten from 1 to 301 and on
+// to 310, 9.725 times ('+', 10 or more) and 5.275 ('5'). One of 40 units
+// alone in the column from 6000 makes a fifth of it ('0').
+TEST(extended_report_e2e, gantt_draws_the_io_of_a_long_schedule_as_an_overview)
+{
+    const std::pair<int, std::string> cases[] = {{5, "51"}, {10, "+5"}};
+    for (const auto& [in_io, marks] : cases) {
+        std::string many_jobs;
+        for (int i = 0; i < in_io; ++i)
+            many_jobs += "job 0 cpu 1 io " + std::to_string(200 + 10 * in_io) + " cpu 1\n";
+        many_jobs += "job 0 cpu 5000\njob 0 cpu 5000\njob 6000 cpu 1 io 40 cpu 1\n";
+        const std::string report = report_of(many_jobs, {"-a", "rr", "-q", "1", "-j"});
+        const auto chart = testing_child::run(GANTT_PATH, report, {.arguments = {"--compact"}});
+        EXPECT_EQ(chart.status, 0) << chart.err;
+        const std::size_t io = chart.out.find("I/O\n");
+        ASSERT_NE(io, std::string::npos) << chart.out;
+        EXPECT_EQ(chart.out.substr(io, chart.out.find("\n\n", io) - io),
+                  "I/O\n"
+                  "overview of the processes in I/O, a column to every 200 time units\n"
+                  "|" +
+                      marks +
+                      "............................0....................|\n"
+                      "0         2000      4000      6000      8000      10000\n"
+                      "(in I/O at once, on average: . none, 0 under a half, 1-9, + 10 or more)");
+    }
+}
+
+// A row a process in the SVG's I/O lane up to 10000 processes; past that,
+// a rectangle a pixel, as opaque as how many were in I/O at once there.
+TEST(extended_report_e2e, gantt_svg_draws_the_io_of_many_processes_as_an_overview)
+{
+    for (const int processes : {10000, 10001}) {
+        const auto jobs_drawn = testing_child::run(
+            BATCHGEN_PATH, "",
+            {.arguments = {"-n", std::to_string(processes), "-s", "1", "--io=uniform:1-9", "--cpu-bursts=2"}});
+        ASSERT_EQ(jobs_drawn.status, 0) << jobs_drawn.err;
+        const std::string report = report_of(jobs_drawn.out, {"-a", "fcfs", "-j"});
+        const auto svg = testing_child::run(GANTT_PATH, report, {.arguments = {"--svg"}});
+        ASSERT_EQ(svg.status, 0) << svg.err;
+        std::size_t bursts = 0;
+        std::size_t columns = 0;
+        for (std::size_t at = svg.out.find("<title>"); at != std::string::npos; at = svg.out.find("<title>", at + 1)) {
+            const std::string title = svg.out.substr(at, svg.out.find("</title>", at) - at);
+            bursts += title.find(" I/O: ") != std::string::npos ? 1 : 0;
+            columns += title.find(" in I/O at once on average") != std::string::npos ? 1 : 0;
+        }
+        const bool overview = processes > 10000;
+        EXPECT_EQ(bursts, overview ? 0 : static_cast<std::size_t>(processes)) << processes;
+        EXPECT_EQ(columns > 0 && columns <= 960, overview) << processes << ": " << columns << " columns";
+        EXPECT_EQ(svg.out.find("I/O, as opaque as how many are in it at once (fully: ") != std::string::npos, overview);
+        EXPECT_EQ(svg.out.find("I/O, a row a process") != std::string::npos, !overview);
+    }
 }
 
 // The page's data: the lanes a processor with the I/O lane's bar after
