@@ -108,6 +108,7 @@ public:
 private:
     void read_each_slice()
     {
+        slices_from_ = in_.lines().taken();
         sim_slice before{};
         std::int64_t before_line = 0;
         for (;;) {
@@ -130,39 +131,46 @@ private:
         }
     }
 
+    // "P1 runs from 3 to 5 on CPU 0": slice `s` in a message. Only a fault
+    // builds it: a slice read well takes no text.
+    static std::string described(const sim_slice& s)
+    {
+        return process_name(s.id) + " " + kind_word(s.kind) + " from " + str(s.start) + " to " + str(s.end) +
+            (s.kind == slice_kind::io ? "" : " on CPU " + str(s.cpu));
+    }
+
     void add(const sim_slice& s)
     {
-        const std::string at = in_.here();
-        const std::string what = process_name(s.id) + " " + kind_word(s.kind) + " from " + str(s.start) + " to " +
-            str(s.end) + (s.kind == slice_kind::io ? "" : " on CPU " + str(s.cpu));
         if (s.id < 0 || static_cast<std::size_t>(s.id) >= processes_.size())
-            message::fail({at, "a slice of " + process_name(s.id) + ", which is not in the table"});
+            message::fail({in_.here(), "a slice of " + process_name(s.id) + ", which is not in the table"});
         for (const auto& [name, value] : {std::pair{"slice start", s.start}, std::pair{"slice end", s.end}})
             if (value < 0)
-                message::fail({at, process_name(s.id), std::string(name) + " " + str(value) + " is negative"});
+                message::fail({in_.here(), process_name(s.id), std::string(name) + " " + str(value) + " is negative"});
         if (s.end < s.start)
-            message::fail({at, what + ", which ends before it starts"});
+            message::fail({in_.here(), described(s) + ", which ends before it starts"});
         if ((s.kind == slice_kind::io) != (s.cpu < 0))
-            message::fail({at, what + (s.cpu < 0 ? ": only I/O has no processor" : ": I/O has no processor, CPU -")});
+            message::fail(
+                {in_.here(),
+                 described(s) + (s.cpu < 0 ? ": only I/O has no processor" : ": I/O has no processor, CPU -")});
         if (s.kind == slice_kind::io && !result_.jobs)
-            message::fail({at, what + ", but a batch's processes do no I/O"});
+            message::fail({in_.here(), described(s) + ", but a batch's processes do no I/O"});
         if (s.cpu >= most_processors)
-            message::fail({at, what + ": more than " + str(most_processors) + " processors"});
+            message::fail({in_.here(), described(s) + ": more than " + str(most_processors) + " processors"});
         const process& p = result_.processes[static_cast<std::size_t>(s.id)];
         process_state& state = processes_[static_cast<std::size_t>(s.id)];
         if (s.start < p.at)
-            message::fail({at, what + " before it arrives at " + str(p.at)});
+            message::fail({in_.here(), described(s) + " before it arrives at " + str(p.at)});
         if (s.end > p.et)
-            message::fail({at, what + " past its completion time " + str(p.et)});
+            message::fail({in_.here(), described(s) + " past its completion time " + str(p.et)});
         if (state.last_line > 0 && s.start < state.last_end)
-            message::fail(
-                {at,
-                 what + " while its slice on line " + str(state.last_line) + " lasts until " + str(state.last_end)});
+            message::fail({in_.here(),
+                           described(s) + " while its slice on line " + str(state.last_line) + " lasts until " +
+                               str(state.last_end)});
         const std::int32_t length = s.end - s.start;
         if (s.kind == slice_kind::io)
-            add_io(s, state, what);
+            add_io(s, state);
         else
-            add_on_processor(s, state, what);
+            add_on_processor(s, state);
         if (s.kind == slice_kind::run) {
             if (!state.has_run)
                 count_response(s.id, s.start - p.at);
@@ -172,16 +180,21 @@ private:
         }
         state.last_end = s.end;
         state.last_line = in_.lines().number();
+        if (result_.slices.size() == result_.slices.capacity()) [[unlikely]]
+            grow_by_input(result_.slices, in_.lines(), slices_from_);
         result_.slices.push_back(s);
-        if (s.kind == slice_kind::run)
-            result_.runs.push_back({s.start, s.end, s.id, p.at});
+        if (s.kind != slice_kind::run)
+            return;
+        if (result_.runs.size() == result_.runs.capacity()) [[unlikely]]
+            grow_by_input(result_.runs, in_.lines(), slices_from_);
+        result_.runs.push_back({s.start, s.end, s.id, p.at});
     }
 
-    void add_io(const sim_slice& s, process_state& state, const std::string& what)
+    void add_io(const sim_slice& s, process_state& state)
     {
         const std::int32_t io = result_.io[static_cast<std::size_t>(s.id)].io;
         if (s.end == s.start)
-            message::fail({in_.here(), what + ": an I/O burst of length 0"});
+            message::fail({in_.here(), described(s) + ": an I/O burst of length 0"});
         state.io += s.end - s.start;
         if (state.io > io)
             message::fail({in_.here(),
@@ -189,7 +202,7 @@ private:
                                " by this slice, more than its I/O time " + str(io)});
     }
 
-    void add_on_processor(const sim_slice& s, process_state& state, const std::string& what)
+    void add_on_processor(const sim_slice& s, process_state& state)
     {
         if (static_cast<std::size_t>(s.cpu) >= lanes_.size()) {
             lanes_.resize(static_cast<std::size_t>(s.cpu) + 1);
@@ -198,12 +211,12 @@ private:
         lane& l = lanes_[static_cast<std::size_t>(s.cpu)];
         if (s.start < l.free_at)
             message::fail(
-                {in_.here(), what + " while " + process_name(l.holder) + " holds it until " + str(l.free_at)});
+                {in_.here(), described(s) + " while " + process_name(l.holder) + " holds it until " + str(l.free_at)});
         // A switch is not interrupted: as it ends its process runs, or is
         // preempted at once for a switch to another.
         if (l.switch_line > 0 && (s.start != l.free_at || (s.kind == slice_kind::run) != (s.id == l.holder)))
             message::fail({in_.here(),
-                           what + ", where " + process_name(l.holder) +
+                           described(s) + ", where " + process_name(l.holder) +
                                "'s run, or a switch to another, should follow its switch on line " +
                                str(l.switch_line)});
         l.switch_line = s.kind == slice_kind::switching ? in_.lines().number() : 0;
@@ -211,15 +224,15 @@ private:
         const std::int32_t length = s.end - s.start;
         if (s.kind == slice_kind::switching) {
             if (length == 0)
-                message::fail({in_.here(), what + ": a switch of length 0"});
+                message::fail({in_.here(), described(s) + ": a switch of length 0"});
             // A burst of 0 completes the instant it is taken, with no switch.
             if (p.bt == 0)
-                message::fail({in_.here(), what + ": a switch to a burst of 0, which takes none"});
+                message::fail({in_.here(), described(s) + ": a switch to a burst of 0, which takes none"});
             l.switching += length;
         } else {
             if (length == 0 && (p.bt > 0 || state.has_run))
                 message::fail({in_.here(),
-                               what +
+                               described(s) +
                                    (p.bt > 0 ? ": a slice of length 0, which only a burst of 0 has"
                                              : ": a second slice of a burst of 0, which has one")});
             if (state.ran + length > p.bt)
@@ -357,6 +370,7 @@ private:
     std::vector<process_state> processes_;
     std::vector<lane> lanes_;
     std::vector<std::int64_t> lane_lines_; // each lane's first slice's line
+    std::uint64_t slices_from_ = 0; // the input's bytes before the first slice
     std::int64_t switches_ = 0;
     std::int64_t response_total_ = 0;
     std::int32_t longest_response_ = -1;

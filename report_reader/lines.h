@@ -15,6 +15,26 @@
 
 namespace report_reader {
 
+// Room for more in `kept`, which is full: as many as the input holds at
+// the rate they came in since byte `from`, but at most `most_growth` times
+// the room there is, so that the memory follows the input, and a file far
+// larger than its report (junk after it, or a hole) cannot claim more. A
+// guess that is right, as for a file that holds one report, takes few
+// moves of what is kept; memory reserved and never written is never
+// resident.
+inline constexpr std::size_t most_growth = 1024;
+template <class Vector>
+void grow_by_input(Vector& kept, const line_source& lines, std::uint64_t from)
+{
+    const std::size_t count = kept.size();
+    const std::uint64_t taken = lines.taken() - from;
+    const double guess = lines.size() > lines.taken() && taken > 0
+        ? static_cast<double>(count) * static_cast<double>(lines.size() - from) / static_cast<double>(taken)
+        : 0;
+    const double most = static_cast<double>(most_growth) * static_cast<double>(kept.capacity());
+    kept.reserve(std::max(2 * count, static_cast<std::size_t>(std::min(guess, most)) + 1));
+}
+
 inline std::string_view without_newline(std::string_view text)
 {
     return text.substr(0, text.size() - 1);

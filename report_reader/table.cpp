@@ -48,9 +48,8 @@ const char* parse_row_fields(const char* p, row& into)
     return end;
 }
 
-// The room for records at first, and the most it grows by at once.
+// The room for records at first.
 constexpr std::size_t first_rows = 1024;
-constexpr std::size_t most_growth = 1024;
 
 // A row of the longest, seven fields of ten digits and a sign each, with
 // their tabs and the newline, or the vectorised reader's window if larger.
@@ -246,24 +245,6 @@ private:
         }
     }
 
-    // Room for more records, as many as the rows read so far say the rest
-    // of the input holds, but at most `most_growth` times the room there
-    // is: the memory follows the rows, and a file far larger than its
-    // report (junk after it, or a hole) cannot claim more. A guess that is
-    // right, as for a file that holds one report, takes few moves.
-    void grow()
-    {
-        memory::large_vector<process>& records = result_.processes;
-        const std::size_t rows = records.size();
-        const line_source& lines = in_.lines();
-        // The rows so far over the share of the input they took.
-        const double guess = lines.size() > lines.taken()
-            ? static_cast<double>(rows) * static_cast<double>(lines.size()) / static_cast<double>(lines.taken())
-            : 0;
-        const double most = static_cast<double>(most_growth) * static_cast<double>(records.capacity());
-        records.reserve(std::max(2 * rows, static_cast<std::size_t>(std::min(guess, most)) + 1));
-    }
-
     // A row checked on its own and in id order, then kept as its record.
     [[gnu::always_inline]] void add(const row& r)
     {
@@ -276,7 +257,7 @@ private:
     {
         memory::large_vector<process>& records = result_.processes;
         if (records.size() == records.capacity()) [[unlikely]]
-            grow();
+            grow_by_input(records, in_.lines(), 0);
         const auto expected_id = static_cast<std::int64_t>(records.size());
         if (r.id != expected_id)
             message::fail({in_.here(),
