@@ -6,8 +6,10 @@
 //
 // The input's first line sets the exercise, a policy and its batch:
 // "sjf 0 8 1 4 2 9 3 5", "roundrobin 2 0 5 1 3" (the quantum first),
-// "priority 0 3 2 1 2 0" (triples); an unknown name is chosen from the
-// input's hash. "fcfs-moved" and "sjf-moved" move a few completion times of
+// "priority 0 3 2 1 2 0" (triples), "jobs-rr 2 0 3 4 1" (a job list for
+// schedsim: the quantum first, then each job's arrival, CPU, I/O and CPU
+// bursts, with its report from the unit-time model); an unknown name is
+// chosen from the input's hash. "fcfs-moved" and "sjf-moved" move a few completion times of
 // the report, which gantt still accepts now and then: a schedule that no
 // policy makes. The rest of the input is the table. The right table of the
 // report, as written and with one slip, is marked too.
@@ -31,6 +33,7 @@
 #include "tests/oracle/moved_report.h"
 #include "tests/oracle/oracle.h"
 #include "tests/oracle/report_model.h"
+#include "tests/oracle/unit_simulation.h"
 
 namespace {
 
@@ -79,8 +82,58 @@ struct exercise {
     model::exercise model;
 };
 
-const std::array<std::string_view, 9> names{"fcfs",       "sjf",          "fcfs-moved", "sjf-moved", "srtf",
-                                            "roundrobin", "roundrobin-p", "priority",   "priority-p"};
+const std::array<std::string_view, 12> names{"fcfs",       "sjf",        "fcfs-moved",   "sjf-moved",
+                                             "srtf",       "roundrobin", "roundrobin-p", "priority",
+                                             "priority-p", "jobs-fcfs",  "jobs-srtf",    "jobs-rr"};
+
+// schedsim's report of the job list in `numbers` under a policy named
+// "jobs-NAME": each job four numbers, its arrival and its bursts (CPU, I/O,
+// CPU, each at least 1), a quantum first for rr. Nothing for too much work.
+std::optional<std::string> job_list_report(std::string_view name, std::vector<std::int32_t> numbers)
+{
+    using unit_policy = unit_simulation::rules::policy;
+    unit_simulation::rules r;
+    r.which = name == "jobs-fcfs" ? unit_policy::fcfs : name == "jobs-srtf" ? unit_policy::srtf : unit_policy::rr;
+    if (r.which == unit_policy::rr) {
+        r.quantum = numbers.empty() ? 1 : std::max(numbers.front() % 10, 1);
+        if (!numbers.empty())
+            numbers.erase(numbers.begin());
+    }
+    std::vector<unit_simulation::job> jobs;
+    std::int64_t work = 0;
+    for (std::size_t i = 0; i + 4 <= numbers.size(); i += 4) {
+        unit_simulation::job j;
+        j.at = numbers[i] % 100;
+        for (std::size_t b = 1; b < 4; ++b)
+            j.bursts.push_back(std::max(numbers[i + b] % 20, 1));
+        work += j.at + j.bursts[0] + j.bursts[1] + j.bursts[2];
+        jobs.push_back(j);
+    }
+    if (jobs.empty() || work > most_work)
+        return std::nullopt;
+    return unit_simulation::report(jobs, r);
+}
+
+// The exercise of a job list's report: every process's I/O from its
+// slices, with no wait for a device (each process has its own).
+std::optional<exercise> job_list_exercise(std::string_view name, const std::vector<std::int32_t>& numbers)
+{
+    const std::optional<std::string> report = job_list_report(name, numbers);
+    if (!report)
+        return std::nullopt;
+    exercise e;
+    e.report = *report;
+    e.reading = model::read_report(e.report, {.with_slices = true});
+    if (!e.reading.valid())
+        return e;
+    e.model = model::exercise_of(e.reading, true, {});
+    e.model.priorities = true;
+    e.model.jobs = true;
+    for (const model::report_slice& slice : e.reading.slices)
+        if (slice.kind == model::slice_kind::io)
+            e.model.rows[static_cast<std::size_t>(slice.id)].io += static_cast<std::int32_t>(slice.end - slice.start);
+    return e;
+}
 
 // The report that the first line names, with the model's record of it.
 std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
@@ -97,6 +150,8 @@ std::optional<exercise> exercise_of(std::string_view line, std::uint32_t seed)
                                          : policy::priority;
     const bool unit = which >= 4;
     std::vector<std::int32_t> numbers = numbers_of(line, 97);
+    if (name.starts_with("jobs-"))
+        return job_list_exercise(name, numbers);
     if (r.which == policy::roundrobin && unit) {
         r.quantum = numbers.empty() ? 1 : std::max(numbers.front() % 10, 1);
         if (!numbers.empty())
@@ -168,43 +223,55 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
 }
 
 // The report's own table, every cell right, its averages to the digits it
-// prints;
-// with a slip when `seed` asks for one.
+// prints; with a slip when `seed` asks for one. A job list's table has its
+// I/O columns, named by its header.
 std::string right_table(const exercise& e, std::uint32_t seed, bool slip)
 {
     const model::exercise& x = e.model;
-    std::vector<std::array<std::int64_t, 7>> rows;
-    for (std::size_t id = 0; id < x.rows.size(); ++id) {
-        const model::exercise_row& r = x.rows[id];
-        const std::int64_t tat = std::int64_t{r.et} - r.at;
-        rows.push_back({static_cast<std::int64_t>(id), r.at, r.bt, r.pr, r.et, tat, tat - r.bt});
+    // ID AT BT IO PR ET TAT WT IOW, the columns a table has of them
+    // written in that order.
+    enum column : std::size_t { id, at, bt, io, pr, et, tat, wt, iow };
+    const auto work_out = [&x](std::array<std::int64_t, 9>& row) {
+        row[tat] = row[et] - row[at];
+        row[wt] = row[tat] - row[bt] - (x.jobs ? row[io] + row[iow] : 0);
+    };
+    std::vector<std::array<std::int64_t, 9>> rows;
+    for (std::size_t i = 0; i < x.rows.size(); ++i) {
+        const model::exercise_row& r = x.rows[i];
+        std::array<std::int64_t, 9> row{static_cast<std::int64_t>(i), r.at, r.bt, r.io, r.pr, r.et, 0, 0, r.iow};
+        work_out(row);
+        rows.push_back(row);
     }
     if (slip && !rows.empty()) {
         auto& row = rows[(seed >> 4) % rows.size()];
         const std::int64_t by = static_cast<std::int64_t>((seed >> 12) % 5) - 2;
-        const std::size_t cell = 1 + (seed >> 16) % 6;
+        constexpr std::array<column, 6> slipped{at, bt, pr, et, tat, wt};
+        const column cell = slipped[(seed >> 16) % slipped.size()];
         row[cell] += by == 0 ? 1 : by;
         // Now and then the later cells worked out from the slip; or, for a
         // slipped ET, every end from it on moved as far, as a student who
         // carried on would move them.
-        if ((seed >> 24) % 4 == 3 && cell == 4) {
-            const std::int64_t from = row[4] - (by == 0 ? 1 : by);
+        if ((seed >> 24) % 4 == 3 && cell == et) {
+            const std::int64_t from = row[et] - (by == 0 ? 1 : by);
             for (auto& other : rows)
-                if (&other != &row && x.rows[static_cast<std::size_t>(other[0])].et >= from)
-                    other[4] += by == 0 ? 1 : by;
+                if (&other != &row && x.rows[static_cast<std::size_t>(other[id])].et >= from)
+                    other[et] += by == 0 ? 1 : by;
         }
         if ((seed >> 24) % 2 == 1)
-            for (auto& other : rows) {
-                other[5] = other[4] - other[1];
-                other[6] = other[5] - other[2];
-            }
+            for (auto& other : rows)
+                work_out(other);
     }
-    std::string text = (seed >> 28) % 2 == 1 ? (x.priorities ? "ID AT BT PR ET TAT WT\n" : "id at bt et tat wt\n") : "";
+    const bool header = x.jobs || (seed >> 28) % 2 == 1;
+    std::string text = !header ? ""
+        : x.jobs               ? "ID AT BT IO PR ET TAT WT IOW\n"
+        : x.priorities         ? "ID AT BT PR ET TAT WT\n"
+                               : "id at bt et tat wt\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[(seed >> 2) % 2 == 1 ? rows.size() - 1 - i : i];
         for (std::size_t c = 0; c < row.size(); ++c)
-            if (c != 3 || x.priorities)
-                text.append(c == 0 ? "P" : " ").append(std::to_string(row[c]));
+            if ((c != io && c != iow) || x.jobs)
+                if (c != pr || x.priorities)
+                    text.append(c == 0 ? "P" : " ").append(std::to_string(row[c]));
         text += "\n";
     }
     const auto printed = [](const std::optional<double>& average) {
