@@ -197,8 +197,8 @@ exercise idle_while_waiting()
     return exercise_of("ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t1\t2\t6\t5\t3\navg:\t\t\t\t3.5\t1.5\n", false);
 }
 // schedsim -a fcfs --io-device=shared on job 0 cpu 2 io 4 cpu 1 and
-// job 0 cpu 1 io 3 cpu 2: P1 waits 3 for the device. The report model does
-// not read a job list's report, so its exercise is written out here.
+// job 0 cpu 1 io 3 cpu 2: P1 waits 3 for the device. Its exercise is
+// written out here, the wait for the device with it.
 exercise shared_device()
 {
     const std::string report = "ID\tAT\tBT\tIO\tPR\tET\tTAT\tWT\tIOW\n"
