@@ -33,8 +33,13 @@ struct waiting_process {
 
 class waiting_groups {
 public:
+    // Where a process joined its group: behind its head, as the first of
+    // it, or ahead of the head it had (one that became ready at the same
+    // instant with a higher id).
+    enum class joined : std::uint8_t { behind, first, ahead };
+
     // `r` of group `key` becomes ready at `now`, no earlier than any before.
-    void join(std::int32_t key, const ready& r, std::int64_t now)
+    joined join(std::int32_t key, const ready& r, std::int64_t now)
     {
         std::uint32_t slot = find(key);
         if (slot == none)
@@ -50,11 +55,22 @@ public:
         ++g.size;
         heads_[slot] = g.at(0);
         ++size_;
+        return at > 0 ? joined::behind : g.size == 1 ? joined::first : joined::ahead;
     }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     // The head of each group, in no order.
     std::span<const waiting_process> heads() const { return heads_; }
+    // The head of group `key`, or nullptr when none of it waits.
+    const waiting_process* head(std::int32_t key) const
+    {
+        const std::uint32_t slot = find(key);
+        return slot == none ? nullptr : &heads_[slot];
+    }
+    // The one after the head of group `key`, which has two or more.
+    const waiting_process& second(std::int32_t key) const { return groups_[find(key)].at(1); }
+    // Takes the head of group `key`, which has one.
+    waiting_process take_head(std::int32_t key) { return take(find(key)); }
     // Takes the head of the group in `slot`; the last slot's group may move into it.
     waiting_process take(std::size_t slot)
     {

@@ -233,8 +233,8 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
 
 // The groups of waiting processes against a map of ordered sets: keys
 // small, negative and large, groups that empty and open again, many joins
-// at one instant with ids falling, queues that wrap and grow; each group's
-// head, and the first n in order.
+// at one instant with ids falling, queues that wrap and grow; where each
+// joins, each group's head, and the first n in order.
 TEST(schedsim_engine, waiting_groups_keep_each_group_by_time_then_id)
 {
     std::mt19937 random(31);
@@ -255,8 +255,15 @@ TEST(schedsim_engine, waiting_groups_keep_each_group_by_time_then_id)
             if (count == 0 || draw(0, 9) < (round % 2 == 0 ? 6 : 4)) {
                 const std::int32_t key = keys[static_cast<std::size_t>(draw(0, round % 3 == 0 ? 2 : 8))];
                 const std::uint32_t id = next_id--; // later joins at an instant have lower ids
-                g.join(key, {id, static_cast<std::int32_t>(id) + 1, id + 2}, now);
+                const engine::waiting_groups::joined where =
+                    g.join(key, {id, static_cast<std::int32_t>(id) + 1, id + 2}, now);
+                const bool alone = want[key].empty();
                 want[key].emplace(now, id);
+                const bool ahead = want[key].begin()->second == id;
+                ASSERT_EQ(where,
+                          alone       ? engine::waiting_groups::joined::first
+                              : ahead ? engine::waiting_groups::joined::ahead
+                                      : engine::waiting_groups::joined::behind);
                 ++count;
             } else {
                 const auto heads = g.heads();
