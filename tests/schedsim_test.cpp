@@ -6,12 +6,16 @@
 // memory, on thousands of random batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/fair.h"
+#include "engine/waiting.h"
 #include "io/runner.h"
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
@@ -223,6 +227,80 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
         q.first(n, [&](const engine::ready& r, std::int64_t vruntime) { listed.emplace_back(vruntime, r.id); });
         std::vector<std::pair<std::int64_t, std::uint32_t>> in_order(want.begin(), want.end());
         in_order.resize(n);
+        EXPECT_EQ(listed, in_order) << "round " << round;
+    }
+}
+
+// The groups of waiting processes against a map of ordered sets: keys
+// small, negative and large, groups that empty and open again, many joins
+// at one instant with ids falling, queues that wrap and grow; where each
+// joins, each group's head, and the first n in order.
+TEST(schedsim_engine, waiting_groups_keep_each_group_by_time_then_id)
+{
+    std::mt19937 random(31);
+    const auto draw = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    using member = std::pair<std::int64_t, std::uint32_t>; // since, id
+    const std::vector<std::int32_t> keys{0, 1, 7, 1023, 1024, 5000, -1, -300, 2147483647};
+    for (int round = 0; round < 100; ++round) {
+        engine::waiting_groups g;
+        std::map<std::int32_t, std::set<member>> want;
+        std::size_t count = 0;
+        std::int64_t now = 0;
+        std::uint32_t next_id = 1000;
+        for (int step = 0; step < 800; ++step) {
+            if (draw(0, 3) == 0)
+                now += draw(1, 3);
+            if (count == 0 || draw(0, 9) < (round % 2 == 0 ? 6 : 4)) {
+                const std::int32_t key = keys[static_cast<std::size_t>(draw(0, round % 3 == 0 ? 2 : 8))];
+                const std::uint32_t id = next_id--; // later joins at an instant have lower ids
+                const engine::waiting_groups::joined where =
+                    g.join(key, {id, static_cast<std::int32_t>(id) + 1, id + 2}, now);
+                const bool alone = want[key].empty();
+                want[key].emplace(now, id);
+                const bool ahead = want[key].begin()->second == id;
+                ASSERT_EQ(where,
+                          alone       ? engine::waiting_groups::joined::first
+                              : ahead ? engine::waiting_groups::joined::ahead
+                                      : engine::waiting_groups::joined::behind);
+                ++count;
+            } else {
+                const auto heads = g.heads();
+                const auto slot = static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(heads.size()) - 1));
+                const std::int32_t key = heads[slot].key;
+                const engine::waiting_process w = g.take(slot);
+                ASSERT_EQ(w.key, key);
+                ASSERT_EQ(member(w.since, w.r.id), *want[key].begin()) << "round " << round << " step " << step;
+                ASSERT_EQ(w.r.left, static_cast<std::int32_t>(w.r.id) + 1);
+                ASSERT_EQ(w.r.burst, w.r.id + 2);
+                want[key].erase(want[key].begin());
+                if (want[key].empty())
+                    want.erase(key);
+                --count;
+            }
+            ASSERT_EQ(g.size(), count);
+            std::map<std::int32_t, member> heads;
+            for (const engine::waiting_process& h : g.heads())
+                heads.emplace(h.key, member(h.since, h.r.id));
+            std::map<std::int32_t, member> firsts;
+            for (const auto& [key, members] : want)
+                firsts.emplace(key, *members.begin());
+            ASSERT_EQ(heads, firsts) << "round " << round << " step " << step;
+        }
+        // The first n by since, then id, then key.
+        std::vector<std::tuple<std::int64_t, std::uint32_t, std::int32_t>> in_order;
+        for (const auto& [key, members] : want)
+            for (const member& m : members)
+                in_order.emplace_back(m.first, m.second, key);
+        std::sort(in_order.begin(), in_order.end());
+        in_order.resize(count - count / 3);
+        std::vector<std::tuple<std::int64_t, std::uint32_t, std::int32_t>> listed;
+        const auto earlier = [](const engine::waiting_process& a, const engine::waiting_process& b) {
+            return std::tie(a.since, a.r.id, a.key) < std::tie(b.since, b.r.id, b.key);
+        };
+        g.first(in_order.size(), earlier,
+                [&](const engine::waiting_process& w) { listed.emplace_back(w.since, w.r.id, w.key); });
         EXPECT_EQ(listed, in_order) << "round " << round;
     }
 }
