@@ -78,7 +78,8 @@ public:
     static void prefetch(std::uint32_t) {}
 
 private:
-    void grow()
+    // Out of line, so that `join`, at every turn, is inlined.
+    [[gnu::noinline, gnu::cold]] void grow()
     {
         std::vector<ready> bigger(std::max<std::size_t>(16, 2 * ring_.size()));
         for (std::size_t i = 0; i < size_; ++i)

@@ -175,6 +175,43 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
     }
 }
 
+// One processor with no I/O and no switch has a loop of its own: every
+// policy on it, the jobs of one CPU burst each, mlfq's levels and fair's
+// latency drawn as above.
+TEST(schedsim_engine, agrees_with_the_unit_model_on_one_processor)
+{
+    const rules::policy all[] = {rules::policy::fcfs,   rules::policy::sjf,      rules::policy::srtf,
+                                 rules::policy::rr,     rules::policy::priority, rules::policy::hrrn,
+                                 rules::policy::stride, rules::policy::lottery,  rules::policy::mlfq,
+                                 rules::policy::fair};
+    std::mt19937 random(29);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int disagreements = 0;
+    for (int round = 0; round < 1500 && disagreements < 3; ++round) {
+        for (const rules::policy which : all) {
+            std::vector<job> jobs = random_jobs(random);
+            for (job& j : jobs) {
+                j.bursts.resize(1);
+                j.nice = draw(0, 2) == 0 ? 0 : draw(-20, 19);
+            }
+            rules r = random_rules(random, which);
+            r.cpus = 1;
+            r.switch_cost = 0;
+            const std::size_t levels = static_cast<std::size_t>(draw(1, 3));
+            r.quanta.assign(levels, 0);
+            r.allotments.assign(levels, 0);
+            for (std::size_t k = 0; k < levels; ++k) {
+                r.quanta[k] = draw(1, 4);
+                r.allotments[k] = draw(0, 1) == 0 ? r.quanta[k] : draw(1, 9);
+            }
+            r.boost = which == rules::policy::mlfq && draw(0, 2) == 0 ? draw(1, 15) : 0;
+            r.latency = draw(1, 16);
+            r.granularity = draw(1, 4);
+            disagreements += disagrees(jobs, r);
+        }
+    }
+}
+
 // Fair's ready queue against an ordered set, under joins that the engine
 // makes: at or above the least (a newcomer, one back from its slice on one
 // processor), with many ties, and below it (one back from its slice on
