@@ -102,6 +102,11 @@ private:
     io::output& out_;
     bool held_ = false;
     engine::slice slice_{};
+    // The end of the slice last written, and its digits, the last
+    // `last_size_` of `last_digits_`.
+    std::int64_t last_end_ = -1;
+    std::array<char, 16> last_digits_{};
+    std::size_t last_size_ = 0;
 };
 
 // The extended slices section, and after it the processors'. The slices
