@@ -45,7 +45,7 @@ namespace engine {
 // as it grows (a deque allocated and freed a block every few dozen turns).
 class fifo_queue {
 public:
-    void join(const ready& r, bool at_head)
+    [[gnu::always_inline]] void join(const ready& r, bool at_head)
     {
         if (size_ == ring_.size())
             grow();

@@ -42,7 +42,7 @@ void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
 class recorder : public engine::null_sink {
 public:
     recorder(const engine::workload& w, bool jobs);
-    void completed(const engine::completion& c)
+    [[gnu::always_inline]] void completed(const engine::completion& c)
     {
         held_[held_count_++] = c;
         if (held_count_ == held_.size())
