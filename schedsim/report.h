@@ -62,6 +62,68 @@ private:
     std::size_t held_count_ = 0;
 };
 
+// The recorder that keeps the slices too, merged as the slices section
+// merges them, while they fit in `most`: one run gives the table and the
+// slices, where the slices took a run of their own. Past `most`, or past
+// a few slices a completion, it keeps none, and a run of the slices' own
+// writes them. (At a million processes, srtf took 0.20 s instead of 0.25
+// and 42 bytes a process instead of 34, priority -p 0.26 s instead of
+// 0.31 and 48 bytes instead of 38; rr -q 10, with five slices a process,
+// gives up early.)
+class keeping_recorder : public recorder {
+public:
+    // The room for `most` is reserved, not touched: the memory taken
+    // follows the slices kept, with no copy as they grow.
+    keeping_recorder(const engine::workload& w, std::size_t most) : recorder(w, false), most_(most)
+    {
+        kept_.reserve(most);
+    }
+    void sliced(const engine::slice& s)
+    {
+        if (overflowed_)
+            return;
+        if (!kept_.empty() && s.id == kept_.back().id && s.start == kept_.back().end && s.start < s.end) {
+            kept_.back().end = static_cast<std::uint32_t>(s.end);
+            return;
+        }
+        if (kept_.size() == most_ || kept_.size() > slack + most_per_completion * completions_) [[unlikely]] {
+            overflowed_ = true;
+            kept_ = {};
+            return;
+        }
+        kept_.push_back({s.id, static_cast<std::uint32_t>(s.start), static_cast<std::uint32_t>(s.end)});
+    }
+    [[gnu::always_inline]] void completed(const engine::completion& c)
+    {
+        ++completions_;
+        recorder::completed(c);
+    }
+    // Whether it kept every slice.
+    bool kept_all() const { return !overflowed_; }
+    // The slices, to `sink` as the run told them, merged.
+    template <class Sink>
+    void tell(Sink& sink) const
+    {
+        for (const kept& k : kept_)
+            sink.sliced({k.id, k.start, k.end, 0, engine::slice_kind::run});
+    }
+
+private:
+    struct kept {
+        std::uint32_t id;
+        std::uint32_t start;
+        std::uint32_t end;
+    };
+    // It gives up early on a run of many slices a process, when it keeps
+    // more than these a completion so far, with some slack for the first.
+    static constexpr std::size_t most_per_completion = 2;
+    static constexpr std::size_t slack = 4096;
+    std::size_t most_;
+    std::size_t completions_ = 0;
+    bool overflowed_ = false;
+    std::vector<kept> kept_;
+};
+
 // The averages' sums: the integer totals when they are exact, and when
 // they are not, as added up in order of completion, by a pass of this sink.
 class sums : public engine::null_sink {

@@ -125,6 +125,10 @@ void pass(const options& o, const engine::workload& w, Sink& sink)
     with_policy(o, w, [&](auto& p) { engine::simulate(w, o.setup, p, sink); });
 }
 
+// The slices kept a process, at most, from the run of the table, for the
+// slices section: 12 bytes each, within the budget of the memory.
+constexpr std::size_t slices_kept_most = 2;
+
 // The passes of the report: on one processor with no I/O and no switch,
 // the lean loop, on the arrivals in order worked out once for all of them.
 class report_passes {
@@ -231,10 +235,8 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         tell(o, w, *t.events, event_lines(*t.events));
 
     const report_passes passes(o, w);
-    std::int64_t makespan = 0;
-    {
-        // The slices need none of it.
-        recorder r(w, o.jobs);
+    // The table and its averages from the run of `r`.
+    const auto table = [&](auto& r) {
         passes(r);
         r.finish();
         sums s(w, r, o.jobs);
@@ -243,19 +245,35 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
             passes(s);
         }
         write_table(out, w, r, s, priorities && !o.jobs, o.jobs);
-        makespan = r.makespan;
-    }
-    if (extended) {
+        return r.makespan;
+    };
+    const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
+        o.which == policy::lottery || o.which == policy::mlfq || o.which == policy::fair ||
+        (priorities && o.preemptive);
+    if (extended || !with_slices) {
+        std::int64_t makespan = 0;
+        {
+            // The slices need none of it.
+            recorder r(w, o.jobs);
+            makespan = table(r);
+        }
+        if (!extended)
+            return;
         extended_slices slices(out, o.setup.cpus);
         passes(slices);
         slices.finish(makespan);
         return;
     }
-    const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
-        o.which == policy::lottery || o.which == policy::mlfq || o.which == policy::fair ||
-        (priorities && o.preemptive);
-    if (!with_slices)
-        return;
+    {
+        keeping_recorder r(w, slices_kept_most * w.size());
+        table(r);
+        if (r.kept_all()) {
+            plain_slices slices(out);
+            r.tell(slices);
+            slices.finish();
+            return;
+        }
+    }
     plain_slices slices(out);
     passes(slices);
     slices.finish();

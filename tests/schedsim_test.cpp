@@ -319,6 +319,49 @@ TEST(schedsim_engine, reports_random_batches_as_the_schedulers_do)
     }
 }
 
+// The slices of the table's run are kept for the slices section while they
+// are few a process; past that, they come from a run of their own. Runs on
+// both sides of that line: few processes with many slices each, and many
+// processes with a slice or two each.
+TEST(schedsim_engine, reports_runs_of_many_slices_as_the_schedulers_do)
+{
+    using rule = oracle::rule;
+    struct batch_case {
+        const char* what;
+        std::vector<oracle::job> batch;
+        rule r;
+    };
+    std::vector<oracle::job> long_bursts;
+    for (int id = 0; id < 3; ++id)
+        long_bursts.push_back({id, 3000 + id, id});
+    std::vector<oracle::job> many;
+    std::mt19937 random(30);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int id = 0; id < 6000; ++id)
+        many.push_back({draw(0, 300000), draw(0, 100), draw(0, 9)});
+    const batch_case cases[] = {
+        {"rr -q 1, three bursts of 3000", long_bursts, {.which = rule::policy::roundrobin, .quantum = 1}},
+        {"srtf, three bursts of 3000", long_bursts, {.which = rule::policy::srtf}},
+        {"rr -q 10, 6000 processes", many, {.which = rule::policy::roundrobin, .quantum = 10}},
+        {"rr -q 2, 6000 processes", many, {.which = rule::policy::roundrobin, .quantum = 2}},
+        {"srtf, 6000 processes", many, {.which = rule::policy::srtf}},
+        {"priority -p, 6000 processes", many, {.which = rule::policy::priority, .preemptive = true}},
+    };
+    for (const batch_case& c : cases) {
+        const std::string input = oracle::batch_text(c.batch, c.r.with_priorities());
+        schedsim::options o;
+        o.which = c.r.which == rule::policy::srtf   ? schedsim::policy::srtf
+            : c.r.which == rule::policy::roundrobin ? schedsim::policy::rr
+                                                    : schedsim::policy::priority;
+        o.quantum = c.r.quantum;
+        o.preemptive = c.r.preemptive;
+        const oracle::outcome want = programs::run(c.r, input);
+        const oracle::outcome got = schedsim_run(o, input);
+        EXPECT_EQ(got.status, want.status) << c.what;
+        EXPECT_TRUE(got.out == want.out) << c.what << ": " << got.out.size() << " bytes, want " << want.out.size();
+    }
+}
+
 // The story's and the events' lines are written in place, in room reserved
 // for the longest: lines at their longest (a full ready list of the largest
 // ids and bursts, numbers past 32 bits, a reason of any length) come out
