@@ -332,9 +332,11 @@ TEST(schedsim_engine, reports_runs_of_many_slices_as_the_schedulers_do)
         rule r;
     };
     std::vector<oracle::job> long_bursts;
+    long_bursts.reserve(3);
     for (int id = 0; id < 3; ++id)
         long_bursts.push_back({id, 3000 + id, id});
     std::vector<oracle::job> many;
+    many.reserve(6000);
     std::mt19937 random(30);
     const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     for (int id = 0; id < 6000; ++id)
