@@ -4,6 +4,8 @@
 // happen here is left out: the loops over processors, the I/O and the
 // device, the switches, the search for the next instant among processors.
 // The arrivals in order are given, worked out once for all the passes.
+// (At 1e5 processes, schedsim -a rr -q 10 took 166 million instructions
+// instead of 218 with the general loop, srtf 141 instead of 175.)
 #pragma once
 
 #include <cstddef>
