@@ -45,7 +45,7 @@ namespace engine {
 // as it grows (a deque allocated and freed a block every few dozen turns).
 class fifo_queue {
 public:
-    void join(const ready& r, bool at_head)
+    [[gnu::always_inline]] void join(const ready& r, bool at_head)
     {
         if (size_ == ring_.size())
             grow();
@@ -78,7 +78,8 @@ public:
     static void prefetch(std::uint32_t) {}
 
 private:
-    void grow()
+    // Out of line, so that `join`, at every turn, is inlined.
+    [[gnu::noinline, gnu::cold]] void grow()
     {
         std::vector<ready> bigger(std::max<std::size_t>(16, 2 * ring_.size()));
         for (std::size_t i = 0; i < size_; ++i)

@@ -42,7 +42,7 @@ void write_line(io::output& out, const std::array<std::uint32_t, count>& fields)
 class recorder : public engine::null_sink {
 public:
     recorder(const engine::workload& w, bool jobs);
-    void completed(const engine::completion& c)
+    [[gnu::always_inline]] void completed(const engine::completion& c)
     {
         held_[held_count_++] = c;
         if (held_count_ == held_.size())
@@ -60,6 +60,68 @@ private:
 
     std::vector<engine::completion> held_ = std::vector<engine::completion>(1024);
     std::size_t held_count_ = 0;
+};
+
+// The recorder that keeps the slices too, merged as the slices section
+// merges them, while they fit in `most`: one run gives the table and the
+// slices, where the slices took a run of their own. Past `most`, or past
+// a few slices a completion, it keeps none, and a run of the slices' own
+// writes them. (At a million processes, srtf took 0.20 s instead of 0.25
+// and 42 bytes a process instead of 34, priority -p 0.26 s instead of
+// 0.31 and 48 bytes instead of 38; rr -q 10, with five slices a process,
+// gives up early.)
+class keeping_recorder : public recorder {
+public:
+    // The room for `most` is reserved, not touched: the memory taken
+    // follows the slices kept, with no copy as they grow.
+    keeping_recorder(const engine::workload& w, std::size_t most) : recorder(w, false), most_(most)
+    {
+        kept_.reserve(most);
+    }
+    void sliced(const engine::slice& s)
+    {
+        if (overflowed_)
+            return;
+        if (!kept_.empty() && s.id == kept_.back().id && s.start == kept_.back().end && s.start < s.end) {
+            kept_.back().end = static_cast<std::uint32_t>(s.end);
+            return;
+        }
+        if (kept_.size() == most_ || kept_.size() > slack + most_per_completion * completions_) [[unlikely]] {
+            overflowed_ = true;
+            kept_ = {};
+            return;
+        }
+        kept_.push_back({s.id, static_cast<std::uint32_t>(s.start), static_cast<std::uint32_t>(s.end)});
+    }
+    [[gnu::always_inline]] void completed(const engine::completion& c)
+    {
+        ++completions_;
+        recorder::completed(c);
+    }
+    // Whether it kept every slice.
+    bool kept_all() const { return !overflowed_; }
+    // The slices, to `sink` as the run told them, merged.
+    template <class Sink>
+    void tell(Sink& sink) const
+    {
+        for (const kept& k : kept_)
+            sink.sliced({k.id, k.start, k.end, 0, engine::slice_kind::run});
+    }
+
+private:
+    struct kept {
+        std::uint32_t id;
+        std::uint32_t start;
+        std::uint32_t end;
+    };
+    // It gives up early on a run of many slices a process, when it keeps
+    // more than these a completion so far, with some slack for the first.
+    static constexpr std::size_t most_per_completion = 2;
+    static constexpr std::size_t slack = 4096;
+    std::size_t most_;
+    std::size_t completions_ = 0;
+    bool overflowed_ = false;
+    std::vector<kept> kept_;
 };
 
 // The averages' sums: the integer totals when they are exact, and when
@@ -102,6 +164,11 @@ private:
     io::output& out_;
     bool held_ = false;
     engine::slice slice_{};
+    // The end of the slice last written, and its digits, the last
+    // `last_size_` of `last_digits_`.
+    std::int64_t last_end_ = -1;
+    std::array<char, 16> last_digits_{};
+    std::size_t last_size_ = 0;
 };
 
 // The extended slices section, and after it the processors'. The slices

@@ -9,6 +9,7 @@
 #include "engine/hrrn.h"
 #include "engine/lottery.h"
 #include "engine/mlfq.h"
+#include "engine/one_processor.h"
 #include "engine/policies.h"
 #include "engine/stride.h"
 #include "job_list/job_list.h"
@@ -124,6 +125,40 @@ void pass(const options& o, const engine::workload& w, Sink& sink)
     with_policy(o, w, [&](auto& p) { engine::simulate(w, o.setup, p, sink); });
 }
 
+// The slices kept a process, at most, from the run of the table, for the
+// slices section: 12 bytes each, within the budget of the memory.
+constexpr std::size_t slices_kept_most = 2;
+
+// The passes of the report: on one processor with no I/O and no switch,
+// the lean loop, on the arrivals in order worked out once for all of them.
+class report_passes {
+public:
+    report_passes(const options& o, const engine::workload& w)
+        : o_(o), w_(w), alone_(engine::runs_on_one_processor(w, o.setup))
+    {
+        if (alone_)
+            arrivals_ = engine::arrival_order(w);
+    }
+    template <class Sink>
+    void operator()(Sink& sink) const
+    {
+        if (!alone_) {
+            pass(o_, w_, sink);
+            return;
+        }
+        with_policy(o_, w_, [&](auto& p) {
+            engine::one_processor_run run(w_, o_.setup, arrivals_, p, sink);
+            run.run();
+        });
+    }
+
+private:
+    const options& o_;
+    const engine::workload& w_;
+    bool alone_;
+    std::vector<engine::arrival> arrivals_;
+};
+
 // A story pass, its text written out even when the run is rejected.
 template <class Teller>
 void tell(const options& o, const engine::workload& w, io::output& out, Teller teller)
@@ -199,33 +234,48 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
     if (t.events != nullptr)
         tell(o, w, *t.events, event_lines(*t.events));
 
-    std::int64_t makespan = 0;
-    {
-        // The slices need none of it.
-        recorder r(w, o.jobs);
-        pass(o, w, r);
+    const report_passes passes(o, w);
+    // The table and its averages from the run of `r`.
+    const auto table = [&](auto& r) {
+        passes(r);
         r.finish();
         sums s(w, r, o.jobs);
         if (s.inexact()) {
             s.restart();
-            pass(o, w, s);
+            passes(s);
         }
         write_table(out, w, r, s, priorities && !o.jobs, o.jobs);
-        makespan = r.makespan;
-    }
-    if (extended) {
-        extended_slices slices(out, o.setup.cpus);
-        pass(o, w, slices);
-        slices.finish(makespan);
-        return;
-    }
+        return r.makespan;
+    };
     const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
         o.which == policy::lottery || o.which == policy::mlfq || o.which == policy::fair ||
         (priorities && o.preemptive);
-    if (!with_slices)
+    if (extended || !with_slices) {
+        std::int64_t makespan = 0;
+        {
+            // The slices need none of it.
+            recorder r(w, o.jobs);
+            makespan = table(r);
+        }
+        if (!extended)
+            return;
+        extended_slices slices(out, o.setup.cpus);
+        passes(slices);
+        slices.finish(makespan);
         return;
+    }
+    {
+        keeping_recorder r(w, slices_kept_most * w.size());
+        table(r);
+        if (r.kept_all()) {
+            plain_slices slices(out);
+            r.tell(slices);
+            slices.finish();
+            return;
+        }
+    }
     plain_slices slices(out);
-    pass(o, w, slices);
+    passes(slices);
     slices.finish();
 }
 

@@ -179,6 +179,43 @@ TEST(schedsim_engine, agrees_with_the_unit_model_on_mlfq_and_fair)
     }
 }
 
+// One processor with no I/O and no switch has a loop of its own: every
+// policy on it, the jobs of one CPU burst each, mlfq's levels and fair's
+// latency drawn as above.
+TEST(schedsim_engine, agrees_with_the_unit_model_on_one_processor)
+{
+    const rules::policy all[] = {rules::policy::fcfs,   rules::policy::sjf,      rules::policy::srtf,
+                                 rules::policy::rr,     rules::policy::priority, rules::policy::hrrn,
+                                 rules::policy::stride, rules::policy::lottery,  rules::policy::mlfq,
+                                 rules::policy::fair};
+    std::mt19937 random(29);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int disagreements = 0;
+    for (int round = 0; round < 1500 && disagreements < 3; ++round) {
+        for (const rules::policy which : all) {
+            std::vector<job> jobs = random_jobs(random);
+            for (job& j : jobs) {
+                j.bursts.resize(1);
+                j.nice = draw(0, 2) == 0 ? 0 : draw(-20, 19);
+            }
+            rules r = random_rules(random, which);
+            r.cpus = 1;
+            r.switch_cost = 0;
+            const std::size_t levels = static_cast<std::size_t>(draw(1, 3));
+            r.quanta.assign(levels, 0);
+            r.allotments.assign(levels, 0);
+            for (std::size_t k = 0; k < levels; ++k) {
+                r.quanta[k] = draw(1, 4);
+                r.allotments[k] = draw(0, 1) == 0 ? r.quanta[k] : draw(1, 9);
+            }
+            r.boost = which == rules::policy::mlfq && draw(0, 2) == 0 ? draw(1, 15) : 0;
+            r.latency = draw(1, 16);
+            r.granularity = draw(1, 4);
+            disagreements += disagrees(jobs, r);
+        }
+    }
+}
+
 // Fair's ready queue against an ordered set, under joins that the engine
 // makes: at or above the least (a newcomer, one back from its slice on one
 // processor), with many ties, and below it (one back from its slice on
@@ -357,6 +394,51 @@ TEST(schedsim_engine, reports_random_batches_as_the_schedulers_do)
         o.preemptive = r.preemptive;
         const std::string& input = r.with_priorities() ? triples : pairs;
         check(programs::run(r, input), input, r.name());
+    }
+}
+
+// The slices of the table's run are kept for the slices section while they
+// are few a process; past that, they come from a run of their own. Runs on
+// both sides of that line: few processes with many slices each, and many
+// processes with a slice or two each.
+TEST(schedsim_engine, reports_runs_of_many_slices_as_the_schedulers_do)
+{
+    using rule = oracle::rule;
+    struct batch_case {
+        const char* what;
+        std::vector<oracle::job> batch;
+        rule r;
+    };
+    std::vector<oracle::job> long_bursts;
+    long_bursts.reserve(3);
+    for (int id = 0; id < 3; ++id)
+        long_bursts.push_back({id, 3000 + id, id});
+    std::vector<oracle::job> many;
+    many.reserve(6000);
+    std::mt19937 random(30);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int id = 0; id < 6000; ++id)
+        many.push_back({draw(0, 300000), draw(0, 100), draw(0, 9)});
+    const batch_case cases[] = {
+        {"rr -q 1, three bursts of 3000", long_bursts, {.which = rule::policy::roundrobin, .quantum = 1}},
+        {"srtf, three bursts of 3000", long_bursts, {.which = rule::policy::srtf}},
+        {"rr -q 10, 6000 processes", many, {.which = rule::policy::roundrobin, .quantum = 10}},
+        {"rr -q 2, 6000 processes", many, {.which = rule::policy::roundrobin, .quantum = 2}},
+        {"srtf, 6000 processes", many, {.which = rule::policy::srtf}},
+        {"priority -p, 6000 processes", many, {.which = rule::policy::priority, .preemptive = true}},
+    };
+    for (const batch_case& c : cases) {
+        const std::string input = oracle::batch_text(c.batch, c.r.with_priorities());
+        schedsim::options o;
+        o.which = c.r.which == rule::policy::srtf   ? schedsim::policy::srtf
+            : c.r.which == rule::policy::roundrobin ? schedsim::policy::rr
+                                                    : schedsim::policy::priority;
+        o.quantum = c.r.quantum;
+        o.preemptive = c.r.preemptive;
+        const oracle::outcome want = programs::run(c.r, input);
+        const oracle::outcome got = schedsim_run(o, input);
+        EXPECT_EQ(got.status, want.status) << c.what;
+        EXPECT_TRUE(got.out == want.out) << c.what << ": " << got.out.size() << " bytes, want " << want.out.size();
     }
 }
 
