@@ -50,13 +50,15 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 // to the run's end when its id is above the run's last, else to the heap,
 // and a take takes the lower of the two fronts. A settled bucket's entries
 // come in the order they joined it, which is mostly by id, since they left
-// the base in id order: only the newcomers taken among them break it, and
-// they go to the heap. So the takes read memory in order, where a table by
-// id cost a miss a take (fair --latency=40 --granularity=10 took 1.06 s
-// instead of 1.47 at a million processes, a sort of each run instead of
-// the heap 1.4 s). With several processors one that ran since the settling
-// may join below the base, so such entries go to a binary heap of their
-// own, which a take looks at first.
+// the base in id order: only the newcomers taken among them break it. So a
+// settling keeps those in order as the run, sorts the strays alone and
+// merges them in. The takes then read memory in order, and the record of
+// the one taken a few takes later is fetched, where a table by id cost a
+// miss a take: fair --latency=40 --granularity=10 took 1.0 s instead of
+// 1.4 at a million processes (a sort of each whole run, 1.2 s). With
+// several processors one that ran since the settling may join below the
+// base, so such entries go to a binary heap of their own, which a take
+// looks at first.
 class vruntime_queue {
 public:
     struct entry {
@@ -192,11 +194,23 @@ private:
         base_ = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
                     return x.vruntime < y.vruntime;
                 })->vruntime;
+        run_.clear();
+        run_at_ = 0;
+        strays_.clear();
         for (const entry& e : spread) {
-            if (e.vruntime == base_)
-                tie(e);
-            else
+            if (e.vruntime != base_)
                 put(e);
+            else if (run_.empty() || run_.back().r.id < e.r.id)
+                run_.push_back(e);
+            else
+                strays_.push_back(e);
+        }
+        if (!strays_.empty()) {
+            const auto by_id = [](const entry& x, const entry& y) { return x.r.id < y.r.id; };
+            std::sort(strays_.begin(), strays_.end(), by_id);
+            merged_.resize(run_.size() + strays_.size());
+            std::merge(run_.begin(), run_.end(), strays_.begin(), strays_.end(), merged_.begin(), by_id);
+            run_.swap(merged_);
         }
         spread.clear();
         spread.swap(buckets_[b]); // keep its memory
@@ -208,6 +222,8 @@ private:
     mutable std::vector<entry> run_;
     mutable std::size_t run_at_ = 0;
     mutable std::vector<entry> late_;
+    mutable std::vector<entry> strays_; // at a settling: those out of order
+    mutable std::vector<entry> merged_; // at a settling: the run's memory
     mutable std::array<std::vector<entry>, 65> buckets_; // bucket 0 unused
     mutable std::uint64_t occupied_ = 0; // bit b - 1: bucket b has an entry
     mutable std::int64_t base_ = 0;
