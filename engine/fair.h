@@ -38,95 +38,35 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
     172,   137,   110,   87,    70,    56,    45,    36,    29,    23,    18,   15,
 };
 
-// A set of ids below a bound, the least found in a few steps: a tree of
-// 64-bit words, a bit an id at the bottom, each word's bit above it set
-// while the word has one.
-class id_set {
-public:
-    explicit id_set(std::size_t bound)
-    {
-        std::size_t words = std::max<std::size_t>(1, (bound + 63) / 64);
-        for (;;) {
-            levels_.emplace_back(words);
-            if (words == 1)
-                break;
-            words = (words + 63) / 64;
-        }
-    }
-    bool empty() const { return levels_.back()[0] == 0; }
-    void insert(std::uint32_t id)
-    {
-        std::size_t i = id;
-        for (std::vector<std::uint64_t>& level : levels_) {
-            const bool had = level[i / 64] != 0;
-            level[i / 64] |= std::uint64_t{1} << (i % 64);
-            if (had)
-                break;
-            i /= 64;
-        }
-    }
-    void erase(std::uint32_t id)
-    {
-        std::size_t i = id;
-        for (std::vector<std::uint64_t>& level : levels_) {
-            level[i / 64] &= ~(std::uint64_t{1} << (i % 64));
-            if (level[i / 64] != 0)
-                break;
-            i /= 64;
-        }
-    }
-    std::uint32_t least() const
-    {
-        std::size_t i = 0;
-        for (std::size_t k = levels_.size(); k-- > 0;)
-            i = i * 64 + static_cast<std::size_t>(std::countr_zero(levels_[k][i]));
-        return static_cast<std::uint32_t>(i);
-    }
-    // The least id above `id`, or `none`: up the tree to a word with a bit
-    // beyond it, then down by the least bits.
-    std::uint32_t after(std::uint32_t id) const
-    {
-        std::size_t i = std::size_t{id} + 1;
-        std::size_t k = 0;
-        for (;; ++k) {
-            if (k == levels_.size())
-                return none;
-            const std::size_t w = i / 64;
-            const std::uint64_t bits = w < levels_[k].size() ? levels_[k][w] & (~std::uint64_t{0} << (i % 64)) : 0;
-            if (bits != 0) {
-                i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                break;
-            }
-            i = w + 1;
-        }
-        while (k-- > 0)
-            i = i * 64 + static_cast<std::size_t>(std::countr_zero(levels_[k][i]));
-        return static_cast<std::uint32_t>(i);
-    }
-    static constexpr std::uint32_t none = ~std::uint32_t{0};
-
-private:
-    std::vector<std::vector<std::uint64_t>> levels_; // the bottom first
-};
-
 // The ready processes by virtual runtime, ties to the lower id. A radix
 // heap: bucket b > 0 holds the entries whose virtual runtime first differs
 // from the base's at bit b - 1, bucket 0 those equal to it, so that a take
 // moves an entry only to a lower bucket, at most 64 times in all. The base
 // is the least virtual runtime at the last settling, and on one processor
 // no process joins below it: a pick never lowers the virtual runtime.
-// Twists: bucket 0, where the many ties are (a newcomer starts at the
-// least), is a set of ids, its entries kept by id; and with several
-// processors one that ran since the settling may join below the base, so
-// such entries go to a binary heap of their own, which a take looks at
-// first.
+//
+// Twists. Bucket 0, where the many ties are, is a run in id order, read
+// from its front, beside a binary heap by id: an entry that joins it goes
+// to the run's end when its id is above the run's last, else to the heap,
+// and a take takes the lower of the two fronts. A settled bucket's entries
+// come in the order they joined it, which is mostly by id, since they left
+// the base in id order: only the newcomers taken among them break it. So a
+// settling keeps those in order as the run, sorts the strays alone and
+// merges them in. The takes then read memory in order, and the record of
+// the one taken a few takes later is fetched, where a table by id cost a
+// miss a take: fair --latency=40 --granularity=10 took 1.0 s instead of
+// 1.4 at a million processes (a sort of each whole run, 1.2 s). With
+// several processors one that ran since the settling may join below the
+// base, so such entries go to a binary heap of their own, which a take
+// looks at first.
 class vruntime_queue {
 public:
     struct entry {
         std::int64_t vruntime;
         ready r;
     };
-    explicit vruntime_queue(std::size_t ids) : tied_(ids), tied_ready_(ids) {}
+    // For up to `ids` processes.
+    explicit vruntime_queue(std::size_t ids) { run_.reserve(std::min<std::size_t>(ids, 1024)); }
 
     void push(const entry& e)
     {
@@ -136,6 +76,8 @@ public:
         if (e.vruntime < base_) {
             below_.push_back(e);
             std::push_heap(below_.begin(), below_.end(), later{});
+        } else if (e.vruntime == base_) {
+            tie(e);
         } else {
             put(e);
         }
@@ -148,7 +90,7 @@ public:
         if (!below_.empty())
             return below_.front().r;
         settle();
-        return tied_ready_[tied_.least()];
+        return least_tied().r;
     }
     std::int64_t least_vruntime() const
     {
@@ -159,46 +101,45 @@ public:
     }
     entry pop()
     {
+        --size_;
         if (!below_.empty()) {
             const entry e = below_.front();
             std::pop_heap(below_.begin(), below_.end(), later{});
             below_.pop_back();
-            --size_;
             return e;
         }
         settle();
-        const std::uint32_t id = tied_.least();
-        tied_.erase(id);
-        --size_;
-        return {base_, tied_ready_[id]};
+        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+            return run_[run_at_++];
+        const entry e = late_.front();
+        std::pop_heap(late_.begin(), late_.end(), higher_id{});
+        late_.pop_back();
+        return e;
     }
-    // The next least when known without settling, else null.
-    const ready* next_known() const
-    {
-        if (!below_.empty())
-            return &below_.front().r;
-        return tied_.empty() ? nullptr : &tied_ready_[tied_.least()];
-    }
+    // The entry `k` places on in the run of ties, when there is one: most
+    // often taken `k` takes later.
+    const ready* ahead(std::size_t k) const { return run_at_ + k < run_.size() ? &run_[run_at_ + k].r : nullptr; }
     // The first n in order, each with its virtual runtime, for the story:
     // those below the base, the ties at it by id, then the buckets upward
     // (each above the one before), each sorted, until n are visited.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
-        const auto in_order = [](const entry& a, const entry& b) { return later{}(b, a); };
-        const auto visit_sorted = [&](std::vector<entry> part) {
+        const auto visit_sorted = [&](std::vector<entry> part, auto in_order) {
             const std::size_t here = std::min(n, part.size());
             std::partial_sort(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(here), part.end(), in_order);
             for (std::size_t i = 0; i < here; ++i)
                 visit(part[i].r, part[i].vruntime);
             n -= here;
         };
-        visit_sorted(below_);
-        for (std::uint32_t id = tied_.empty() ? id_set::none : tied_.least(); n > 0 && id != id_set::none;
-             id = tied_.after(id), --n)
-            visit(tied_ready_[id], base_);
+        const auto by_vruntime = [](const entry& a, const entry& b) { return later{}(b, a); };
+        const auto by_id = [](const entry& a, const entry& b) { return a.r.id < b.r.id; };
+        visit_sorted(below_, by_vruntime);
+        std::vector<entry> tied(run_.begin() + static_cast<std::ptrdiff_t>(run_at_), run_.end());
+        tied.insert(tied.end(), late_.begin(), late_.end());
+        visit_sorted(std::move(tied), by_id);
         for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b)
-            visit_sorted(buckets_[b]);
+            visit_sorted(buckets_[b], by_vruntime);
     }
     struct later {
         bool operator()(const entry& a, const entry& b) const
@@ -208,23 +149,43 @@ public:
     };
 
 private:
+    struct higher_id {
+        bool operator()(const entry& a, const entry& b) const { return a.r.id > b.r.id; }
+    };
+    bool tied_empty() const { return run_at_ == run_.size() && late_.empty(); }
+    const entry& least_tied() const
+    {
+        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+            return run_[run_at_];
+        return late_.front();
+    }
+    // `e` joins bucket 0: at the run's end when it comes after it.
+    void tie(const entry& e) const
+    {
+        if (run_at_ == run_.size()) {
+            run_.clear();
+            run_at_ = 0;
+        }
+        if (run_.empty() || run_.back().r.id < e.r.id) {
+            run_.push_back(e);
+        } else {
+            late_.push_back(e);
+            std::push_heap(late_.begin(), late_.end(), higher_id{});
+        }
+    }
+    // `e`, above the base, to its bucket.
     void put(const entry& e) const
     {
         const auto b = static_cast<std::size_t>(
             std::bit_width(static_cast<std::uint64_t>(e.vruntime) ^ static_cast<std::uint64_t>(base_)));
-        if (b == 0) {
-            tied_.insert(e.r.id);
-            tied_ready_[e.r.id] = e.r;
-        } else {
-            buckets_[b].push_back(e);
-            occupied_ |= std::uint64_t{1} << (b - 1);
-        }
+        buckets_[b].push_back(e);
+        occupied_ |= std::uint64_t{1} << (b - 1);
     }
     // Bucket 0 empty: the base becomes the least of the lowest bucket, and
-    // that bucket's entries are spread below it.
+    // that bucket's entries are spread below it, those at it to the run.
     void settle() const
     {
-        if (!tied_.empty() || occupied_ == 0)
+        if (!tied_empty() || occupied_ == 0)
             return;
         const auto b = static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
         occupied_ &= ~(std::uint64_t{1} << (b - 1));
@@ -233,15 +194,36 @@ private:
         base_ = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
                     return x.vruntime < y.vruntime;
                 })->vruntime;
-        for (const entry& e : spread)
-            put(e);
+        run_.clear();
+        run_at_ = 0;
+        strays_.clear();
+        for (const entry& e : spread) {
+            if (e.vruntime != base_)
+                put(e);
+            else if (run_.empty() || run_.back().r.id < e.r.id)
+                run_.push_back(e);
+            else
+                strays_.push_back(e);
+        }
+        if (!strays_.empty()) {
+            const auto by_id = [](const entry& x, const entry& y) { return x.r.id < y.r.id; };
+            std::sort(strays_.begin(), strays_.end(), by_id);
+            merged_.resize(run_.size() + strays_.size());
+            std::merge(run_.begin(), run_.end(), strays_.begin(), strays_.end(), merged_.begin(), by_id);
+            run_.swap(merged_);
+        }
         spread.clear();
         spread.swap(buckets_[b]); // keep its memory
     }
 
     std::vector<entry> below_; // a binary heap, by virtual runtime then id
-    mutable id_set tied_; // bucket 0
-    mutable std::vector<ready> tied_ready_; // by id, for those in bucket 0
+    // Bucket 0: the run by id from run_at_, and the late ones, a binary
+    // heap by id.
+    mutable std::vector<entry> run_;
+    mutable std::size_t run_at_ = 0;
+    mutable std::vector<entry> late_;
+    mutable std::vector<entry> strays_; // at a settling: those out of order
+    mutable std::vector<entry> merged_; // at a settling: the run's memory
     mutable std::array<std::vector<entry>, 65> buckets_; // bucket 0 unused
     mutable std::uint64_t occupied_ = 0; // bit b - 1: bucket b has an entry
     mutable std::int64_t base_ = 0;
@@ -301,8 +283,8 @@ public:
         total_weight_ -= weight(e.r.id);
         last_pick_ = e.vruntime;
         state_[e.r.id].taken_left = e.r.left;
-        if (const ready* next = ready_.next_known())
-            prefetch(next->id); // taken next, often
+        if (const ready* soon = ready_.ahead(takes_ahead))
+            prefetch(soon->id); // taken a few takes later, often
         return e.r;
     }
     // The first n by virtual runtime, each with it, for the story.
@@ -325,6 +307,8 @@ public:
 
 private:
     static constexpr std::int32_t not_running = -1;
+    // How many takes ahead a process's record is fetched.
+    static constexpr std::size_t takes_ahead = 8;
     using entry = vruntime_queue::entry;
 
     // The slice of `id`, ready, among those ready now.
