@@ -22,6 +22,25 @@ std::vector<arrival> arrival_order(const workload& w)
     return items;
 }
 
+std::vector<std::int32_t> bursts_by_arrival(const workload& w, std::vector<arrival>& arrivals)
+{
+    std::vector<std::int32_t> bursts;
+    bursts.reserve(w.burst_total() + w.size());
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        if (i + 2 * fetch_ahead < arrivals.size())
+            w.prefetch_start(arrivals[i + 2 * fetch_ahead].id);
+        if (i + fetch_ahead < arrivals.size())
+            w.prefetch_bursts(arrivals[i + fetch_ahead].id);
+        arrival& a = arrivals[i];
+        a.place = static_cast<std::uint32_t>(bursts.size());
+        const std::size_t count = w.burst_count(a.id);
+        for (std::size_t k = 0; k < count; ++k)
+            bursts.push_back(w.burst(a.id, k));
+        bursts.push_back(-1);
+    }
+    return bursts;
+}
+
 void reject_late(std::uint32_t id)
 {
     message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});

@@ -56,17 +56,32 @@ struct setup {
 };
 
 // A process's arrival time with its id and its first burst, so that the
-// arrivals are read in order and not from all over the workload.
+// arrivals are read in order and not from all over the workload; and for a
+// workload with I/O, where its bursts start in the simulation's copy.
 struct arrival {
     std::int32_t at;
     std::uint32_t id;
     std::int32_t first;
+    std::uint32_t place = 0;
 };
 
 // The arrivals in order, ties to the lower id: an LSD radix sort by
 // arrival on the schedulers' digits (sort/radix.h), a pass skipped where
 // every time shares its digit.
 std::vector<arrival> arrival_order(const workload& w);
+
+// The bursts of a workload with I/O copied out in the order of `arrivals`,
+// each process's in turn and after its last CPU burst an end mark of -1;
+// each arrival's place set to where its first burst is.
+//
+// Locality by arrival: by id, the bursts of the processes that take turns
+// lie all over memory, and from a million processes up each burst's end
+// missed the cache twice (where the bursts start, then the burst).
+// Processes that arrive close together are ready together, and run in
+// turns close to their order of arrival, so that laid out by arrival the
+// bursts of the processes that take turns share a few lines of memory;
+// the ready process carries its place, so that nothing is read by id.
+std::vector<std::int32_t> bursts_by_arrival(const workload& w, std::vector<arrival>& arrivals);
 
 // How many arrivals ahead the loop fetches the memory of a process.
 inline constexpr std::size_t fetch_ahead = 16;
@@ -78,7 +93,8 @@ template <class Policy, class Sink>
 class simulation {
 public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
-        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
+        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w)),
+          bursts_(w.has_io() ? bursts_by_arrival(w, arrivals_) : std::vector<std::int32_t>{})
     {
         if (w.has_io() && s.devices == io_devices::shared)
             io_states_.resize(w.size());
@@ -153,6 +169,7 @@ private:
         std::uint32_t burst; // the I/O burst's
         std::int64_t since; // its start
         std::int32_t next; // the CPU burst after it
+        std::uint32_t place; // of the CPU burst after it
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
 
@@ -242,7 +259,7 @@ private:
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
         if (ends_in_a_turn(r))
-            w_.prefetch_after(r.id, r.burst); // read when the burst ends
+            __builtin_prefetch(&bursts_[r.place + 1]); // read when the burst ends
     }
 
     // Whether the CPU burst left to `r`, of a workload with I/O, ends at its
@@ -252,22 +269,22 @@ private:
 
     void end_burst(const ready& r, std::uint32_t n)
     {
-        if (r.burst + 1 == w_.burst_count(r.id)) {
+        const std::int32_t io = has_io_ ? bursts_[r.place + 1] : -1;
+        if (io < 0) {
             complete(r.id, n);
             return;
         }
-        const std::int32_t io = w_.burst(r.id, r.burst + 1);
         tell(event_kind::burst_end, r.id, n, io);
         if (s_.devices == io_devices::unlimited) {
-            io_.push({now_ + io, r.id, r.burst + 1, now_, w_.burst(r.id, r.burst + 2)});
+            io_.push({now_ + io, r.id, r.burst + 1, now_, bursts_[r.place + 2], r.place + 2});
             return;
         }
         io_states_[r.id].since = now_; // its I/O starts, or it queues for the device
         if (device_user_.id == no_process) {
-            start_device({r.id, io, r.burst + 1});
+            start_device({r.id, io, r.burst + 1, r.place + 1});
         } else {
             tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
-            device_queue_.push_back({r.id, io, r.burst + 1});
+            device_queue_.push_back({r.id, io, r.burst + 1, r.place + 1});
         }
     }
 
@@ -294,8 +311,6 @@ private:
     // A process becomes ready.
     void join(const ready& r, bool at_head)
     {
-        if (ends_in_a_turn(r))
-            w_.prefetch_index(r.id); // read when it runs
         p_.join(r, at_head);
         changed_ = true;
         if (untimed_ > 0)
@@ -322,11 +337,11 @@ private:
     }
 
     // The process that ends I/O burst `burst`, begun at `since`, ready for
-    // its next, `next`.
-    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next)
+    // its next, `next`, at `place`.
+    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next, std::uint32_t place)
     {
         sink_.sliced({id, since, now_, no_cpu, slice_kind::io});
-        return {id, next, burst + 1};
+        return {id, next, burst + 1, place};
     }
 
     // 3: the processes back from I/O.
@@ -336,12 +351,12 @@ private:
         while (!io_.empty() && io_.top().time == now_) {
             const io_end e = io_.top();
             io_.pop();
-            returning_.push_back(back(e.id, e.burst, e.since, e.next));
+            returning_.push_back(back(e.id, e.burst, e.since, e.next, e.place));
         }
         if (device_user_.id != no_process && device_free_ == now_) {
             const std::uint32_t id = device_user_.id;
-            returning_.push_back(
-                back(id, device_user_.burst, io_states_[id].since, w_.burst(id, device_user_.burst + 1)));
+            const std::uint32_t next = device_user_.place + 1;
+            returning_.push_back(back(id, device_user_.burst, io_states_[id].since, bursts_[next], next));
             device_user_.id = no_process;
             if (!device_queue_.empty()) {
                 const ready next = device_queue_.front();
@@ -365,7 +380,7 @@ private:
             if (next_arrival_ + fetch_ahead < arrivals_.size())
                 p_.prefetch(arrivals_[next_arrival_ + fetch_ahead].id);
             const arrival& a = arrivals_[next_arrival_];
-            const ready r{a.id, a.first, 0};
+            const ready r{a.id, a.first, 0, a.place};
             tell(event_kind::arrive, a.id, no_cpu, r.left);
             join(r, false);
         }
@@ -421,18 +436,13 @@ private:
         }
     }
 
-    // The bursts of the processes whose turns come soon, fetched in two
-    // steps, as where a process's bursts start must be read before them:
-    // where they start for the turn far ahead, the bursts for the one
-    // nearer, whose start was fetched some turns before.
+    // What follows the bursts of the processes whose turns come soon.
     void fetch_turns_ahead() const
     {
         if (!has_io_)
             return;
-        if (const ready* far = p_.ahead(2 * turns_ahead); far != nullptr && ends_in_a_turn(*far))
-            w_.prefetch_index(far->id);
         if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
-            w_.prefetch_after(near->id, near->burst);
+            __builtin_prefetch(&bursts_[near->place + 1]);
     }
     static constexpr std::size_t turns_ahead = 8;
 
@@ -559,6 +569,8 @@ private:
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::uint32_t top_ = 0; // past the highest-numbered processor not idle
     std::vector<arrival> arrivals_;
+    // With I/O, the bursts by arrival, each process's ended by -1.
+    std::vector<std::int32_t> bursts_;
     bool has_io_ = w_.has_io(); // asked at every turn
     std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
@@ -571,7 +583,7 @@ private:
     std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
     // The shared device: its user, its I/O burst, and the processes queued
     // for it with theirs.
-    ready device_user_{no_process, 0, 0};
+    ready device_user_{no_process, 0, 0, 0};
     std::int64_t device_free_ = 0;
     std::deque<ready> device_queue_;
     std::vector<ready> returning_;
