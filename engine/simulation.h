@@ -103,24 +103,31 @@ public:
     void run()
     {
         while (completed_ < w_.size()) {
-            std::int64_t t = next_time();
+            next_instant due = next_time();
             if constexpr (requires { p_.next_change(0U); })
-                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= t) {
-                    t = p_.next_change(worst);
+                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= due.t) {
+                    if (p_.next_change(worst) < due.t)
+                        due = {p_.next_change(worst)};
                     changed_ = true;
                 }
-            now_ = t;
+            now_ = due.t;
             if constexpr (requires { p_.clock(now_); })
                 p_.clock(now_);
-            settle_processors();
-            if (s_.expired_first)
+            // Each step only when something of its kind is due; a join may
+            // time a quantum that ends at once.
+            if (due.ends)
+                settle_processors();
+            if (s_.expired_first && due.quanta)
                 end_quanta();
-            if (has_io_)
+            timed_now_ = false;
+            if (due.returns)
                 join_returns();
-            join_arrivals();
-            if (!s_.expired_first)
+            if (due.arrivals)
+                join_arrivals();
+            if (!s_.expired_first && (due.quanta || timed_now_))
                 end_quanta();
-            dispatch();
+            if (free_ > 0)
+                dispatch();
             // Only a process made ready, or one that starts after its
             // switch, can change who should run.
             if (p_.preemptive() && changed_) {
@@ -179,6 +186,7 @@ private:
     // ready, the busy ones are the first few.
     void set_state(std::uint32_t n, state st)
     {
+        free_ += static_cast<std::uint32_t>(st == state::idle) - static_cast<std::uint32_t>(cpus_[n].st == state::idle);
         cpus_[n].st = st;
         if (st != state::idle)
             top_ = std::max(top_, n + 1);
@@ -187,19 +195,30 @@ private:
                 --top_;
     }
 
-    std::int64_t next_time() const
+    // The next instant, and what is due at it.
+    struct next_instant {
+        std::int64_t t;
+        bool arrivals = false;
+        bool returns = false; // from I/O
+        bool ends = false; // of bursts or switches
+        bool quanta = false;
+    };
+    next_instant next_time() const
     {
-        std::int64_t t = never;
-        if (next_arrival_ < arrivals_.size())
-            t = arrivals_[next_arrival_].at;
-        if (!io_.empty())
-            t = std::min(t, io_.top().time);
+        const std::int64_t arrival = next_arrival_ < arrivals_.size() ? arrivals_[next_arrival_].at : never;
+        std::int64_t back = io_.empty() ? never : io_.top().time;
         if (device_user_.id != no_process)
-            t = std::min(t, device_free_);
-        for (std::uint32_t n = 0; n < top_; ++n)
-            if (cpus_[n].st != state::idle)
-                t = std::min({t, cpus_[n].until, cpus_[n].quantum_end});
-        return t;
+            back = std::min(back, device_free_);
+        std::int64_t end = never;
+        std::int64_t quantum = never;
+        for (std::uint32_t n = 0; n < top_; ++n) {
+            if (cpus_[n].st != state::idle) {
+                end = std::min(end, cpus_[n].until);
+                quantum = std::min(quantum, cpus_[n].quantum_end);
+            }
+        }
+        const std::int64_t t = std::min({arrival, back, end, quantum});
+        return {t, arrival == t, back == t, end == t, quantum == t};
     }
 
     void tell(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value)
@@ -332,6 +351,7 @@ private:
             const std::int64_t quanta =
                 s_.expired_first ? since / q + 1 : std::max<std::int64_t>(1, (since + q - 1) / q);
             c.quantum_end = c.quantum_start + quanta * q;
+            timed_now_ = timed_now_ || c.quantum_end == now_;
             --untimed_;
         }
     }
@@ -568,6 +588,7 @@ private:
     std::vector<cpu> cpus_;
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::uint32_t top_ = 0; // past the highest-numbered processor not idle
+    std::uint32_t free_ = cpu_count_; // the idle processors
     std::vector<arrival> arrivals_;
     // With I/O, the bursts by arrival, each process's ended by -1.
     std::vector<std::int32_t> bursts_;
@@ -577,6 +598,7 @@ private:
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;
     std::size_t untimed_ = 0; // running processes whose quantum is not timed
+    bool timed_now_ = false; // a quantum timed at a join ends at this instant
     bool held_ = false; // a processor holds a slice
     bool changed_ = false; // a process was made ready, or started after its switch
     // Unlimited devices: the I/O bursts under way, by their ends.
