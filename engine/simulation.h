@@ -93,7 +93,12 @@ template <class Policy, class Sink>
 class simulation {
 public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
-        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w)),
+        : w_(w),
+          s_(s),
+          p_(p),
+          sink_(sink),
+          cpus_(s.cpus),
+          arrivals_(arrival_order(w)),
           bursts_(w.has_io() ? bursts_by_arrival(w, arrivals_) : std::vector<std::int32_t>{})
     {
         if (w.has_io() && s.devices == io_devices::shared)
