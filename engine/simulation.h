@@ -56,13 +56,11 @@ struct setup {
 };
 
 // A process's arrival time with its id and its first burst, so that the
-// arrivals are read in order and not from all over the workload; and for a
-// workload with I/O, where its bursts start in the simulation's copy.
+// arrivals are read in order and not from all over the workload.
 struct arrival {
     std::int32_t at;
     std::uint32_t id;
     std::int32_t first;
-    std::uint32_t place = 0;
 };
 
 // The arrivals in order, ties to the lower id: an LSD radix sort by
@@ -72,7 +70,7 @@ std::vector<arrival> arrival_order(const workload& w);
 
 // The bursts of a workload with I/O copied out in the order of `arrivals`,
 // each process's in turn and after its last CPU burst an end mark of -1;
-// each arrival's place set to where its first burst is.
+// and in `places`, in the same order, where each process's bursts start.
 //
 // Locality by arrival: by id, the bursts of the processes that take turns
 // lie all over memory, and from a million processes up each burst's end
@@ -81,7 +79,8 @@ std::vector<arrival> arrival_order(const workload& w);
 // turns close to their order of arrival, so that laid out by arrival the
 // bursts of the processes that take turns share a few lines of memory;
 // the ready process carries its place, so that nothing is read by id.
-std::vector<std::int32_t> bursts_by_arrival(const workload& w, std::vector<arrival>& arrivals);
+std::vector<std::int32_t> bursts_by_arrival(const workload& w, const std::vector<arrival>& arrivals,
+                                            std::vector<std::uint32_t>& places);
 
 // How many arrivals ahead the loop fetches the memory of a process.
 inline constexpr std::size_t fetch_ahead = 16;
@@ -99,7 +98,7 @@ public:
           sink_(sink),
           cpus_(s.cpus),
           arrivals_(arrival_order(w)),
-          bursts_(w.has_io() ? bursts_by_arrival(w, arrivals_) : std::vector<std::int32_t>{})
+          bursts_(w.has_io() ? bursts_by_arrival(w, arrivals_, places_) : std::vector<std::int32_t>{})
     {
         if (w.has_io() && s.devices == io_devices::shared)
             io_states_.resize(w.size());
@@ -405,7 +404,7 @@ private:
             if (next_arrival_ + fetch_ahead < arrivals_.size())
                 p_.prefetch(arrivals_[next_arrival_ + fetch_ahead].id);
             const arrival& a = arrivals_[next_arrival_];
-            const ready r{a.id, a.first, 0, a.place};
+            const ready r{a.id, a.first, 0, has_io_ ? places_[next_arrival_] : 0};
             tell(event_kind::arrive, a.id, no_cpu, r.left);
             join(r, false);
         }
@@ -595,6 +594,7 @@ private:
     std::uint32_t top_ = 0; // past the highest-numbered processor not idle
     std::uint32_t free_ = cpu_count_; // the idle processors
     std::vector<arrival> arrivals_;
+    std::vector<std::uint32_t> places_; // with I/O, by arrival: where in `bursts_`
     // With I/O, the bursts by arrival, each process's ended by -1.
     std::vector<std::int32_t> bursts_;
     bool has_io_ = w_.has_io(); // asked at every turn
