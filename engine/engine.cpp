@@ -24,6 +24,27 @@ std::vector<arrival> arrival_order(const workload& w)
         each, size, [](const arrival& a) { return a.at; }, counts);
 }
 
+std::vector<std::int32_t> bursts_by_arrival(const workload& w, const std::vector<arrival>& arrivals,
+                                            std::vector<std::uint32_t>& places)
+{
+    std::vector<std::int32_t> bursts;
+    bursts.reserve(w.burst_total() + w.size());
+    places.resize(arrivals.size());
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        if (i + 2 * fetch_ahead < arrivals.size())
+            w.prefetch_start(arrivals[i + 2 * fetch_ahead].id);
+        if (i + fetch_ahead < arrivals.size())
+            w.prefetch_bursts(arrivals[i + fetch_ahead].id);
+        const std::uint32_t id = arrivals[i].id;
+        places[i] = static_cast<std::uint32_t>(bursts.size());
+        const std::size_t count = w.burst_count(id);
+        for (std::size_t k = 0; k < count; ++k)
+            bursts.push_back(w.burst(id, k));
+        bursts.push_back(-1);
+    }
+    return bursts;
+}
+
 void reject_late(std::uint32_t id)
 {
     message::fail({"process " + std::to_string(id), "completion time exceeds 2147483647"});

@@ -27,12 +27,14 @@ struct slice {
     slice_kind kind;
 };
 
-// A ready process as a policy holds it: its id, its CPU burst left, and
-// which of its bursts that is.
+// A ready process as a policy holds it: its id, its CPU burst left, which
+// of its bursts that is, and for a workload with I/O where that burst is in
+// the simulation's copy of the bursts (engine/simulation.h).
 struct ready {
     std::uint32_t id;
     std::int32_t left;
     std::uint32_t burst;
+    std::uint32_t place = 0;
 };
 
 // A process's figures when it completes: the time it spent queued for the

@@ -99,7 +99,7 @@ class ranked_queue {
 public:
     void push(std::uint32_t rank, const ready& r)
     {
-        heap_.push_back({std::uint64_t{rank} << 32 | r.id, r.left, r.burst});
+        heap_.push_back({std::uint64_t{rank} << 32 | r.id, r.left, r.burst, r.place});
         std::push_heap(heap_.begin(), heap_.end(), later{});
     }
     bool empty() const { return heap_.empty(); }
@@ -142,8 +142,9 @@ private:
         std::uint64_t key;
         std::int32_t left;
         std::uint32_t burst;
+        std::uint32_t place;
     };
-    static ready of(const entry& e) { return {static_cast<std::uint32_t>(e.key), e.left, e.burst}; }
+    static ready of(const entry& e) { return {static_cast<std::uint32_t>(e.key), e.left, e.burst, e.place}; }
     struct later {
         bool operator()(const entry& a, const entry& b) const { return a.key > b.key; }
     };

@@ -68,6 +68,20 @@ struct arrival {
 // every time shares its digit.
 std::vector<arrival> arrival_order(const workload& w);
 
+// The bursts of a workload with I/O copied out in the order of `arrivals`,
+// each process's in turn and after its last CPU burst an end mark of -1;
+// and in `places`, in the same order, where each process's bursts start.
+//
+// Locality by arrival: by id, the bursts of the processes that take turns
+// lie all over memory, and from a million processes up each burst's end
+// missed the cache twice (where the bursts start, then the burst).
+// Processes that arrive close together are ready together, and run in
+// turns close to their order of arrival, so that laid out by arrival the
+// bursts of the processes that take turns share a few lines of memory;
+// the ready process carries its place, so that nothing is read by id.
+std::vector<std::int32_t> bursts_by_arrival(const workload& w, const std::vector<arrival>& arrivals,
+                                            std::vector<std::uint32_t>& places);
+
 // How many arrivals ahead the loop fetches the memory of a process.
 inline constexpr std::size_t fetch_ahead = 16;
 
@@ -78,7 +92,13 @@ template <class Policy, class Sink>
 class simulation {
 public:
     simulation(const workload& w, const setup& s, Policy& p, Sink& sink)
-        : w_(w), s_(s), p_(p), sink_(sink), cpus_(s.cpus), arrivals_(arrival_order(w))
+        : w_(w),
+          s_(s),
+          p_(p),
+          sink_(sink),
+          cpus_(s.cpus),
+          arrivals_(arrival_order(w)),
+          bursts_(w.has_io() ? bursts_by_arrival(w, arrivals_, places_) : std::vector<std::int32_t>{})
     {
         if (w.has_io() && s.devices == io_devices::shared)
             io_states_.resize(w.size());
@@ -87,24 +107,31 @@ public:
     void run()
     {
         while (completed_ < w_.size()) {
-            std::int64_t t = next_time();
+            next_instant due = next_time();
             if constexpr (requires { p_.next_change(0U); })
-                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= t) {
-                    t = p_.next_change(worst);
+                if (const auto [victim, worst] = worst_running(); victim != no_cpu && p_.next_change(worst) <= due.t) {
+                    if (p_.next_change(worst) < due.t)
+                        due = {p_.next_change(worst)};
                     changed_ = true;
                 }
-            now_ = t;
+            now_ = due.t;
             if constexpr (requires { p_.clock(now_); })
                 p_.clock(now_);
-            settle_processors();
-            if (s_.expired_first)
+            // Each step only when something of its kind is due; a join may
+            // time a quantum that ends at once.
+            if (due.ends)
+                settle_processors();
+            if (s_.expired_first && due.quanta)
                 end_quanta();
-            if (has_io_)
+            timed_now_ = false;
+            if (due.returns)
                 join_returns();
-            join_arrivals();
-            if (!s_.expired_first)
+            if (due.arrivals)
+                join_arrivals();
+            if (!s_.expired_first && (due.quanta || timed_now_))
                 end_quanta();
-            dispatch();
+            if (free_ > 0)
+                dispatch();
             // Only a process made ready, or one that starts after its
             // switch, can change who should run.
             if (p_.preemptive() && changed_) {
@@ -153,6 +180,7 @@ private:
         std::uint32_t burst; // the I/O burst's
         std::int64_t since; // its start
         std::int32_t next; // the CPU burst after it
+        std::uint32_t place; // of the CPU burst after it
         bool operator>(const io_end& o) const { return time != o.time ? time > o.time : id > o.id; }
     };
 
@@ -162,6 +190,7 @@ private:
     // ready, the busy ones are the first few.
     void set_state(std::uint32_t n, state st)
     {
+        free_ += static_cast<std::uint32_t>(st == state::idle) - static_cast<std::uint32_t>(cpus_[n].st == state::idle);
         cpus_[n].st = st;
         if (st != state::idle)
             top_ = std::max(top_, n + 1);
@@ -170,19 +199,30 @@ private:
                 --top_;
     }
 
-    std::int64_t next_time() const
+    // The next instant, and what is due at it.
+    struct next_instant {
+        std::int64_t t;
+        bool arrivals = false;
+        bool returns = false; // from I/O
+        bool ends = false; // of bursts or switches
+        bool quanta = false;
+    };
+    next_instant next_time() const
     {
-        std::int64_t t = never;
-        if (next_arrival_ < arrivals_.size())
-            t = arrivals_[next_arrival_].at;
-        if (!io_.empty())
-            t = std::min(t, io_.top().time);
+        const std::int64_t arrival = next_arrival_ < arrivals_.size() ? arrivals_[next_arrival_].at : never;
+        std::int64_t back = io_.empty() ? never : io_.top().time;
         if (device_user_.id != no_process)
-            t = std::min(t, device_free_);
-        for (std::uint32_t n = 0; n < top_; ++n)
-            if (cpus_[n].st != state::idle)
-                t = std::min({t, cpus_[n].until, cpus_[n].quantum_end});
-        return t;
+            back = std::min(back, device_free_);
+        std::int64_t end = never;
+        std::int64_t quantum = never;
+        for (std::uint32_t n = 0; n < top_; ++n) {
+            if (cpus_[n].st != state::idle) {
+                end = std::min(end, cpus_[n].until);
+                quantum = std::min(quantum, cpus_[n].quantum_end);
+            }
+        }
+        const std::int64_t t = std::min({arrival, back, end, quantum});
+        return {t, arrival == t, back == t, end == t, quantum == t};
     }
 
     void tell(event_kind kind, std::uint32_t id, std::uint32_t c, std::int64_t value)
@@ -242,7 +282,7 @@ private:
         if (c.quantum_end == never && p_.quantum() > 0)
             ++untimed_;
         if (ends_in_a_turn(r))
-            w_.prefetch_after(r.id, r.burst); // read when the burst ends
+            __builtin_prefetch(&bursts_[r.place + 1]); // read when the burst ends
     }
 
     // Whether the CPU burst left to `r`, of a workload with I/O, ends at its
@@ -252,22 +292,22 @@ private:
 
     void end_burst(const ready& r, std::uint32_t n)
     {
-        if (r.burst + 1 == w_.burst_count(r.id)) {
+        const std::int32_t io = has_io_ ? bursts_[r.place + 1] : -1;
+        if (io < 0) {
             complete(r.id, n);
             return;
         }
-        const std::int32_t io = w_.burst(r.id, r.burst + 1);
         tell(event_kind::burst_end, r.id, n, io);
         if (s_.devices == io_devices::unlimited) {
-            io_.push({now_ + io, r.id, r.burst + 1, now_, w_.burst(r.id, r.burst + 2)});
+            io_.push({now_ + io, r.id, r.burst + 1, now_, bursts_[r.place + 2], r.place + 2});
             return;
         }
         io_states_[r.id].since = now_; // its I/O starts, or it queues for the device
         if (device_user_.id == no_process) {
-            start_device({r.id, io, r.burst + 1});
+            start_device({r.id, io, r.burst + 1, r.place + 1});
         } else {
             tell(event_kind::io_queued, r.id, no_cpu, static_cast<std::int64_t>(device_queue_.size()) + 1);
-            device_queue_.push_back({r.id, io, r.burst + 1});
+            device_queue_.push_back({r.id, io, r.burst + 1, r.place + 1});
         }
     }
 
@@ -294,8 +334,6 @@ private:
     // A process becomes ready.
     void join(const ready& r, bool at_head)
     {
-        if (ends_in_a_turn(r))
-            w_.prefetch_index(r.id); // read when it runs
         p_.join(r, at_head);
         changed_ = true;
         if (untimed_ > 0)
@@ -317,16 +355,17 @@ private:
             const std::int64_t quanta =
                 s_.expired_first ? since / q + 1 : std::max<std::int64_t>(1, (since + q - 1) / q);
             c.quantum_end = c.quantum_start + quanta * q;
+            timed_now_ = timed_now_ || c.quantum_end == now_;
             --untimed_;
         }
     }
 
     // The process that ends I/O burst `burst`, begun at `since`, ready for
-    // its next, `next`.
-    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next)
+    // its next, `next`, at `place`.
+    ready back(std::uint32_t id, std::uint32_t burst, std::int64_t since, std::int32_t next, std::uint32_t place)
     {
         sink_.sliced({id, since, now_, no_cpu, slice_kind::io});
-        return {id, next, burst + 1};
+        return {id, next, burst + 1, place};
     }
 
     // 3: the processes back from I/O.
@@ -336,12 +375,12 @@ private:
         while (!io_.empty() && io_.top().time == now_) {
             const io_end e = io_.top();
             io_.pop();
-            returning_.push_back(back(e.id, e.burst, e.since, e.next));
+            returning_.push_back(back(e.id, e.burst, e.since, e.next, e.place));
         }
         if (device_user_.id != no_process && device_free_ == now_) {
             const std::uint32_t id = device_user_.id;
-            returning_.push_back(
-                back(id, device_user_.burst, io_states_[id].since, w_.burst(id, device_user_.burst + 1)));
+            const std::uint32_t next = device_user_.place + 1;
+            returning_.push_back(back(id, device_user_.burst, io_states_[id].since, bursts_[next], next));
             device_user_.id = no_process;
             if (!device_queue_.empty()) {
                 const ready next = device_queue_.front();
@@ -365,7 +404,7 @@ private:
             if (next_arrival_ + fetch_ahead < arrivals_.size())
                 p_.prefetch(arrivals_[next_arrival_ + fetch_ahead].id);
             const arrival& a = arrivals_[next_arrival_];
-            const ready r{a.id, a.first, 0};
+            const ready r{a.id, a.first, 0, has_io_ ? places_[next_arrival_] : 0};
             tell(event_kind::arrive, a.id, no_cpu, r.left);
             join(r, false);
         }
@@ -421,18 +460,13 @@ private:
         }
     }
 
-    // The bursts of the processes whose turns come soon, fetched in two
-    // steps, as where a process's bursts start must be read before them:
-    // where they start for the turn far ahead, the bursts for the one
-    // nearer, whose start was fetched some turns before.
+    // What follows the bursts of the processes whose turns come soon.
     void fetch_turns_ahead() const
     {
         if (!has_io_)
             return;
-        if (const ready* far = p_.ahead(2 * turns_ahead); far != nullptr && ends_in_a_turn(*far))
-            w_.prefetch_index(far->id);
         if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
-            w_.prefetch_after(near->id, near->burst);
+            __builtin_prefetch(&bursts_[near->place + 1]);
     }
     static constexpr std::size_t turns_ahead = 8;
 
@@ -558,20 +592,25 @@ private:
     std::vector<cpu> cpus_;
     std::uint32_t cpu_count_ = static_cast<std::uint32_t>(cpus_.size());
     std::uint32_t top_ = 0; // past the highest-numbered processor not idle
+    std::uint32_t free_ = cpu_count_; // the idle processors
     std::vector<arrival> arrivals_;
+    std::vector<std::uint32_t> places_; // with I/O, by arrival: where in `bursts_`
+    // With I/O, the bursts by arrival, each process's ended by -1.
+    std::vector<std::int32_t> bursts_;
     bool has_io_ = w_.has_io(); // asked at every turn
     std::vector<io_state> io_states_; // by id, for a workload with I/O on the shared device
     std::size_t next_arrival_ = 0;
     std::int64_t now_ = 0;
     std::size_t completed_ = 0;
     std::size_t untimed_ = 0; // running processes whose quantum is not timed
+    bool timed_now_ = false; // a quantum timed at a join ends at this instant
     bool held_ = false; // a processor holds a slice
     bool changed_ = false; // a process was made ready, or started after its switch
     // Unlimited devices: the I/O bursts under way, by their ends.
     std::priority_queue<io_end, std::vector<io_end>, std::greater<>> io_;
     // The shared device: its user, its I/O burst, and the processes queued
     // for it with theirs.
-    ready device_user_{no_process, 0, 0};
+    ready device_user_{no_process, 0, 0, 0};
     std::int64_t device_free_ = 0;
     std::deque<ready> device_queue_;
     std::vector<ready> returning_;

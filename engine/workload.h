@@ -45,16 +45,12 @@ public:
     std::size_t burst_count(std::size_t id) const { return first_.empty() ? 1 : first_[id + 1] - first_[id]; }
     std::int32_t burst(std::size_t id, std::size_t k) const { return bursts_[(first_.empty() ? id : first_[id]) + k]; }
     std::int32_t priority(std::size_t id) const { return get(priority_, id, 0); }
-    // Fetches ahead the arrival and the first burst of `id`.
-    void prefetch(std::size_t id) const
-    {
-        __builtin_prefetch(&arrival_[id]);
-        __builtin_prefetch(&bursts_[first_.empty() ? id : first_[id]]);
-    }
-    // Fetches ahead where the bursts of `id` start, and those after burst
-    // `k` of `id`, for a workload with I/O.
-    void prefetch_index(std::size_t id) const { __builtin_prefetch(&first_[id]); }
-    void prefetch_after(std::size_t id, std::size_t k) const { __builtin_prefetch(&bursts_[first_[id] + k + 1]); }
+    // The bursts of all the processes.
+    std::size_t burst_total() const { return bursts_.size(); }
+    // Fetches ahead where the bursts of `id` start, for a workload with
+    // I/O, and then its bursts, which reads where they start.
+    void prefetch_start(std::size_t id) const { __builtin_prefetch(&first_[id]); }
+    void prefetch_bursts(std::size_t id) const { __builtin_prefetch(&bursts_[first_[id]]); }
     void prefetch_priority(std::size_t id) const
     {
         if (id < priority_.size())

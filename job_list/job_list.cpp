@@ -103,30 +103,38 @@ std::int32_t number(reader& r, std::size_t id, std::string_view what, std::int32
     r.fail(what, std::to_string(t.value) + " is not " + range);
 }
 
-// One process, after its word "job"; returns the token after it.
-token read_job(reader& r, engine::workload& w)
+// Whether `t` is the word `w`, compared as a view, whose equality with a
+// literal the compiler writes out in place.
+bool is(const token& t, std::string_view w)
+{
+    return std::string_view(t.word) == w;
+}
+
+// One process, after its word "job", its bursts gathered in `bursts`;
+// returns the token after it.
+token read_job(reader& r, engine::workload& w, std::vector<std::int32_t>& bursts)
 {
     const std::size_t id = w.size();
     const auto name = [id] { return "process " + std::to_string(id); };
     const std::int32_t at = number(r, id, "arrival time", 0);
-    std::vector<std::int32_t> bursts;
+    bursts.clear();
     struct numbers {
         std::optional<std::int32_t> priority, tickets, nice;
     } given;
     token t = r.next();
-    for (; t.what == token::kind::word && t.word != "job"; t = r.next()) {
+    for (; t.what == token::kind::word && !is(t, "job"); t = r.next()) {
         const bool cpu_next = bursts.size() % 2 == 0;
-        if (t.word == "cpu" || t.word == "io") {
-            if ((t.word == "cpu") != cpu_next)
+        if (is(t, "cpu") || is(t, "io")) {
+            if (is(t, "cpu") != cpu_next)
                 r.fail(name(),
                        std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
                            "\"");
             bursts.push_back(number(r, id, cpu_next ? "cpu burst" : "io burst", 1));
-        } else if (t.word == "priority") {
+        } else if (is(t, "priority")) {
             given.priority = number(r, id, "priority", 0);
-        } else if (t.word == "tickets") {
+        } else if (is(t, "tickets")) {
             given.tickets = number(r, id, "tickets", 1);
-        } else if (t.word == "nice") {
+        } else if (is(t, "nice")) {
             given.nice = number(r, id, "nice", -20, 19);
         } else {
             r.fail(name(), message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
@@ -155,14 +163,15 @@ engine::workload read(io::input& in)
 {
     reader r(in);
     engine::workload w;
+    std::vector<std::int32_t> bursts;
     token t = r.next();
     while (t.what != token::kind::end) {
-        if (t.what != token::kind::word || t.word != "job")
+        if (t.what != token::kind::word || !is(t, "job"))
             r.fail("process " + std::to_string(w.size()),
                    "\"job\" must start it, not " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
         if (w.size() == 2147483647)
             r.fail("job list", "more than 2147483647 processes");
-        t = read_job(r, w);
+        t = read_job(r, w, bursts);
     }
     return w;
 }

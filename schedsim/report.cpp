@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
-#include <tuple>
 
 #include "decimal/decimal.h"
 #include "engine/simulation.h"
@@ -193,53 +192,99 @@ void extended_slices::sliced(const engine::slice& s)
         busy_[s.cpu][s.kind == engine::slice_kind::run ? 0 : 1] += s.end - s.start;
 }
 
+extended_slices::time_text::time_text(std::int64_t t) : value(t)
+{
+    char* const end = text.data() + text.size();
+    size = static_cast<std::size_t>(end - decimal::put_backwards(end, static_cast<std::uint32_t>(t)));
+}
+
 namespace {
 
+// Puts the `used` bytes at the end of `text` so that they end at `p`, and
+// returns where they start: a copy
+// of the whole array, of which what lies before them is written over
+// by the fields before it.
+template <std::size_t size>
+char* put_right_aligned(char* p, const std::array<char, size>& text, std::size_t used)
+{
+    std::memcpy(p - size, text.data(), size);
+    return p - used;
+}
+
+// The kinds' names, each at the end of eight bytes.
+constexpr std::array<char, 8> aligned(std::string_view name)
+{
+    std::array<char, 8> text{};
+    for (std::size_t i = 0; i < name.size(); ++i)
+        text[text.size() - name.size() + i] = name[i];
+    return text;
+}
+constexpr std::array<char, 8> run_text = aligned(simulation_format::run_kind);
+constexpr std::array<char, 8> switch_text = aligned(simulation_format::switch_kind);
+constexpr std::array<char, 8> io_text = aligned(simulation_format::io_kind);
+
+} // namespace
+
 // Writes the line of slice `s`, built backwards from its newline as a row
-// is, and copied out as write_line copies one.
-void write_slice(io::output& out, const engine::slice& s)
+// is, and copied out as write_line copies one. Its end is the instant's,
+// and its start most often the instant's before: their text is made once.
+void extended_slices::write_slice(const engine::slice& s, const time_text& end_time)
 {
     constexpr std::size_t most = 64;
     std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
     char* const end = text.data() + most;
     char* p = end;
-    const auto put = [&p](std::string_view field) {
-        p -= field.size();
-        std::memcpy(p, field.data(), field.size());
-    };
     *--p = '\n';
     const bool io = s.kind == engine::slice_kind::io;
-    put(io                                      ? simulation_format::io_kind
-            : s.kind == engine::slice_kind::run ? simulation_format::run_kind
-                                                : simulation_format::switch_kind);
+    if (io)
+        p = put_right_aligned(p, io_text, simulation_format::io_kind.size());
+    else if (s.kind == engine::slice_kind::run)
+        p = put_right_aligned(p, run_text, simulation_format::run_kind.size());
+    else
+        p = put_right_aligned(p, switch_text, simulation_format::switch_kind.size());
     *--p = '\t';
     if (io)
-        put(simulation_format::no_field);
+        *--p = simulation_format::no_field.front();
     else
         p = decimal::put_backwards(p, s.cpu);
-    for (const std::int64_t field : {s.end, s.start, static_cast<std::int64_t>(s.id)}) {
-        *--p = '\t';
-        p = decimal::put_backwards(p, static_cast<std::uint32_t>(field));
-    }
-    char* room = out.reserve<most>();
+    *--p = '\t';
+    p = put_right_aligned(p, end_time.text, end_time.size);
+    *--p = '\t';
+    if (s.start == last_end_.value)
+        p = put_right_aligned(p, last_end_.text, last_end_.size);
+    else if (s.start == end_time.value)
+        p = put_right_aligned(p, end_time.text, end_time.size);
+    else
+        p = decimal::put_backwards(p, static_cast<std::uint32_t>(s.start));
+    *--p = '\t';
+    p = decimal::put_backwards(p, s.id);
+    char* room = out_.reserve<most>();
     std::memcpy(room, p, most);
-    out.commit(room + (end - p));
+    out_.commit(room + (end - p));
 }
-
-} // namespace
 
 void extended_slices::write_instant()
 {
-    // By start, the processors' by number before the I/O bursts by id.
+    if (instant_.empty())
+        return;
+    // By start, the processors' by number before the I/O bursts by id: one
+    // number, as every time is below 2^31. An instant holds a few slices:
+    // an insertion sort, unless there are many.
     const auto key = [](const engine::slice& s) {
         const bool io = s.kind == engine::slice_kind::io;
-        return std::tuple<std::int64_t, bool, std::uint32_t>(s.start, io, io ? s.id : s.cpu);
+        return static_cast<std::uint64_t>(s.start) << 33 | std::uint64_t{io} << 32 | (io ? s.id : s.cpu);
     };
-    if (instant_.size() > 1)
-        std::sort(instant_.begin(), instant_.end(),
-                  [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); });
+    const auto before = [&](const engine::slice& a, const engine::slice& b) { return key(a) < key(b); };
+    if (instant_.size() > few)
+        std::sort(instant_.begin(), instant_.end(), before);
+    else
+        for (std::size_t i = 1; i < instant_.size(); ++i)
+            for (std::size_t j = i; j > 0 && before(instant_[j], instant_[j - 1]); --j)
+                std::swap(instant_[j], instant_[j - 1]);
+    const time_text end_time(instant_.front().end);
     for (const engine::slice& s : instant_)
-        write_slice(out_, s);
+        write_slice(s, end_time);
+    last_end_ = end_time;
     instant_.clear();
 }
 

@@ -181,9 +181,20 @@ public:
     void finish(std::int64_t makespan);
 
 private:
+    // A time and its text, at the end of the array.
+    struct time_text {
+        time_text() = default;
+        explicit time_text(std::int64_t t);
+        std::int64_t value = -1;
+        std::array<char, 16> text{};
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t few = 16;
     void write_instant();
+    void write_slice(const engine::slice& s, const time_text& end_time);
     io::output& out_;
     std::vector<engine::slice> instant_;
+    time_text last_end_; // the instant's before
     std::vector<std::array<std::int64_t, 2>> busy_; // running, switching, a processor
 };
 
