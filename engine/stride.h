@@ -16,7 +16,7 @@
 // do; the heap keeps the newcomers. With varied tickets most go to the heap,
 // at the cost of one comparison more.
 // A process's pass goes with it: in the heap or the queue while it is
-// ready, in a short list of those taken while it runs, so that a join or a
+// ready, in a table of those taken while it runs, so that a join or a
 // pick reads nothing by id (a pass by id, and the burst read to tell a new
 // one, missed the cache at every join).
 // At a million processes of equal tickets, -q 10 took 1.1 s instead of 2.8
@@ -52,13 +52,7 @@ public:
     void join(const ready& r, bool)
     {
         std::int64_t pass = empty() ? last_pass_ : least().pass;
-        for (std::size_t i = 0; i < running_.size(); ++i)
-            if (running_[i].id == r.id) {
-                pass = running_[i].pass;
-                running_[i] = running_.back();
-                running_.pop_back();
-                break;
-            }
+        running_.take(r.id, pass);
         const entry e{pass, r};
         if (queued_ == 0 || later{}(e, queue_[(head_ + queued_ - 1) & (queue_.size() - 1)])) {
             enqueue(e);
@@ -67,7 +61,11 @@ public:
             std::push_heap(heap_.begin(), heap_.end(), later{});
         }
     }
-    void stopped(const ready& r) { forget(r.id); }
+    void stopped(const ready& r)
+    {
+        std::int64_t pass = 0;
+        running_.take(r.id, pass);
+    }
     bool empty() const { return queued_ == 0 && heap_.empty(); }
     std::size_t size() const { return queued_ + heap_.size(); }
     const ready& peek() const { return least().r; }
@@ -85,7 +83,7 @@ public:
         }
         last_pass_ = e.pass;
         if (e.r.left > 0) // a burst of 0 completes at once
-            running_.push_back({e.r.id, e.pass + stride(e.r.id)});
+            running_.put(e.r.id, e.pass + stride(e.r.id));
         return e.r;
     }
     // The first n by pass: the queue merged with the heap's places whose
@@ -134,10 +132,67 @@ private:
             return a.pass != b.pass ? a.pass > b.pass : a.r.id > b.r.id;
         }
     };
-    // A process taken, with the pass it goes on at.
-    struct taken {
-        std::uint32_t id;
-        std::int64_t pass;
+    // The processes taken, with the passes they go on at: a hash table,
+    // open addressing with linear probing, an entry removed by moving back
+    // those after it that it displaced. At a million processes on 1024
+    // processors, a list scanned took 5.5 s where this takes 2.5.
+    class taken {
+    public:
+        void put(std::uint32_t id, std::int64_t pass)
+        {
+            if (2 * (count_ + 1) > slots_.size())
+                grow();
+            std::size_t i = home(id);
+            while (slots_[i].id != no_process)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = {id, pass};
+            ++count_;
+        }
+        // Takes out `id`, its pass into `pass`; nothing when it is not in.
+        void take(std::uint32_t id, std::int64_t& pass)
+        {
+            if (count_ == 0)
+                return;
+            std::size_t i = home(id);
+            for (; slots_[i].id != id; i = (i + 1) & (slots_.size() - 1))
+                if (slots_[i].id == no_process)
+                    return;
+            pass = slots_[i].pass;
+            --count_;
+            // Close the gap: an entry after it moves back unless its home
+            // lies between the gap and it.
+            for (std::size_t j = (i + 1) & (slots_.size() - 1); slots_[j].id != no_process;
+                 j = (j + 1) & (slots_.size() - 1)) {
+                const std::size_t h = home(slots_[j].id);
+                if (((j - h) & (slots_.size() - 1)) >= ((j - i) & (slots_.size() - 1))) {
+                    slots_[i] = slots_[j];
+                    i = j;
+                }
+            }
+            slots_[i].id = no_process;
+        }
+
+    private:
+        struct slot {
+            std::uint32_t id = no_process;
+            std::int64_t pass = 0;
+        };
+        std::size_t home(std::uint32_t id) const
+        {
+            return static_cast<std::size_t>((id * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & (slots_.size() - 1);
+        }
+        void grow()
+        {
+            std::vector<slot> old(std::max<std::size_t>(4, 2 * slots_.size()));
+            old.swap(slots_);
+            count_ = 0;
+            for (const slot& e : old)
+                if (e.id != no_process)
+                    put(e.id, e.pass);
+        }
+
+        std::vector<slot> slots_; // a power of two of them, half at most in use
+        std::size_t count_ = 0;
     };
 
     bool from_queue() const { return queued_ > 0 && (heap_.empty() || later{}(heap_.front(), queue_[head_])); }
@@ -155,15 +210,6 @@ private:
         queue_[(head_ + queued_) & (queue_.size() - 1)] = e;
         ++queued_;
     }
-    void forget(std::uint32_t id)
-    {
-        for (std::size_t i = 0; i < running_.size(); ++i)
-            if (running_[i].id == id) {
-                running_[i] = running_.back();
-                running_.pop_back();
-                return;
-            }
-    }
 
     const workload& w_;
     std::int64_t quantum_;
@@ -171,7 +217,7 @@ private:
     std::vector<entry> queue_; // in order of pass and id, from head_
     std::size_t head_ = 0;
     std::size_t queued_ = 0;
-    std::vector<taken> running_; // a few, one a processor at most
+    taken running_; // one a processor at most
     std::int64_t last_pass_ = 0;
 };
 
