@@ -138,7 +138,32 @@ private:
     // processors, a list scanned took 5.5 s where this takes 2.5.
     class taken {
     public:
+        // The last one put waits beside the table: on one processor it is
+        // the one taken out next, and the table stays empty.
         void put(std::uint32_t id, std::int64_t pass)
+        {
+            if (recent_.id != no_process)
+                insert(recent_.id, recent_.pass);
+            recent_ = {id, pass};
+        }
+        // Takes out `id`, its pass into `pass`; nothing when it is not in.
+        void take(std::uint32_t id, std::int64_t& pass)
+        {
+            if (recent_.id == id) {
+                pass = recent_.pass;
+                recent_.id = no_process;
+                return;
+            }
+            if (count_ > 0)
+                erase(id, pass);
+        }
+
+    private:
+        struct slot {
+            std::uint32_t id = no_process;
+            std::int64_t pass = 0;
+        };
+        void insert(std::uint32_t id, std::int64_t pass)
         {
             if (2 * (count_ + 1) > slots_.size())
                 grow();
@@ -148,11 +173,8 @@ private:
             slots_[i] = {id, pass};
             ++count_;
         }
-        // Takes out `id`, its pass into `pass`; nothing when it is not in.
-        void take(std::uint32_t id, std::int64_t& pass)
+        void erase(std::uint32_t id, std::int64_t& pass)
         {
-            if (count_ == 0)
-                return;
             std::size_t i = home(id);
             for (; slots_[i].id != id; i = (i + 1) & (slots_.size() - 1))
                 if (slots_[i].id == no_process)
@@ -171,12 +193,6 @@ private:
             }
             slots_[i].id = no_process;
         }
-
-    private:
-        struct slot {
-            std::uint32_t id = no_process;
-            std::int64_t pass = 0;
-        };
         std::size_t home(std::uint32_t id) const
         {
             return static_cast<std::size_t>((id * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & (slots_.size() - 1);
@@ -188,9 +204,10 @@ private:
             count_ = 0;
             for (const slot& e : old)
                 if (e.id != no_process)
-                    put(e.id, e.pass);
+                    insert(e.id, e.pass);
         }
 
+        slot recent_;
         std::vector<slot> slots_; // a power of two of them, half at most in use
         std::size_t count_ = 0;
     };
