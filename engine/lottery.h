@@ -162,10 +162,12 @@ private:
     {
         std::size_t at = 0;
         for (std::size_t step = top_ / 2; step > 0; step /= 2) {
-            if (tree_[at + step] <= ticket) {
-                at += step;
-                ticket -= tree_[at];
-            }
+            // Without a branch, as which way a draw goes cannot be foretold:
+            // -q 10 on a million processes took 1.7 s instead of 2.2.
+            const std::int64_t below = tree_[at + step];
+            const std::int64_t right = -std::int64_t{below <= ticket}; // all ones or none
+            at += step & static_cast<std::size_t>(right);
+            ticket -= below & right;
         }
         const std::vector<entry>& members = blocks_[at];
         std::size_t k = 0;

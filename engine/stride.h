@@ -6,6 +6,21 @@
 // the pass the last process picked had when it was picked (0 before any
 // pick); one whose quantum ended keeps its pass. A process that goes on
 // after its quantum because none is ready is not picked again.
+//
+// The ready processes are a binary heap by pass and id, with a queue beside
+// it: a join whose pass and id come after those of every one queued goes
+// to the queue's tail, any other to the heap, and a pick takes the lesser
+// of the queue's head and the heap's top. With equal tickets the picks come
+// out of one pass in id order and those whose quantum ends rejoin in that
+// order, one stride on, so that most go through the queue, as round robin's
+// do; the heap keeps the newcomers. With varied tickets most go to the heap,
+// at the cost of one comparison more.
+// A process's pass goes with it: in the heap or the queue while it is
+// ready, in a table of those taken while it runs, so that a join or a
+// pick reads nothing by id (a pass by id, and the burst read to tell a new
+// one, missed the cache at every join).
+// At a million processes of equal tickets, -q 10 took 1.1 s instead of 2.8
+// (rr 0.5), and on tickets of 1 to 100 no longer than the heap alone.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +38,7 @@ inline constexpr std::int64_t stride_total = 10000;
 
 class stride_policy {
 public:
-    stride_policy(const workload& w, std::int64_t quantum) : w_(w), quantum_(quantum), pass_(w.size(), 0) {}
+    stride_policy(const workload& w, std::int64_t quantum) : w_(w), quantum_(quantum) {}
     std::int64_t quantum() const { return quantum_; }
     static bool preemptive() { return false; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
@@ -32,26 +47,47 @@ public:
 
     std::int64_t stride(std::uint32_t id) const { return std::max<std::int64_t>(1, stride_total / w_.tickets(id)); }
 
+    // One that is running joins when its quantum ends, at its pass; any
+    // other starts a burst.
     void join(const ready& r, bool)
     {
-        if (r.left == w_.burst(r.id, r.burst)) // a new burst
-            pass_[r.id] = heap_.empty() ? last_pass_ : heap_.front().pass;
-        heap_.push_back({pass_[r.id], r});
-        std::push_heap(heap_.begin(), heap_.end(), later{});
+        std::int64_t pass = empty() ? last_pass_ : least().pass;
+        running_.take(r.id, pass);
+        const entry e{pass, r};
+        if (queued_ == 0 || later{}(e, queue_[(head_ + queued_ - 1) & (queue_.size() - 1)])) {
+            enqueue(e);
+        } else {
+            heap_.push_back(e);
+            std::push_heap(heap_.begin(), heap_.end(), later{});
+        }
     }
-    bool empty() const { return heap_.empty(); }
-    std::size_t size() const { return heap_.size(); }
-    const ready& peek() const { return heap_.front().r; }
+    void stopped(const ready& r)
+    {
+        std::int64_t pass = 0;
+        running_.take(r.id, pass);
+    }
+    bool empty() const { return queued_ == 0 && heap_.empty(); }
+    std::size_t size() const { return queued_ + heap_.size(); }
+    const ready& peek() const { return least().r; }
     ready take()
     {
-        const entry e = heap_.front();
-        std::pop_heap(heap_.begin(), heap_.end(), later{});
-        heap_.pop_back();
+        entry e;
+        if (from_queue()) {
+            e = queue_[head_];
+            head_ = (head_ + 1) & (queue_.size() - 1);
+            --queued_;
+        } else {
+            e = heap_.front();
+            std::pop_heap(heap_.begin(), heap_.end(), later{});
+            heap_.pop_back();
+        }
         last_pass_ = e.pass;
-        pass_[e.r.id] = e.pass + stride(e.r.id);
+        if (e.r.left > 0) // a burst of 0 completes at once
+            running_.put(e.r.id, e.pass + stride(e.r.id));
         return e.r;
     }
-    // The first n by pass: the heap's places whose parents were visited.
+    // The first n by pass: the queue merged with the heap's places whose
+    // parents were visited.
     template <class Visit>
     void first(std::size_t n, Visit&& visit) const
     {
@@ -59,18 +95,25 @@ public:
         std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later_place)> frontier(later_place);
         if (!heap_.empty())
             frontier.push(0);
-        for (std::size_t i = 0; i < n && !frontier.empty(); ++i) {
-            const std::size_t place = frontier.top();
-            frontier.pop();
-            visit(heap_[place].r, "pass " + std::to_string(heap_[place].pass));
-            for (const std::size_t child : {2 * place + 1, 2 * place + 2})
-                if (child < heap_.size())
-                    frontier.push(child);
+        std::size_t in_queue = 0;
+        for (std::size_t i = 0; i < n && (in_queue < queued_ || !frontier.empty()); ++i) {
+            const entry* next = in_queue < queued_ ? &queue_[(head_ + in_queue) & (queue_.size() - 1)] : nullptr;
+            if (next != nullptr && (frontier.empty() || later{}(heap_[frontier.top()], *next))) {
+                ++in_queue;
+            } else {
+                const std::size_t place = frontier.top();
+                frontier.pop();
+                next = &heap_[place];
+                for (const std::size_t child : {2 * place + 1, 2 * place + 2})
+                    if (child < heap_.size())
+                        frontier.push(child);
+            }
+            visit(next->r, "pass " + std::to_string(next->pass));
         }
     }
     std::string why() const
     {
-        const entry& e = heap_.front();
+        const entry& e = least();
         std::string text = rule();
         text += ", " + std::to_string(e.pass);
         text += " (stride " + std::to_string(stride(e.r.id));
@@ -89,11 +132,109 @@ private:
             return a.pass != b.pass ? a.pass > b.pass : a.r.id > b.r.id;
         }
     };
+    // The processes taken, with the passes they go on at: a hash table,
+    // open addressing with linear probing, an entry removed by moving back
+    // those after it that it displaced. At a million processes on 1024
+    // processors, a list scanned took 5.5 s where this takes 2.5.
+    class taken {
+    public:
+        // The last one put waits beside the table: on one processor it is
+        // the one taken out next, and the table stays empty.
+        void put(std::uint32_t id, std::int64_t pass)
+        {
+            if (recent_.id != no_process)
+                insert(recent_.id, recent_.pass);
+            recent_ = {id, pass};
+        }
+        // Takes out `id`, its pass into `pass`; nothing when it is not in.
+        void take(std::uint32_t id, std::int64_t& pass)
+        {
+            if (recent_.id == id) {
+                pass = recent_.pass;
+                recent_.id = no_process;
+                return;
+            }
+            if (count_ > 0)
+                erase(id, pass);
+        }
+
+    private:
+        struct slot {
+            std::uint32_t id = no_process;
+            std::int64_t pass = 0;
+        };
+        void insert(std::uint32_t id, std::int64_t pass)
+        {
+            if (2 * (count_ + 1) > slots_.size())
+                grow();
+            std::size_t i = home(id);
+            while (slots_[i].id != no_process)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = {id, pass};
+            ++count_;
+        }
+        void erase(std::uint32_t id, std::int64_t& pass)
+        {
+            std::size_t i = home(id);
+            for (; slots_[i].id != id; i = (i + 1) & (slots_.size() - 1))
+                if (slots_[i].id == no_process)
+                    return;
+            pass = slots_[i].pass;
+            --count_;
+            // Close the gap: an entry after it moves back unless its home
+            // lies between the gap and it.
+            for (std::size_t j = (i + 1) & (slots_.size() - 1); slots_[j].id != no_process;
+                 j = (j + 1) & (slots_.size() - 1)) {
+                const std::size_t h = home(slots_[j].id);
+                if (((j - h) & (slots_.size() - 1)) >= ((j - i) & (slots_.size() - 1))) {
+                    slots_[i] = slots_[j];
+                    i = j;
+                }
+            }
+            slots_[i].id = no_process;
+        }
+        std::size_t home(std::uint32_t id) const
+        {
+            return static_cast<std::size_t>((id * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & (slots_.size() - 1);
+        }
+        void grow()
+        {
+            std::vector<slot> old(std::max<std::size_t>(4, 2 * slots_.size()));
+            old.swap(slots_);
+            count_ = 0;
+            for (const slot& e : old)
+                if (e.id != no_process)
+                    insert(e.id, e.pass);
+        }
+
+        slot recent_;
+        std::vector<slot> slots_; // a power of two of them, half at most in use
+        std::size_t count_ = 0;
+    };
+
+    bool from_queue() const { return queued_ > 0 && (heap_.empty() || later{}(heap_.front(), queue_[head_])); }
+    const entry& least() const { return from_queue() ? queue_[head_] : heap_.front(); }
+    // The queue is a ring of a power of two places, doubled when full.
+    void enqueue(const entry& e)
+    {
+        if (queued_ == queue_.size()) {
+            std::vector<entry> bigger(std::max<std::size_t>(16, 2 * queue_.size()));
+            for (std::size_t i = 0; i < queued_; ++i)
+                bigger[i] = queue_[(head_ + i) & (queue_.size() - 1)];
+            queue_.swap(bigger);
+            head_ = 0;
+        }
+        queue_[(head_ + queued_) & (queue_.size() - 1)] = e;
+        ++queued_;
+    }
 
     const workload& w_;
     std::int64_t quantum_;
-    std::vector<std::int64_t> pass_; // by id
     std::vector<entry> heap_;
+    std::vector<entry> queue_; // in order of pass and id, from head_
+    std::size_t head_ = 0;
+    std::size_t queued_ = 0;
+    taken running_; // one a processor at most
     std::int64_t last_pass_ = 0;
 };
 

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "engine/fair.h"
+#include "engine/lottery.h"
+#include "engine/stride.h"
 #include "engine/waiting.h"
+#include "engine/workload.h"
 #include "io/runner.h"
 #include "sched/fcfs.h"
 #include "sched/sjf.h"
@@ -338,6 +341,135 @@ TEST(schedsim_engine, waiting_groups_keep_each_group_by_time_then_id)
         };
         g.first(in_order.size(), earlier,
                 [&](const engine::waiting_process& w) { listed.emplace_back(w.since, w.r.id, w.key); });
+        EXPECT_EQ(listed, in_order) << "round " << round;
+    }
+}
+
+// Stride's ready processes against an ordered set of passes and ids, under
+// the engine's calls: a newcomer at the least pass, one taken back at the
+// end of its quantum a stride on, or stopped and back later at the least,
+// several running at once; with equal tickets, where the picks of a pass
+// come in id order, and with varied ones; and its first n in order, for
+// the story.
+TEST(schedsim_engine, stride_takes_the_lowest_pass_then_id)
+{
+    std::mt19937 random(30);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    constexpr std::uint32_t ids = 200;
+    for (int round = 0; round < 200; ++round) {
+        engine::workload w;
+        for (std::uint32_t id = 0; id < ids; ++id) {
+            w.add(0, std::vector<std::int32_t>{9});
+            w.set_tickets(round % 2 == 0 ? 4 : draw(1, 100));
+        }
+        engine::stride_policy p(w, 1);
+        std::set<std::pair<std::int64_t, std::uint32_t>> want;
+        std::vector<std::uint32_t> out(ids);
+        for (std::uint32_t id = 0; id < ids; ++id)
+            out[id] = id;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> running; // with the pass each goes on at
+        std::int64_t last = 0;
+        for (int step = 0; step < 800; ++step) {
+            const int choice = draw(0, 5);
+            if (choice == 0 && !out.empty()) {
+                const auto at = static_cast<std::size_t>(draw(0, static_cast<int>(out.size()) - 1));
+                const std::uint32_t id = out[at];
+                out[at] = out.back();
+                out.pop_back();
+                want.emplace(want.empty() ? last : want.begin()->first, id);
+                p.join({id, 9, 0}, false);
+            } else if (choice <= 2 && !running.empty()) {
+                // The oldest taken most often, as with a quantum for all.
+                const auto at =
+                    static_cast<std::size_t>(draw(0, 3) > 0 ? 0 : draw(0, static_cast<int>(running.size()) - 1));
+                const auto [id, pass] = running[at];
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(at));
+                if (choice == 1) {
+                    p.stopped({id, 0, 0});
+                    out.push_back(id);
+                } else {
+                    want.emplace(pass, id);
+                    p.join({id, 5, 0}, false);
+                }
+            } else if (!want.empty() && running.size() < 4) {
+                const auto [pass, id] = *want.begin();
+                std::vector<std::string> figure;
+                p.first(1, [&](const engine::ready&, const std::string& f) { figure.push_back(f); });
+                ASSERT_EQ(figure, std::vector<std::string>{"pass " + std::to_string(pass)}) << "round " << round;
+                ASSERT_EQ(p.take().id, id) << "round " << round << " step " << step;
+                want.erase(want.begin());
+                last = pass;
+                running.emplace_back(id, pass + p.stride(id));
+            }
+            ASSERT_EQ(p.size(), want.size());
+        }
+        const std::size_t n = want.size() - want.size() / 4;
+        std::vector<std::pair<std::int64_t, std::uint32_t>> listed;
+        p.first(n, [&](const engine::ready& r, const std::string& f) {
+            listed.emplace_back(std::stoll(f.substr(5)), r.id);
+        });
+        std::vector<std::pair<std::int64_t, std::uint32_t>> in_order(want.begin(), want.end());
+        in_order.resize(n);
+        EXPECT_EQ(listed, in_order) << "round " << round;
+    }
+}
+
+// Lottery's draws against the ready processes in ID order with their
+// tickets, over thousands of ids in many blocks: each winner holds the
+// draw's ticket, modulo those ready, in the ranges in ID order, and the
+// story's first n are the lowest ids with their ranges.
+TEST(schedsim_engine, lottery_draws_the_owner_of_the_winning_ticket)
+{
+    std::mt19937 random(31);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    constexpr std::uint32_t ids = 5000;
+    for (int round = 0; round < 6; ++round) {
+        engine::workload w;
+        for (std::uint32_t id = 0; id < ids; ++id) {
+            w.add(0, std::vector<std::int32_t>{9});
+            w.set_tickets(round % 2 == 0 ? 3 : draw(1, 1000));
+        }
+        std::vector<std::uint64_t> draws(4000);
+        for (std::uint64_t& d : draws)
+            d = static_cast<std::uint64_t>(draw(0, 1 << 30)) << (round < 4 ? 0 : 30);
+        engine::lottery_policy p(w, 1, engine::lottery_draws(draws));
+        std::map<std::uint32_t, std::int64_t> want; // the ready, by id, with their tickets
+        std::vector<std::uint32_t> out(ids);
+        for (std::uint32_t id = 0; id < ids; ++id)
+            out[id] = id;
+        std::int64_t total = 0;
+        for (std::size_t taken = 0; taken < draws.size();) {
+            if (!out.empty() && (want.empty() || draw(0, 1) == 0)) {
+                const auto at = static_cast<std::size_t>(draw(0, static_cast<int>(out.size()) - 1));
+                const std::uint32_t id = out[at];
+                out[at] = out.back();
+                out.pop_back();
+                want.emplace(id, w.tickets(id));
+                total += w.tickets(id);
+                p.join({id, 9, 0}, false);
+                continue;
+            }
+            auto ticket = static_cast<std::int64_t>(draws[taken++] % static_cast<std::uint64_t>(total));
+            auto owner = want.begin();
+            for (; ticket >= owner->second; ++owner)
+                ticket -= owner->second;
+            ASSERT_EQ(p.take().id, owner->first) << "round " << round << " draw " << taken;
+            total -= owner->second;
+            out.push_back(owner->first);
+            want.erase(owner);
+            ASSERT_EQ(p.size(), want.size());
+        }
+        std::vector<std::string> listed;
+        p.first(engine::listed_ready, [&](const engine::ready& r, const std::string& range) {
+            listed.push_back(std::to_string(r.id) + " " + range);
+        });
+        std::vector<std::string> in_order;
+        std::int64_t from = 0;
+        for (auto at = want.begin(); at != want.end() && in_order.size() < engine::listed_ready; ++at) {
+            in_order.push_back(std::to_string(at->first) + " tickets " + std::to_string(from) + "-" +
+                               std::to_string(from + at->second - 1));
+            from += at->second;
+        }
         EXPECT_EQ(listed, in_order) << "round " << round;
     }
 }
