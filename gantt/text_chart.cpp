@@ -303,6 +303,32 @@ std::string axis_line(std::int64_t end, std::int64_t step, int width)
     return axis;
 }
 
+// An overview's columns on the shared scale: a round number of time units
+// a column, as few as fit between the bars, the last maybe cut by the
+// report's end.
+struct overview_scale {
+    overview_scale(std::int64_t end, int width)
+        : step(round_step(end, width - 2)), bins{(end + step - 1) / step * step, (end + step - 1) / step}
+    {
+    }
+
+    // The bar of `r`, a column a bin marked by `mark` from the bin's figure
+    // and length, over its axis.
+    template <class Mark>
+    std::string bar(const report& r, const std::vector<std::int64_t>& figures, int width, Mark mark) const
+    {
+        std::string text = "|";
+        for (std::int64_t i = 0; i < bins.count && bins.boundary(i) < r.summary.makespan; ++i) {
+            const std::int64_t length = std::min(bins.boundary(i + 1), r.summary.makespan) - bins.boundary(i);
+            text += mark(figures[static_cast<std::size_t>(i)], length);
+        }
+        return text + "|\n" + axis_line(r.summary.makespan, step, width) + "\n";
+    }
+
+    std::int64_t step;
+    time_bins bins;
+};
+
 // The report's busy time, a column a bin, over its axis.
 void draw_overview(std::string& out, const report& r, std::int64_t end, int width, bool legend)
 {
@@ -313,21 +339,10 @@ void draw_overview(std::string& out, const report& r, std::int64_t end, int widt
         out += "(all " + std::to_string(r.summary.processes) + " processes ran for no time, at time 0)\n";
         return;
     }
-    // A round number of time units a column, as few as fit between the
-    // bars: the shared scale's columns, the last maybe cut by its end.
-    const std::int64_t step = round_step(end, width - 2);
-    const std::int64_t columns = (end + step - 1) / step;
-    const time_bins bins{columns * step, columns};
-    const std::vector<std::int64_t> busy = busy_per_bin(r, bins);
+    const overview_scale scale(end, width);
     out += "overview of " + std::to_string(r.summary.processes) + " processes, a column to every " +
-        std::to_string(step) + time_units(step);
-    std::string bar = "|";
-    for (std::int64_t i = 0; i < columns && bins.boundary(i) < r.summary.makespan; ++i) {
-        const std::int64_t length = std::min(bins.boundary(i + 1), r.summary.makespan) - bins.boundary(i);
-        bar += busy_mark(busy[static_cast<std::size_t>(i)], length);
-    }
-    out += bar + "|\n";
-    out += axis_line(r.summary.makespan, step, width) + "\n";
+        std::to_string(scale.step) + time_units(scale.step);
+    out += scale.bar(r, busy_per_bin(r, scale.bins), width, busy_mark);
     if (legend)
         out += "(# busy, . idle, 1-9 tenths busy, 0 under a tenth)\n";
 }
@@ -346,18 +361,10 @@ char io_mark(std::int64_t io, std::int64_t length)
 // An extended report's I/O as an overview on its lanes' scale.
 void draw_io_overview(std::string& out, const report& r, std::int64_t end, int width)
 {
-    const std::int64_t step = round_step(end, width - 2);
-    const std::int64_t columns = (end + step - 1) / step;
-    const time_bins bins{columns * step, columns};
-    const std::vector<std::int64_t> io = io_per_bin(r, bins);
-    out += "I/O\noverview of the processes in I/O, a column to every " + std::to_string(step) + time_units(step);
-    std::string bar = "|";
-    for (std::int64_t i = 0; i < columns && bins.boundary(i) < r.summary.makespan; ++i) {
-        const std::int64_t length = std::min(bins.boundary(i + 1), r.summary.makespan) - bins.boundary(i);
-        bar += io_mark(io[static_cast<std::size_t>(i)], length);
-    }
-    out += bar + "|\n";
-    out += axis_line(r.summary.makespan, step, width) + "\n";
+    const overview_scale scale(end, width);
+    out += "I/O\noverview of the processes in I/O, a column to every " + std::to_string(scale.step) +
+        time_units(scale.step);
+    out += scale.bar(r, io_per_bin(r, scale.bins), width, io_mark);
     out += "(in I/O at once, on average: . none, 0 under a half, 1-9, + 10 or more)\n";
 }
 
