@@ -173,13 +173,14 @@ private:
             std::push_heap(late_.begin(), late_.end(), higher_id{});
         }
     }
-    // `e`, above the base, to its bucket.
+    // `e`, above the base, to its bucket: the highest bit in which its
+    // virtual runtime differs from the base, 1 or more, which is the bit
+    // of `occupied_` below the bucket's number.
     void put(const entry& e) const
     {
-        const auto b = static_cast<std::size_t>(
-            std::bit_width(static_cast<std::uint64_t>(e.vruntime) ^ static_cast<std::uint64_t>(base_)));
-        buckets_[b].push_back(e);
-        occupied_ |= std::uint64_t{1} << (b - 1);
+        const std::uint64_t differ = static_cast<std::uint64_t>(e.vruntime) ^ static_cast<std::uint64_t>(base_);
+        buckets_[static_cast<std::size_t>(std::bit_width(differ))].push_back(e);
+        occupied_ |= std::bit_floor(differ);
     }
     // Bucket 0 empty: the base becomes the least of the lowest bucket, and
     // that bucket's entries are spread below it, those at it to the run.
