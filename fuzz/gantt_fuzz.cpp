@@ -28,6 +28,7 @@
 #include "report_reader/report.h"
 #include "tests/oracle/moved_report.h"
 #include "tests/oracle/oracle.h"
+#include "tests/oracle/refused_line.h"
 #include "tests/oracle/report_model.h"
 
 namespace {
@@ -45,15 +46,10 @@ const std::string copy_title = "copy.txt";
 // The line that "TITLE:LINE: ..." names.
 std::int64_t named_line(const std::string& message, std::string_view text)
 {
-    if (!message.starts_with(title + ":"))
-        fault("a refusal without the title: " + message, text);
-    std::int64_t line = 0;
-    std::size_t at = title.size() + 1;
-    for (; at < message.size() && message[at] >= '0' && message[at] <= '9'; ++at)
-        line = line * 10 + (message[at] - '0');
-    if (line == 0 || message.compare(at, 2, ": ") != 0)
-        fault("a refusal without a line: " + message, text);
-    return line;
+    const std::optional<std::int64_t> line = model::refused_line(message, title);
+    if (!line)
+        fault("a refusal without the name and the line: " + message, text);
+    return *line;
 }
 
 bool near(double a, double b)

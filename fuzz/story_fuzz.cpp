@@ -21,6 +21,7 @@
 #include "message/message.h"
 #include "report_reader/line_source.h"
 #include "report_reader/report.h"
+#include "tests/oracle/refused_line.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::optional<gantt::story_line> line_of(std::string_view line)
     return gantt::story_line{time, std::string(line.substr(at + 2))};
 }
 
-reading model(std::string_view text)
+reading read_as_modelled(std::string_view text)
 {
     reading r;
     std::int64_t number = 0;
@@ -98,15 +99,10 @@ reading model(std::string_view text)
 // The line that "story.txt:LINE: ..." names.
 std::int64_t named_line(const std::string& message, std::string_view text)
 {
-    if (!message.starts_with(story_name + ":"))
-        fault("a refusal without the story's name: " + message, text);
-    std::int64_t line = 0;
-    std::size_t at = story_name.size() + 1;
-    for (; at < message.size() && message[at] >= '0' && message[at] <= '9'; ++at)
-        line = line * 10 + (message[at] - '0');
-    if (line == 0 || message.compare(at, 2, ": ") != 0)
-        fault("a refusal without a line: " + message, text);
-    return line;
+    const std::optional<std::int64_t> line = model::refused_line(message, story_name);
+    if (!line)
+        fault("a refusal without the name and the line: " + message, text);
+    return *line;
 }
 
 // The page of the report with `story`: its data block holds no '<'.
@@ -130,7 +126,7 @@ void check_page(const std::vector<gantt::story_line>& story, std::string_view te
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const reading want = model(text);
+    const reading want = read_as_modelled(text);
     std::vector<gantt::story_line> got;
     try {
         report_reader::line_source lines(text);

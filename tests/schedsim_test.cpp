@@ -345,6 +345,19 @@ TEST(schedsim_engine, waiting_groups_keep_each_group_by_time_then_id)
     }
 }
 
+// `ids` processes arriving at 0 with a burst of 9, each with the tickets
+// `tickets()` gives.
+template <class Tickets>
+engine::workload with_tickets(std::uint32_t ids, Tickets&& tickets)
+{
+    engine::workload w;
+    for (std::uint32_t id = 0; id < ids; ++id) {
+        w.add(0, std::vector<std::int32_t>{9});
+        w.set_tickets(tickets());
+    }
+    return w;
+}
+
 // Stride's ready processes against an ordered set of passes and ids, under
 // the engine's calls: a newcomer at the least pass, one taken back at the
 // end of its quantum a stride on, or stopped and back later at the least,
@@ -357,11 +370,7 @@ TEST(schedsim_engine, stride_takes_the_lowest_pass_then_id)
     const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     constexpr std::uint32_t ids = 200;
     for (int round = 0; round < 200; ++round) {
-        engine::workload w;
-        for (std::uint32_t id = 0; id < ids; ++id) {
-            w.add(0, std::vector<std::int32_t>{9});
-            w.set_tickets(round % 2 == 0 ? 4 : draw(1, 100));
-        }
+        const engine::workload w = with_tickets(ids, [&] { return round % 2 == 0 ? 4 : draw(1, 100); });
         engine::stride_policy p(w, 1);
         std::set<std::pair<std::int64_t, std::uint32_t>> want;
         std::vector<std::uint32_t> out(ids);
@@ -424,11 +433,7 @@ TEST(schedsim_engine, lottery_draws_the_owner_of_the_winning_ticket)
     const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     constexpr std::uint32_t ids = 5000;
     for (int round = 0; round < 6; ++round) {
-        engine::workload w;
-        for (std::uint32_t id = 0; id < ids; ++id) {
-            w.add(0, std::vector<std::int32_t>{9});
-            w.set_tickets(round % 2 == 0 ? 3 : draw(1, 1000));
-        }
+        const engine::workload w = with_tickets(ids, [&] { return round % 2 == 0 ? 3 : draw(1, 1000); });
         std::vector<std::uint64_t> draws(4000);
         for (std::uint64_t& d : draws)
             d = static_cast<std::uint64_t>(draw(0, 1 << 30)) << (round < 4 ? 0 : 30);
