@@ -406,31 +406,49 @@ bool is_gantt_line(const std::vector<std::string_view>& words, const answers& so
     return true;
 }
 
-// A slice of the schedule, after those before it: a gap or a slice of no
-// length left out, one that touches the one before of the same process
-// joined to it.
-void add_slice(answers& into, const typed_slice& slice)
+// A slice of a lane, after those before it: a gap or a slice of no length
+// left out, one that touches the one before of the same process joined to
+// it.
+void add_slice(typed_lane& lane, const typed_slice& slice)
 {
     if (slice.id < 0 || slice.end == slice.start)
         return;
-    if (!into.schedule.empty() && into.schedule.back().id == slice.id && into.schedule.back().end == slice.start) {
-        into.schedule.back().end = slice.end;
+    if (!lane.slices.empty() && lane.slices.back().id == slice.id && lane.slices.back().end == slice.start) {
+        lane.slices.back().end = slice.end;
         return;
     }
-    into.schedule.push_back(slice);
+    lane.slices.push_back(slice);
 }
 
-void start_schedule(answers& into, std::int64_t number, const std::string& where)
+std::string cpu_name(std::int32_t cpu)
 {
-    if (into.schedule_line != 0)
-        message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
-    into.schedule_line = number;
+    return "CPU" + std::to_string(cpu);
 }
 
-// Times and names in turn, the schedule begun; the slices are at line
-// `number`, a fault at `where`.
+// The lane of processor `cpu` (-1 for none named), begun at line `number`:
+// a schedule is one schedule with no processor named, or a lane a
+// processor, each given once.
+typed_lane& start_schedule(answers& into, std::int32_t cpu, std::int64_t number, const std::string& where)
+{
+    for (const typed_lane& lane : into.schedule)
+        if (lane.cpu == cpu && cpu >= 0)
+            message::fail({where,
+                           "a second schedule of " + cpu_name(cpu) + " (the first is at line " +
+                               std::to_string(lane.line) + ")"});
+    const bool unnamed = cpu < 0 ||
+        std::any_of(into.schedule.begin(), into.schedule.end(), [](const typed_lane& l) { return l.cpu < 0; });
+    if (into.schedule_line != 0 && unnamed)
+        message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+    if (into.schedule_line == 0)
+        into.schedule_line = number;
+    into.schedule.push_back({cpu, number, {}, 0, 0});
+    return into.schedule.back();
+}
+
+// Times and names in turn on `lane`; the slices are at line `number`, a
+// fault at `where`.
 void read_gantt_times(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
-                      answers& into)
+                      typed_lane& lane)
 {
     std::int32_t before = 0;
     for (std::size_t i = 0; i + 2 < words.size(); i += 2) {
@@ -445,24 +463,24 @@ void read_gantt_times(const std::vector<std::string_view>& words, std::int64_t n
                            message::quoted(words[i + 2]) + " comes after " + std::to_string(before) +
                                ": the times of a schedule go forward " + schedule_hint});
         before = end;
-        add_slice(into, {number, *slice_name(words[i + 1]), start, end});
+        add_slice(lane, {number, *slice_name(words[i + 1]), start, end});
     }
 }
 
 // A typed slice that ends before it starts, or starts before the one
-// before it ends, is refused.
-void check_order(const typed_slice& slice, const std::string& where, answers& into)
+// before it on its lane ends, is refused.
+void check_order(const typed_slice& slice, const std::string& where, typed_lane& lane)
 {
     if (slice.end < slice.start)
         message::fail({where,
                        "a slice from " + std::to_string(slice.start) + " to " + std::to_string(slice.end) +
                            " ends before it starts " + schedule_hint});
-    if (into.slices_typed > 0 && slice.start < into.schedule_end)
+    if (lane.slices_typed > 0 && slice.start < lane.end)
         message::fail({where,
                        "a slice from " + std::to_string(slice.start) + " starts before the one before it ends, at " +
-                           std::to_string(into.schedule_end) + " " + schedule_hint});
-    ++into.slices_typed;
-    into.schedule_end = slice.end;
+                           std::to_string(lane.end) + " " + schedule_hint});
+    ++lane.slices_typed;
+    lane.end = slice.end;
 }
 
 // "0-3": a slice's times, as in "P1 0-3, P2 3-6"; false for anything else.
@@ -486,8 +504,8 @@ bool is_names_line(std::string_view line, const std::vector<std::string_view>& w
 
 // The line under a chart's names: a time before each and one after the
 // last.
-void read_chart_times(const std::vector<std::string_view>& names, std::int64_t names_line,
-                      const std::vector<std::string_view>& words, const std::string& where, answers& into)
+void read_chart_times(const std::vector<std::string_view>& names, const std::vector<std::string_view>& words,
+                      const std::string& where, typed_lane& lane)
 {
     if (words.size() != names.size() + 1 || !std::all_of(words.begin(), words.end(), plain_whole))
         message::fail({where,
@@ -499,7 +517,7 @@ void read_chart_times(const std::vector<std::string_view>& names, std::int64_t n
         in_turn.push_back(names[i]);
     }
     in_turn.push_back(words.back());
-    read_gantt_times(in_turn, names_line, where, into);
+    read_gantt_times(in_turn, lane.line, where, lane);
 }
 
 // A list of slices, each a name and its times: "P1 0-3 P2 3-6".
@@ -516,9 +534,8 @@ bool is_slice_list(const std::vector<std::string_view>& words)
 }
 
 void read_slice_list(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
-                     answers& into)
+                     typed_lane& lane)
 {
-    start_schedule(into, number, where);
     for (std::size_t i = 0; i < words.size(); i += 2) {
         std::string_view start_text;
         std::string_view end_text;
@@ -526,76 +543,137 @@ void read_slice_list(const std::vector<std::string_view>& words, std::int64_t nu
         typed_slice slice{number, *slice_name(words[i]), 0, 0};
         parse_whole(start_text, false, slice.start, where);
         parse_whole(end_text, false, slice.end, where);
-        check_order(slice, where, into);
-        add_slice(into, slice);
+        check_order(slice, where, lane);
+        add_slice(lane, slice);
     }
 }
 
-// A line of a slices section, "ID START END", the ID perhaps as P0; false
-// when the line is not one, which ends the section.
-bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
-                     answers& into)
+// A slices section: its line, and how many fields its slices have: 3
+// (ID START END), 4 with the CPU, 5 with the kind after it; 0 until its
+// header or first slice says.
+struct slices_section {
+    std::int64_t line = 0;
+    std::size_t fields = 0;
+};
+
+// The lane of processor `cpu` in the section.
+typed_lane& section_lane(answers& into, std::int32_t cpu, const slices_section& section)
 {
-    if (words.size() != 3 || !(slice_name(words[0]).value_or(-1) >= 0 || plain_whole(words[0])) ||
-        !plain_whole(words[1]) || !plain_whole(words[2]))
+    for (typed_lane& lane : into.schedule)
+        if (lane.cpu == cpu)
+            return lane;
+    into.schedule.push_back({cpu, section.line, {}, 0, 0});
+    return into.schedule.back();
+}
+
+// A line of a slices section, "ID START END", the ID perhaps as P0, then
+// perhaps the CPU and the kind ("run", or "switch", which is no slice of a
+// process); false when the line is not one, which ends the section.
+bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t number, const std::string& where,
+                     slices_section& section, answers& into)
+{
+    const std::size_t n = words.size();
+    if (n < 3 || n > 5 || (section.fields != 0 && n != section.fields) ||
+        !(slice_name(words[0]).value_or(-1) >= 0 || plain_whole(words[0])) || !plain_whole(words[1]) ||
+        !plain_whole(words[2]) || (n >= 4 && !plain_whole(words[3])))
         return false;
+    const std::string kind = n == 5 ? lowered(words[4]) : "run";
+    if (kind != "run" && kind != "switch")
+        return false;
+    section.fields = n;
+    std::int32_t cpu = -1;
+    if (n >= 4)
+        parse_whole(words[3], false, cpu, where);
     typed_slice slice{number, 0, 0, 0};
     parse_whole(words[0], true, slice.id, where);
     parse_whole(words[1], false, slice.start, where);
     parse_whole(words[2], false, slice.end, where);
-    check_order(slice, where, into);
-    add_slice(into, slice);
+    typed_lane& lane = section_lane(into, cpu, section);
+    check_order(slice, where, lane);
+    if (kind == "run")
+        add_slice(lane, slice);
     return true;
 }
 
 bool is_slices_header(const std::vector<std::string_view>& words)
 {
-    return words.size() == 3 && column_named(words[0]) == column::id && lowered(words[1]) == "start" &&
-        lowered(words[2]) == "end";
+    return words.size() >= 3 && words.size() <= 5 && column_named(words[0]) == column::id &&
+        lowered(words[1]) == "start" && lowered(words[2]) == "end" &&
+        (words.size() < 4 || lowered(words[3]) == "cpu") && (words.size() < 5 || lowered(words[4]) == "kind");
+}
+
+// The processor a schedule's line names first, "CPU1" or "CPU 1" (and a
+// colon, which separates fields), taken off `words`; -1 when it names none.
+std::int32_t take_processor(std::vector<std::string_view>& words, const std::string& where)
+{
+    if (words.empty() || words[0].size() < 3 || lowered(words[0].substr(0, 3)) != "cpu")
+        return -1;
+    std::string_view digits = words[0].substr(3);
+    std::size_t taken = 1;
+    if (digits.empty() && words.size() > 1) {
+        digits = words[1];
+        taken = 2;
+    }
+    if (!plain_whole(digits))
+        return -1;
+    std::int32_t cpu = 0;
+    parse_whole(digits, false, cpu, where);
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(taken));
+    return cpu;
 }
 
 // A line of the student's schedule: "slices:", a line of its section, or a
 // Gantt line; false for a line of the table.
 struct schedule_reading {
     bool in_slices = false; // in a section "slices:"
+    slices_section section;
     std::vector<std::string_view> names; // of a chart whose times are to come
-    std::int64_t names_line = 0;
+    std::size_t names_lane = 0; // the lane they are of
 };
 
-bool read_schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number,
+bool read_schedule_line(std::string_view line, std::vector<std::string_view> words, std::int64_t number,
                         const std::string& where, schedule_reading& state, answers& into)
 {
     if (!state.names.empty()) {
-        read_chart_times(state.names, state.names_line, words, where, into);
+        read_chart_times(state.names, words, where, into.schedule[state.names_lane]);
         state.names.clear();
         return true;
     }
     if (words.size() == 1 && lowered(words[0]) == "slices") {
-        start_schedule(into, number, where);
+        if (into.schedule_line != 0)
+            message::fail(
+                {where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+        into.schedule_line = number;
         state.in_slices = true;
+        state.section = {number, 0};
         return true;
     }
     if (state.in_slices) {
-        if (into.slices_typed == 0 && is_slices_header(words))
+        if (state.section.fields == 0 && is_slices_header(words)) {
+            state.section.fields = words.size();
             return true;
-        if (read_slice_line(words, number, where, into))
+        }
+        if (read_slice_line(words, number, where, state.section, into))
             return true;
         state.in_slices = false;
     }
+    const std::int32_t cpu = take_processor(words, where);
     if (is_names_line(line, words)) {
-        start_schedule(into, number, where);
+        start_schedule(into, cpu, number, where);
         state.names = words;
-        state.names_line = number;
+        state.names_lane = into.schedule.size() - 1;
         return true;
     }
     if (is_slice_list(words)) {
-        read_slice_list(words, number, where, into);
+        read_slice_list(words, number, where, start_schedule(into, cpu, number, where));
         return true;
     }
-    if (!is_gantt_line(words, into))
+    if (!is_gantt_line(words, into)) {
+        if (cpu >= 0)
+            message::fail({where, "after " + cpu_name(cpu) + ", no schedule " + schedule_hint});
         return false;
-    start_schedule(into, number, where);
-    read_gantt_times(words, number, where, into);
+    }
+    read_gantt_times(words, number, where, start_schedule(into, cpu, number, where));
     return true;
 }
 
@@ -650,7 +728,7 @@ answers read_answers(std::string_view text, const std::string& title)
     }
     if (!schedule.names.empty())
         message::fail(
-            {title + ":" + std::to_string(schedule.names_line),
+            {title + ":" + std::to_string(result.schedule[schedule.names_lane].line),
              "a Gantt chart's names without the line of their times under them " + std::string(schedule_hint)});
     pending.flush(result);
     std::stable_sort(result.averages.begin(), result.averages.end(),

@@ -47,14 +47,23 @@ struct typed_slice {
     std::int32_t end = 0;
 };
 
+// The schedule of one processor as typed: `cpu` as its line names it
+// ("CPU1: 0 P1 3"), or -1 when no processor is named. Its slices are in
+// time order, idle time and slices of no length left out.
+struct typed_lane {
+    std::int32_t cpu = -1;
+    std::int64_t line = 0; // where it begins
+    std::vector<typed_slice> slices;
+    std::int64_t slices_typed = 0; // before the joining, gaps apart
+    std::int32_t end = 0; // of the last slice typed
+};
+
 struct answers {
     std::string title; // the file name, or "stdin"
-    // The student's schedule in time order, idle time and slices of no
-    // length left out; `schedule_line` is 0 when none is given.
-    std::vector<typed_slice> schedule;
+    // The student's schedule, a lane a processor in the order typed;
+    // `schedule_line` is where it begins, 0 when none is given.
+    std::vector<typed_lane> schedule;
     std::int64_t schedule_line = 0;
-    std::int64_t slices_typed = 0; // before the joining, gaps apart
-    std::int32_t schedule_end = 0; // of the last slice typed
     // The columns the header names, in its order; empty without a header.
     std::vector<column> columns;
     std::int64_t header_line = 0;
@@ -69,8 +78,12 @@ struct answers {
 // and the averages, a line that starts with "avg" (or "average") or a line
 // of two numbers alone; and perhaps the student's schedule, a Gantt line of
 // times and names in turn ("0 P1 3 P2 6 | P1 | 9", "idle" for a gap) or a
-// section "slices:", perhaps "ID START END", then a line a slice. Fields are separated by white space, commas or the
-// bars of a Markdown table, whose rule line is skipped; on a line of
+// section "slices:", perhaps "ID START END", then a line a slice; on
+// several processors a line a processor, its name first ("CPU1: 0 P2 4"),
+// or a section whose lines give the CPU fourth ("ID START END CPU", perhaps
+// with the KIND after it, as schedsim writes). Fields are separated by
+// white space, commas or the bars of a Markdown table, whose rule line is
+// skipped; on a line of
 // averages with spaces between its values, a comma between digits is a
 // decimal comma. What cannot be read throws `message::failure` as
 // "TITLE:LINE: ..." with a hint.

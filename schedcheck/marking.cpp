@@ -688,18 +688,27 @@ struct marker {
     }
 
     // The report's slices as a student's schedule shows them: none of no
-    // length, touching slices of one process joined.
-    std::vector<slice> report_slices() const
+    // length, touching slices of one process joined; on several
+    // processors, the run slices of processor `cpu`.
+    std::vector<slice> report_slices(std::int32_t cpu) const
     {
         std::vector<slice> shown;
-        for (const slice& s : report.runs) {
+        const auto show = [&](const slice& s) {
             if (s.end == s.start)
-                continue;
+                return;
             if (!shown.empty() && shown.back().id == s.id && shown.back().end == s.start)
                 shown.back().end = s.end;
             else
                 shown.push_back(s);
+        };
+        if (cpu < 0) {
+            for (const slice& s : report.runs)
+                show(s);
+            return shown;
         }
+        for (const report_reader::sim_slice& s : report.slices)
+            if (s.cpu == cpu && s.kind == report_reader::slice_kind::run)
+                show({s.start, s.end, s.id, 0});
         return shown;
     }
 
@@ -708,11 +717,12 @@ struct marker {
     std::int32_t schedule_shift() const
     {
         std::int64_t highest = 0;
-        for (const typed_slice& s : table.schedule) {
-            if (s.id < 1)
-                return 0;
-            highest = std::max<std::int64_t>(highest, s.id);
-        }
+        for (const typed_lane& lane : table.schedule)
+            for (const typed_slice& s : lane.slices) {
+                if (s.id < 1)
+                    return 0;
+                highest = std::max<std::int64_t>(highest, s.id);
+            }
         return highest != 0 && highest == static_cast<std::int64_t>(report.processes.size()) ? 1 : 0;
     }
 
@@ -721,28 +731,62 @@ struct marker {
         return report_reader::process_name(id) + " from " + str(start) + " to " + str(end);
     }
 
-    // The student's schedule, slice by slice against the report's: each of
-    // the report's slices a cell. The first slice that differs is named
-    // with the report's in its place; a later one follows when it is the
-    // report's moved as far as the end of the slice before it was, as after
-    // a slip the student carried on.
+    // Each lane of the schedule names a processor of the report, or, on
+    // one processor, perhaps none.
+    void check_lanes(std::int32_t processors) const
+    {
+        for (const typed_lane& lane : table.schedule) {
+            const std::string where = table.title + ":" + str(lane.line);
+            if (lane.cpu < 0 && processors > 1)
+                message::fail({where,
+                               "the report has " + str(processors) +
+                                   " processors: each line of the schedule names its own, as in "
+                                   "\"CPU0: 0 P1 3\", or a section's slices give it fourth"});
+            if (lane.cpu >= processors)
+                message::fail(
+                    {where,
+                     "CPU" + str(lane.cpu) + ": the report's processors are " +
+                         (processors == 1 ? std::string("CPU0 alone") : "CPU0 to CPU" + str(processors - 1))});
+        }
+    }
+
+    // The student's schedule against the report's, lane by lane: a lane a
+    // processor of the report, a schedule of one on one processor.
     void mark_schedule()
     {
         if (table.schedule_line == 0)
             return;
-        if (report.processors.size() > 1)
-            message::fail({table.title + ":" + str(table.schedule_line),
-                           "a schedule is marked against a report of one processor, and this one has " +
-                               str(static_cast<std::int64_t>(report.processors.size()))});
-        const std::vector<slice> want = report_slices();
-        std::vector<typed_slice> got = table.schedule;
+        const auto processors = static_cast<std::int32_t>(std::max<std::size_t>(1, report.processors.size()));
+        check_lanes(processors);
         const std::int32_t own_shift = schedule_shift();
-        for (typed_slice& s : got)
-            s.id -= own_shift;
         if (own_shift != 0)
             add(table.schedule_line,
                 "the schedule numbers the processes from 1 and the report from 0: each slice is marked as the "
                 "report's process of one ID less (P1 as P0), and named so below");
+        for (std::int32_t cpu = 0; cpu < processors; ++cpu) {
+            const auto lane = std::find_if(table.schedule.begin(), table.schedule.end(), [&](const typed_lane& l) {
+                return l.cpu == cpu || (processors == 1 && l.cpu < 0);
+            });
+            std::vector<typed_slice> got;
+            if (lane != table.schedule.end())
+                got = lane->slices;
+            for (typed_slice& s : got)
+                s.id -= own_shift;
+            const std::int64_t line = lane != table.schedule.end() ? lane->line : table.schedule_line;
+            mark_lane(processors == 1 ? std::string() : "CPU" + str(cpu), report_slices(processors == 1 ? -1 : cpu),
+                      got, line);
+        }
+    }
+
+    // A lane's slices against the report's, each of the report's a cell.
+    // The first slice that differs is named with the report's in its
+    // place; a later one follows when it is the report's moved as far as
+    // the end of the slice before it was, as after a slip the student
+    // carried on. `cpu` names the lane on several processors.
+    void mark_lane(const std::string& cpu, const std::vector<slice>& want, const std::vector<typed_slice>& got,
+                   std::int64_t line)
+    {
+        const std::string of = cpu.empty() ? "" : cpu + "'s ";
         result.cells += static_cast<std::int64_t>(want.size());
         const std::size_t common = std::min(want.size(), got.size());
         std::optional<std::size_t> root;
@@ -750,7 +794,7 @@ struct marker {
         const auto flush = [&] {
             if (!following.empty())
                 add(got[*root].line,
-                    std::string(following.size() == 1 ? "slice " : "slices ") +
+                    of + (following.size() == 1 ? "slice " : "slices ") +
                         names_of(following, [](std::int32_t n) { return str(n); }) +
                         (following.size() == 1 ? " follows" : " follow") + " from slice " +
                         str(static_cast<std::int64_t>(*root) + 1) + ", moved as far as the end of the slice before");
@@ -772,32 +816,38 @@ struct marker {
             flush();
             root = j;
             add(g.line,
-                "slice " + str(static_cast<std::int64_t>(j) + 1) + ", " + slice_text(g.id, g.start, g.end) +
+                of + "slice " + str(static_cast<std::int64_t>(j) + 1) + ", " + slice_text(g.id, g.start, g.end) +
                     ": the report runs " + slice_text(w.id, w.start, w.end) + " there");
         }
         flush();
-        mark_schedule_ends(want, got);
+        mark_lane_ends(of, want, got, got.empty() ? line : got.back().line);
     }
 
-    // The report's slices past the schedule's end, wrong; the schedule's
-    // past the report's, lines too many.
-    void mark_schedule_ends(const std::vector<slice>& want, const std::vector<typed_slice>& got)
+    // The report's slices past the lane's end, wrong; the lane's past the
+    // report's, lines too many.
+    void mark_lane_ends(const std::string& of, const std::vector<slice>& want, const std::vector<typed_slice>& got,
+                        std::int64_t line)
     {
-        const std::int64_t line = got.empty() ? table.schedule_line : got.back().line;
         if (got.size() < want.size()) {
             const auto missing = static_cast<std::int64_t>(want.size() - got.size());
             result.wrong += missing;
-            add(line,
-                "the schedule ends after slice " + str(static_cast<std::int64_t>(got.size())) +
-                    ", where the report's goes on with " +
-                    slice_text(want[got.size()].id, want[got.size()].start, want[got.size()].end) + ": " +
-                    str(missing) + (missing == 1 ? " slice" : " slices") + " missing");
+            if (got.empty() && !of.empty())
+                add(line,
+                    "the schedule gives " + of.substr(0, of.size() - 3) + " no slice, where the report's first is " +
+                        slice_text(want[0].id, want[0].start, want[0].end) + ": " + str(missing) +
+                        (missing == 1 ? " slice" : " slices") + " missing");
+            else
+                add(line,
+                    (of.empty() ? "the schedule" : of + "schedule") + " ends after slice " +
+                        str(static_cast<std::int64_t>(got.size())) + ", where the report's goes on with " +
+                        slice_text(want[got.size()].id, want[got.size()].start, want[got.size()].end) + ": " +
+                        str(missing) + (missing == 1 ? " slice" : " slices") + " missing");
         } else if (got.size() > want.size()) {
             const auto extra = static_cast<std::int64_t>(got.size() - want.size());
             const typed_slice& first = got[want.size()];
             result.lines_too_many += extra;
             add(first.line,
-                "slice " + str(static_cast<std::int64_t>(want.size()) + 1) + ", " +
+                of + "slice " + str(static_cast<std::int64_t>(want.size()) + 1) + ", " +
                     slice_text(first.id, first.start, first.end) + ", is past the report's last: " + str(extra) +
                     (extra == 1 ? " slice" : " slices") + " too many");
         }

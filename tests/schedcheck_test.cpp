@@ -408,18 +408,74 @@ const std::vector<schedule_case> schedule_cases = {
 INSTANTIATE_TEST_SUITE_P(schedcheck, schedules, testing::ValuesIn(schedule_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A schedule is marked against one processor's report only.
-TEST(schedcheck_schedules, need_a_report_of_one_processor)
+// schedsim -a rr -q 2 --cpus=2 --switch=1 on 0 3, 1 4, 2 2: CPU0 runs P0
+// 0-2, P2 3-5, P1 6-8, CPU1 P1 1-3, P0 4-5, a switch before each but the
+// first on each.
+const std::string two_processors = "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t3\t5\t5\t2\n1\t1\t4\t8\t7\t3\n2\t2\t2\t5\t3\t1\n"
+                                   "avg:\t\t\t\t5\t2\nslices:\nID\tSTART\tEND\tCPU\tKIND\n"
+                                   "0\t0\t2\t0\trun\n1\t1\t3\t1\trun\n2\t2\t3\t0\tswitch\n0\t3\t4\t1\tswitch\n"
+                                   "2\t3\t5\t0\trun\n0\t4\t5\t1\trun\n1\t5\t6\t0\tswitch\n1\t6\t8\t0\trun\n"
+                                   "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t6\t2\t0\n1\t3\t1\t4\n";
+
+// On several processors a lane a processor, each against the report's
+// slices of that processor: the switches are gaps.
+const std::vector<schedule_case> processor_cases = {
+    {"a_line_a_processor", &two_processors, "CPU0: 0 P0 2 - 3 P2 5 - 6 P1 8\nCPU1: 1 P1 3 idle 4 P0 5\n",
+     "5 of 5 cells right (no averages given)\n"},
+    {"the_lines_in_either_order", &two_processors, "cpu 1 | P1 1-3, P0 4-5\ncpu 0 | P0 0-2, P2 3-5, P1 6-8\n",
+     "5 of 5 cells right (no averages given)\n"},
+    {"the_slices_as_schedsim_writes_them", &two_processors,
+     "slices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t1\t3\t1\trun\n2\t2\t3\t0\tswitch\n"
+     "0\t3\t4\t1\tswitch\n2\t3\t5\t0\trun\n0\t4\t5\t1\trun\n1\t5\t6\t0\tswitch\n1\t6\t8\t0\trun\n",
+     "5 of 5 cells right (no averages given)\n"},
+    {"a_section_with_the_cpu_fourth", &two_processors, "slices:\nP0 0 2 0\nP1 1 3 1\nP2 2 4 0\nP0 4 5 1\nP1 4 6 0\n",
+     "a.txt:4: CPU0's slice 2, P2 from 2 to 4: the report runs P2 from 3 to 5 there\n"
+     "a.txt:6: CPU0's slice 3, P1 from 4 to 6: the report runs P1 from 6 to 8 there\n"
+     "3 of 5 cells right; 2 wrong\n"},
+    {"a_slip_carried_on_one_processor", &two_processors, "CPU0: 0 P0 2 P2 4 - 5 P1 7\nCPU1: 1 P1 3 - 4 P0 5\n",
+     "a.txt:1: CPU0's slice 2, P2 from 2 to 4: the report runs P2 from 3 to 5 there\n"
+     "a.txt:1: CPU0's slice 3 follows from slice 2, moved as far as the end of the slice before\n"
+     "3 of 5 cells right; 2 wrong, 1 of them following from an earlier wrong cell\n"},
+    {"a_processor_left_out", &two_processors, "CPU0: 0 P0 2 - 3 P2 5 - 6 P1 8\n",
+     "a.txt:1: the schedule gives CPU1 no slice, where the report's first is P1 from 1 to 3: 2 slices missing\n"
+     "3 of 5 cells right; 2 wrong\n"},
+    {"too_many_on_one_processor", &two_processors, "CPU1: 1 P1 3 - 4 P0 5 P2 6\nCPU0: 0 P0 2 - 3 P2 5 - 6 P1 8\n",
+     "a.txt:1: CPU1's slice 3, P2 from 5 to 6, is past the report's last: 1 slice too many\n"
+     "5 of 5 cells right; 1 line too many\n"},
+    {"one_processor_named", &roundrobin_report, "CPU0: 0 P0 2 P1 4 P2 5 P0 7 P1 8 P0 10\n",
+     "a.txt:1: slice 6, P0 from 8 to 10: the report runs P0 from 8 to 9 there\n"
+     "5 of 6 cells right; 1 wrong\n"},
+    {"a_chart_in_two_lines_named", &roundrobin_report, "CPU0 | P0 | P1 | P2 | P0 | P1 | P0 |\n0 2 4 5 7 8 9\n",
+     "6 of 6 cells right (no averages given)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(schedcheck_processors, schedules, testing::ValuesIn(processor_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A schedule whose lanes do not fit the report's processors is refused.
+TEST(schedcheck_schedules, name_the_reports_processors)
 {
-    const std::string two = "ID\tAT\tBT\tET\tTAT\tWT\n0\t0\t2\t2\t2\t0\n1\t0\t2\t2\t2\t0\navg:\t\t\t\t2\t0\n"
-                            "slices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t0\t2\t1\trun\n"
-                            "processors:\nCPU\tBUSY\tSWITCH\tIDLE\n0\t2\t0\t0\n1\t2\t0\t0\n";
-    try {
-        marked("0 P0 2 P1 4\n", two);
-        FAIL() << "marked";
-    } catch (const message::failure& problem) {
-        EXPECT_EQ(std::string(problem.what()),
-                  "a.txt:1: a schedule is marked against a report of one processor, and this one has 2");
+    const struct {
+        std::string answers;
+        const std::string* report;
+        std::string message;
+    } cases[] = {
+        {"0 P0 2 P1 4\n", &two_processors,
+         "a.txt:1: the report has 2 processors: each line of the schedule names its own, as in \"CPU0: 0 P1 3\", or "
+         "a section's slices give it fourth"},
+        {"slices:\n0 0 2\n", &two_processors,
+         "a.txt:1: the report has 2 processors: each line of the schedule names its own, as in \"CPU0: 0 P1 3\", or "
+         "a section's slices give it fourth"},
+        {"CPU0: 0 P0 2\nCPU2: 0 P1 3\n", &two_processors, "a.txt:2: CPU2: the report's processors are CPU0 to CPU1"},
+        {"CPU1: 0 P0 2\n", &roundrobin_report, "a.txt:1: CPU1: the report's processors are CPU0 alone"},
+    };
+    for (const auto& c : cases) {
+        try {
+            marked(c.answers, *c.report);
+            ADD_FAILURE() << c.answers << " marked";
+        } catch (const message::failure& problem) {
+            EXPECT_EQ(std::string(problem.what()), c.message) << c.answers;
+        }
     }
 }
 
@@ -635,6 +691,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"a_second_schedule", "0 P0 3\nslices:\n0 3 4\n",
                         "a.txt:2: a second schedule (the first is at line 1)"},
+        unreadable_case{"a_processors_second_schedule", "CPU1: 0 P0 3\nCPU0: 0 P1 2\ncpu1 P2 3-4\n",
+                        "a.txt:3: a second schedule of CPU1 (the first is at line 1)"},
+        unreadable_case{"a_processor_after_a_schedule_of_none", "0 P0 3\nCPU1: 0 P1 2\n",
+                        "a.txt:2: a second schedule (the first is at line 1)"},
+        unreadable_case{"a_processor_without_a_schedule", "CPU1:\n0 0 8 8 8 0\n",
+                        "a.txt:1: after CPU1, no schedule (a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" "
+                        "then a line ID START END a slice)"},
+        unreadable_case{"a_processors_slices_going_back", "slices:\n0 0 3 1\n1 0 2 0\n2 2 4 1\n",
+                        "a.txt:4: a slice from 2 starts before the one before it ends, at 3 (a schedule is a Gantt "
+                        "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"a_slice_ending_before_it_starts", "slices:\n0 3 2\n",
                         "a.txt:2: a slice from 3 to 2 ends before it starts (a schedule is a Gantt line, 0 P1 3 P2 "
                         "6, or \"slices:\" then a line ID START END a slice)"},
