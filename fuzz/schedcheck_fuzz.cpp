@@ -201,8 +201,12 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
 {
     const model::marking want = model::mark(answers, e.model);
     std::optional<schedcheck::answers> table;
+    std::optional<schedcheck::verdict> got;
     try {
+        // A table is refused as it is read, or when its schedule's lanes are
+        // not the report's processors.
         table = schedcheck::read_answers(answers, title);
+        got = schedcheck::mark_answers(*table, report);
     } catch (const message::failure& refusal) {
         if (want.status != 2)
             fault(std::string("refused, but readable: ") + refusal.what(), e.report, answers);
@@ -213,12 +217,11 @@ void check(const std::string& answers, const exercise& e, const schedcheck::sche
     }
     if (want.status == 2)
         fault("read, but refused at line " + std::to_string(want.fault_line), e.report, answers);
-    const schedcheck::verdict got = schedcheck::mark_answers(*table, report);
-    const std::string printed = schedcheck::marking_text(got, title);
+    const std::string printed = schedcheck::marking_text(*got, title);
     const std::string different = model::difference(want, model::read_marks(printed, title, want.marked));
     if (!different.empty())
         fault(different + "--- marked ---\n" + printed, e.report, answers);
-    if (got.all_right() != (want.status == 0))
+    if (got->all_right() != (want.status == 0))
         fault("the verdict differs: " + printed, e.report, answers);
 }
 

@@ -573,7 +573,9 @@ bool read_slice_line(const std::vector<std::string_view>& words, std::int64_t nu
                      slices_section& section, answers& into)
 {
     const std::size_t n = words.size();
-    if (n < 3 || n > 5 || (section.fields != 0 && n != section.fields) ||
+    // Four numbers are a slice under a header that names the CPU; without
+    // it, a row of the table.
+    if (n < 3 || n > 5 || (section.fields != 0 && n != section.fields) || (n == 4 && section.fields != 4) ||
         !(slice_name(words[0]).value_or(-1) >= 0 || plain_whole(words[0])) || !plain_whole(words[1]) ||
         !plain_whole(words[2]) || (n >= 4 && !plain_whole(words[3])))
         return false;
@@ -631,6 +633,16 @@ struct schedule_reading {
     std::size_t names_lane = 0; // the lane they are of
 };
 
+// A lane begun on a line of its own: a section of slices is the whole
+// schedule.
+typed_lane& line_lane(answers& into, const schedule_reading& state, std::int32_t cpu, std::int64_t number,
+                      const std::string& where)
+{
+    if (state.section.line != 0)
+        message::fail({where, "a second schedule (the first is at line " + std::to_string(state.section.line) + ")"});
+    return start_schedule(into, cpu, number, where);
+}
+
 bool read_schedule_line(std::string_view line, std::vector<std::string_view> words, std::int64_t number,
                         const std::string& where, schedule_reading& state, answers& into)
 {
@@ -658,14 +670,14 @@ bool read_schedule_line(std::string_view line, std::vector<std::string_view> wor
         state.in_slices = false;
     }
     const std::int32_t cpu = take_processor(words, where);
-    if (is_names_line(line, words)) {
-        start_schedule(into, cpu, number, where);
+    if (!words.empty() && is_names_line(line, words)) {
+        line_lane(into, state, cpu, number, where);
         state.names = words;
         state.names_lane = into.schedule.size() - 1;
         return true;
     }
     if (is_slice_list(words)) {
-        read_slice_list(words, number, where, start_schedule(into, cpu, number, where));
+        read_slice_list(words, number, where, line_lane(into, state, cpu, number, where));
         return true;
     }
     if (!is_gantt_line(words, into)) {
@@ -673,7 +685,7 @@ bool read_schedule_line(std::string_view line, std::vector<std::string_view> wor
             message::fail({where, "after " + cpu_name(cpu) + ", no schedule " + schedule_hint});
         return false;
     }
-    read_gantt_times(words, number, where, start_schedule(into, cpu, number, where));
+    read_gantt_times(words, number, where, line_lane(into, state, cpu, number, where));
     return true;
 }
 

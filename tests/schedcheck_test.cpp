@@ -428,9 +428,10 @@ const std::vector<schedule_case> processor_cases = {
      "slices:\nID\tSTART\tEND\tCPU\tKIND\n0\t0\t2\t0\trun\n1\t1\t3\t1\trun\n2\t2\t3\t0\tswitch\n"
      "0\t3\t4\t1\tswitch\n2\t3\t5\t0\trun\n0\t4\t5\t1\trun\n1\t5\t6\t0\tswitch\n1\t6\t8\t0\trun\n",
      "5 of 5 cells right (no averages given)\n"},
-    {"a_section_with_the_cpu_fourth", &two_processors, "slices:\nP0 0 2 0\nP1 1 3 1\nP2 2 4 0\nP0 4 5 1\nP1 4 6 0\n",
-     "a.txt:4: CPU0's slice 2, P2 from 2 to 4: the report runs P2 from 3 to 5 there\n"
-     "a.txt:6: CPU0's slice 3, P1 from 4 to 6: the report runs P1 from 6 to 8 there\n"
+    {"a_section_with_the_cpu_fourth", &two_processors,
+     "slices:\nID START END CPU\nP0 0 2 0\nP1 1 3 1\nP2 2 4 0\nP0 4 5 1\nP1 4 6 0\n",
+     "a.txt:5: CPU0's slice 2, P2 from 2 to 4: the report runs P2 from 3 to 5 there\n"
+     "a.txt:7: CPU0's slice 3, P1 from 4 to 6: the report runs P1 from 6 to 8 there\n"
      "3 of 5 cells right; 2 wrong\n"},
     {"a_slip_carried_on_one_processor", &two_processors, "CPU0: 0 P0 2 P2 4 - 5 P1 7\nCPU1: 1 P1 3 - 4 P0 5\n",
      "a.txt:1: CPU0's slice 2, P2 from 2 to 4: the report runs P2 from 3 to 5 there\n"
@@ -698,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
         unreadable_case{"a_processor_without_a_schedule", "CPU1:\n0 0 8 8 8 0\n",
                         "a.txt:1: after CPU1, no schedule (a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" "
                         "then a line ID START END a slice)"},
-        unreadable_case{"a_processors_slices_going_back", "slices:\n0 0 3 1\n1 0 2 0\n2 2 4 1\n",
+        unreadable_case{"a_processors_slices_going_back", "slices:\n0 0 3 1 run\n1 0 2 0 run\n2 2 4 1 switch\n",
                         "a.txt:4: a slice from 2 starts before the one before it ends, at 3 (a schedule is a Gantt "
                         "line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a slice)"},
         unreadable_case{"a_slice_ending_before_it_starts", "slices:\n0 3 2\n",

@@ -256,10 +256,21 @@ struct typed_run {
     std::int64_t id = 0, start = 0, end = 0;
 };
 
+// A processor's part of the schedule: -1 when none is named; the line it
+// begins at and the end of its last slice typed, for the order.
+struct lane {
+    std::int64_t cpu = -1;
+    std::int64_t line = 0;
+    std::optional<std::int64_t> last_end;
+};
+
 struct table {
-    std::vector<typed_run> schedule;
+    std::vector<typed_run> schedule; // of the lane with no processor named, or CPU0
     std::int64_t schedule_line = 0; // 0: none given
+    std::vector<lane> lanes; // in the order begun
     bool in_slices = false;
+    std::int64_t section_line = 0; // of "slices", the schedule's only lines then
+    std::size_t section_fields = 0; // 3, 4 or 5 once a header or slice says
     std::vector<std::string_view> names; // a chart's, its times on the next line
     std::int64_t names_line = 0;
     std::vector<column> columns; // the header's, or none
@@ -519,7 +530,37 @@ std::optional<std::int64_t> run_name(std::string_view word)
 }
 
 // "P1 0-3 P2 3-6": names and "START-END" in turn; true when the line is one.
-bool slice_list(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+// A lane of processor `cpu` (-1: none named) begun at `number`: the
+// schedule's first, or a named processor's first beside named ones.
+table_fault begin_lane(table& t, std::int64_t cpu, std::int64_t number)
+{
+    if (t.schedule_line != 0) {
+        if (cpu < 0 || t.section_line != 0)
+            return table_fault::not_a_schedule;
+        for (const lane& l : t.lanes)
+            if (l.cpu < 0 || l.cpu == cpu)
+                return table_fault::not_a_schedule;
+    }
+    if (t.schedule_line == 0)
+        t.schedule_line = number;
+    t.lanes.push_back({cpu, number, std::nullopt});
+    return table_fault::none;
+}
+
+// A typed slice on lane `l`: after its last one, then kept for the marking
+// when the lane is the one a one-processor report has.
+table_fault typed_in_order(table& t, lane& l, const typed_run& r, bool kept)
+{
+    if (r.end < r.start || (l.last_end && r.start < *l.last_end))
+        return table_fault::not_a_schedule;
+    l.last_end = r.end;
+    if (kept && l.cpu <= 0)
+        t.schedule.push_back(r);
+    return table_fault::none;
+}
+
+bool slice_list(const std::vector<std::string_view>& words, std::int64_t number, std::int64_t cpu, table& t,
+                table_fault& fault)
 {
     const auto dash = [](std::string_view w) { return w.find('-'); };
     if (words.size() < 2 || words.size() % 2 != 0)
@@ -530,22 +571,15 @@ bool slice_list(const std::vector<std::string_view>& words, std::int64_t number,
             !digits_only(words[i + 1].substr(at + 1)))
             return false;
     }
-    if (t.schedule_line != 0) {
-        fault = table_fault::not_a_schedule;
+    if ((fault = begin_lane(t, cpu, number)) != table_fault::none)
         return true;
-    }
-    t.schedule_line = number;
     for (std::size_t i = 0; i < words.size(); i += 2) {
         const std::size_t at = dash(words[i + 1]);
         typed_run r{number, *run_name(words[i]), 0, 0};
         if ((fault = whole_of(words[i + 1].substr(0, at), false, r.start)) != table_fault::none ||
-            (fault = whole_of(words[i + 1].substr(at + 1), false, r.end)) != table_fault::none)
+            (fault = whole_of(words[i + 1].substr(at + 1), false, r.end)) != table_fault::none ||
+            (fault = typed_in_order(t, t.lanes.back(), r, true)) != table_fault::none)
             return true;
-        if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end)) {
-            fault = table_fault::not_a_schedule;
-            return true;
-        }
-        t.schedule.push_back(r);
     }
     return true;
 }
@@ -563,13 +597,69 @@ table_fault chart_slices(const std::vector<std::string_view>& times_text, const 
         if (k > 0 && times[k] < times[k - 1])
             return table_fault::not_a_schedule;
     }
+    if (t.lanes.back().cpu > 0)
+        return table_fault::none;
     for (std::size_t k = 0; k + 1 < times.size(); ++k)
         t.schedule.push_back({line, *run_name(names[k]), times[k], times[k + 1]});
     return table_fault::none;
 }
 
+// Times and names in turn: a Gantt line's fields.
+bool gantt_fields(const std::vector<std::string_view>& words)
+{
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i % 2 == 0 ? !digits_only(words[i]) : !run_name(words[i]))
+            return false;
+    return true;
+}
+
+// The processor a line of a schedule names first: "cpu" in any case with
+// digits after it, or "cpu" and a field of digits; taken off `words`.
+// -1 when none is named.
+std::int64_t processor_named(std::vector<std::string_view>& words, table_fault& fault)
+{
+    if (words.empty() || words[0].size() < 3 || lower(words[0].substr(0, 3)) != "cpu")
+        return -1;
+    const bool apart = words[0].size() == 3;
+    const std::string_view digits = apart ? (words.size() > 1 ? words[1] : std::string_view()) : words[0].substr(3);
+    if (!digits_only(digits))
+        return -1;
+    std::int64_t cpu = 0;
+    fault = whole_of(digits, false, cpu);
+    words.erase(words.begin(), words.begin() + (apart ? 2 : 1));
+    return cpu;
+}
+
+// A line of a section of slices: ID START END, the CPU fourth under a
+// header that names it, or the CPU and "run" or "switch" fifth.
+bool section_slice(const std::vector<std::string_view>& words, std::int64_t number, table& t, table_fault& fault)
+{
+    const std::size_t n = words.size();
+    const bool named = run_name(words[0]).value_or(-1) >= 0;
+    if (n < 3 || n > 5 || (t.section_fields != 0 && n != t.section_fields) || (n == 4 && t.section_fields != 4) ||
+        !(named || digits_only(words[0])) || !digits_only(words[1]) || !digits_only(words[2]) ||
+        (n >= 4 && !digits_only(words[3])) || (n == 5 && lower(words[4]) != "run" && lower(words[4]) != "switch"))
+        return false;
+    t.section_fields = n;
+    typed_run r{number, 0, 0, 0};
+    std::int64_t cpu = -1;
+    for (const auto& [word, into, id] : {std::tuple{words[0], &r.id, true}, std::tuple{words[1], &r.start, false},
+                                         std::tuple{words[2], &r.end, false}})
+        if ((fault = whole_of(word, id, *into)) != table_fault::none)
+            return true;
+    if (n >= 4 && (fault = whole_of(words[3], false, cpu)) != table_fault::none)
+        return true;
+    auto l = std::find_if(t.lanes.begin(), t.lanes.end(), [&](const lane& x) { return x.cpu == cpu; });
+    if (l == t.lanes.end()) {
+        t.lanes.push_back({cpu, t.section_line, std::nullopt});
+        l = t.lanes.end() - 1;
+    }
+    fault = typed_in_order(t, *l, r, n < 5 || lower(words[4]) == "run");
+    return true;
+}
+
 // The lines of a schedule: true when the line was one of them.
-bool schedule_line(std::string_view line, const std::vector<std::string_view>& words, std::int64_t number, table& t,
+bool schedule_line(std::string_view line, std::vector<std::string_view> words, std::int64_t number, table& t,
                    table_fault& fault)
 {
     fault = table_fault::none;
@@ -585,49 +675,43 @@ bool schedule_line(std::string_view line, const std::vector<std::string_view>& w
         if (t.schedule_line != 0)
             fault = table_fault::not_a_schedule;
         t.schedule_line = number;
+        t.section_line = number;
         t.in_slices = true;
         return true;
     }
     if (t.in_slices) {
-        if (t.schedule.empty() && words.size() == 3 && column_named(words[0]) == column::id &&
-            lower(words[1]) == "start" && lower(words[2]) == "end")
-            return true;
-        const bool named = run_name(words[0]).value_or(-1) >= 0;
-        if (words.size() == 3 && (named || digits_only(words[0])) && digits_only(words[1]) && digits_only(words[2])) {
-            typed_run r{number, 0, 0, 0};
-            for (const auto& [word, into, id] :
-                 {std::tuple{words[0], &r.id, true}, std::tuple{words[1], &r.start, false},
-                  std::tuple{words[2], &r.end, false}})
-                if ((fault = whole_of(word, id, *into)) != table_fault::none)
-                    return true;
-            if (r.end < r.start || (!t.schedule.empty() && r.start < t.schedule.back().end))
-                fault = table_fault::not_a_schedule;
-            t.schedule.push_back(r);
+        const std::size_t n = words.size();
+        if (t.section_fields == 0 && n >= 3 && n <= 5 && column_named(words[0]) == column::id &&
+            lower(words[1]) == "start" && lower(words[2]) == "end" && (n < 4 || lower(words[3]) == "cpu") &&
+            (n < 5 || lower(words[4]) == "kind")) {
+            t.section_fields = n;
             return true;
         }
+        if (section_slice(words, number, t, fault))
+            return true;
         t.in_slices = false;
     }
-    if (line.find('|') != std::string_view::npos &&
+    const std::int64_t cpu = processor_named(words, fault);
+    if (fault != table_fault::none)
+        return true;
+    if (!words.empty() && line.find('|') != std::string_view::npos &&
         std::all_of(words.begin(), words.end(), [](std::string_view w) { return run_name(w).has_value(); })) {
-        if (t.schedule_line != 0)
-            fault = table_fault::not_a_schedule;
-        t.schedule_line = number;
+        if ((fault = begin_lane(t, cpu, number)) != table_fault::none)
+            return true;
         t.names = words;
         t.names_line = number;
         return true;
     }
-    if (slice_list(words, number, t, fault))
+    if (slice_list(words, number, cpu, t, fault))
         return true;
-    if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id))
-        return false;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        if (i % 2 == 0 ? !digits_only(words[i]) : !run_name(words[i]))
-            return false;
-    if (t.schedule_line != 0) {
-        fault = table_fault::not_a_schedule;
-        return true;
+    if (words.size() < 3 || words.size() % 2 == 0 || (t.columns.size() == words.size() && t.columns[1] == column::id) ||
+        !gantt_fields(words)) {
+        if (cpu >= 0)
+            fault = table_fault::not_a_schedule;
+        return cpu >= 0;
     }
-    t.schedule_line = number;
+    if ((fault = begin_lane(t, cpu, number)) != table_fault::none)
+        return true;
     std::vector<std::string_view> times;
     std::vector<std::string_view> names;
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -1315,6 +1399,15 @@ marking mark(std::string_view answers, const exercise& report)
         refused.status = 2;
         return refused;
     }
+    // The reports here are of one processor: a lane of another is refused.
+    for (const lane& l : t.lanes)
+        if (l.cpu > 0) {
+            marking refused;
+            refused.fault = table_fault::not_the_processors;
+            refused.fault_line = l.line;
+            refused.status = 2;
+            return refused;
+        }
     marker m(report, t);
     m.place_rows();
     for (std::size_t id = 0; id < m.rows.size(); ++id)
@@ -1398,8 +1491,11 @@ bool same_refusal(std::string_view message, const std::string& title, const mark
             text.starts_with("the header names no ID column, which the rows are matched by (");
     case table_fault::a_report:
         return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
+    case table_fault::not_the_processors:
+        return text.starts_with("CPU") && text.ends_with(": the report's processors are CPU0 alone");
     case table_fault::not_a_schedule:
         return text.starts_with("a second schedule (the first is at line ") ||
+            text.starts_with("a second schedule of CPU") ||
             text.ends_with(" (a schedule is a Gantt line, 0 P1 3 P2 6, or \"slices:\" then a line ID START END a "
                            "slice)");
     case table_fault::none:

@@ -30,6 +30,17 @@
 //     a slice that ends before it starts or starts before the last one
 //     ends, and a chart's names without their times, are refused. Lines of
 //     a schedule are not the first line for rule 3.
+//     A line whose first field is "cpu" in any case with digits after it,
+//     or "cpu" and a field of digits, names a processor, and the rest of it
+//     must be a Gantt line, a list of slices or a chart's names, the lane of
+//     that processor; lanes of processors each begin once, beside no
+//     schedule that names none and after no section. A section's slices
+//     may give the CPU fourth, under a header "ID START END CPU", or the CPU
+//     and "run" or "switch" fifth (its header then "ID START END CPU KIND"):
+//     each CPU a lane of its own, whose slices follow its own before them;
+//     a switch is in that order but is no slice. Against a report of one
+//     processor, the first lane of another processor is refused at its line
+//     (a section's lanes at the section's); a lane of CPU0 is the schedule.
 //  3. The first line with fields, when all of them are letters and '_' and
 //     it is not an averages line (rule 4; "avg nan nan" is one), is the
 //     header: each word (words joined by '_' apart) one of the page's names
@@ -160,6 +171,7 @@ enum class table_fault {
     not_the_header,
     a_report,
     not_a_schedule, // a second schedule, times going back, slices that overlap
+    not_the_processors, // a lane of a processor the report has not
 };
 
 enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow, avg_tat, avg_wt, slice };
