@@ -174,7 +174,8 @@ std::string page_data(std::span<const report> reports, std::span<const std::vect
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
         ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
         ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
-        ",\"bar_height\":" + std::to_string(bar_height) + ",\"reports\":[";
+        ",\"bar_height\":" + std::to_string(bar_height) + ",\"io_bar_height\":" + std::to_string(io_bar_height) +
+        ",\"io_row_most\":" + std::to_string(io_row_most) + ",\"reports\":[";
     for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
@@ -514,7 +515,22 @@ function prepare(r, index) {
     done: panel("done"), doneCount: panel("done-count"), events: panel("events"),
   };
   R.byLane = laneIndex(R);
+  // On the I/O lane, a row a process, as the chart draws them.
+  R.ioRow = new Int32Array(n).fill(-1);
+  R.ioHeight = 0;
+  if (r.io_rows) {
+    r.io_rows.forEach((p, row) => { R.ioRow[p] = row; });
+    R.ioHeight = Math.min(data.io_row_most, data.io_bar_height / Math.max(r.io_rows.length, 1));
+  }
   return R;
+}
+// Whether lane `lane` of R is its I/O lane drawn a row a process.
+function ioRows(R, lane) { return R.r.io_rows && lane === R.r.lanes.length; }
+// The top of slice i's rectangle and its height, as the chart draws it.
+function sliceBox(R, i) {
+  const top = R.r.bar_top[R.lane[i]];
+  if (!ioRows(R, R.lane[i])) return [top, data.bar_height];
+  return [top + R.ioRow[R.id[i]] * R.ioHeight, Math.max(R.ioHeight - 1, 1)];
 }
 
 // Each lane's slices in the order of their starts, with the farthest any
@@ -748,7 +764,8 @@ function point(R, p) {
     for (const [colour, thickness] of [["#ffffff", 5], ["#000000", 2]]) {
       const rect = document.createElementNS(NS, "rect");
       rect.setAttribute("x", left); rect.setAttribute("width", width);
-      rect.setAttribute("y", R.r.bar_top[R.lane[i]]); rect.setAttribute("height", data.bar_height);
+      const [top, height] = sliceBox(R, i);
+      rect.setAttribute("y", top); rect.setAttribute("height", height);
       rect.setAttribute("stroke", colour); rect.setAttribute("stroke-width", thickness);
       marks.append(rect);
     }
@@ -764,11 +781,12 @@ function chartPoint(event) {
 function sliceAt(at) {
   const t = (at.x - data.x0) / data.scale;
   for (const R of reports) {
-    const lane = R.r.bar_top.findIndex(top => at.y >= top && at.y <= top + data.bar_height);
+    const lane = R.r.bar_top.findIndex((top, k) =>
+      at.y >= top && at.y <= top + (ioRows(R, k) ? R.r.io_rows.length * R.ioHeight : data.bar_height));
     if (lane < 0) continue;
     const rows = R.r.io_rows;
-    if (rows && lane === R.r.lanes.length) {
-      const row = Math.floor((at.y - R.r.bar_top[lane]) / data.bar_height * rows.length);
+    if (ioRows(R, lane)) {
+      const row = Math.floor((at.y - R.r.bar_top[lane]) / R.ioHeight);
       const p = rows[Math.min(Math.max(row, 0), rows.length - 1)];
       for (let k = R.first[p]; k < R.first[p + 1]; ++k) {
         const i = R.own[k];

@@ -488,10 +488,11 @@ void draw_io_overview(const bar_canvas& bar, const report& r)
     bar.seen.io_most = std::max(bar.seen.io_most, most);
 }
 
-// An extended report's I/O lane at flat index `index`: its title, and in
-// its bar a row a process that does I/O, its bursts as rectangles, each
-// row named at its left; or for more processes than `most_io_rows`, an
-// overview. Returns the right-most pixel its text reaches.
+// An extended report's I/O lane at flat index `index`: its title, and
+// under it a row a process that does I/O, its bursts as rectangles, each
+// row named at its left while it is tall enough; or for more processes
+// than `most_io_rows`, an overview in the bar. Returns the right-most
+// pixel its text reaches.
 double draw_io_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels, shown& seen)
 {
     const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
@@ -507,7 +508,7 @@ double draw_io_lane(std::string& out, const report& r, std::size_t index, double
     std::int32_t count = 0;
     for (const std::int32_t id : in_rows)
         rows[static_cast<std::size_t>(id)] = count++;
-    const double height = bar_height / static_cast<double>(std::max(count, 1));
+    const double height = io_row_height(static_cast<std::size_t>(count));
     for (const report_reader::sim_slice& s : r.slices) {
         if (s.kind != report_reader::slice_kind::io)
             continue;
@@ -525,7 +526,7 @@ double draw_io_lane(std::string& out, const report& r, std::size_t index, double
                     element("title", {},
                             process_name(s.id) + " I/O: " + std::to_string(s.start) + " to " + std::to_string(s.end))));
     }
-    for (std::size_t id = 0; id < rows.size(); ++id)
+    for (std::size_t id = 0; id < rows.size() && height >= io_row_named; ++id)
         if (rows[id] >= 0)
             add_line(out,
                      text_at(plot_left - 2, bar.top + height * (rows[id] + 1) - 1,

@@ -5,6 +5,7 @@
 // merge processes, and the comparison is drawn as text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,6 +33,16 @@ inline constexpr double bar_offset = 22; // from the top of a lane
 inline constexpr double bar_height = 30;
 // The most processes an I/O lane draws a row each; past that, an overview.
 inline constexpr std::size_t most_io_rows = 10000;
+// The I/O lane's rows, a process each: as tall as `io_row_most` while they
+// fit in `io_bar_height` together, then that height shared; each named at
+// its left while it is as tall as `io_row_named`, its name's height.
+inline constexpr double io_bar_height = 76;
+inline constexpr double io_row_most = 12;
+inline constexpr double io_row_named = 10;
+inline constexpr double io_row_height(std::size_t rows)
+{
+    return std::min(io_row_most, io_bar_height / static_cast<double>(std::max<std::size_t>(rows, 1)));
+}
 // The top of report `index`'s bar.
 inline constexpr double bar_top(std::size_t index)
 {

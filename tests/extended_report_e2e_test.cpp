@@ -4,7 +4,9 @@
 // it, is compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,3 +206,37 @@ TEST(extended_report_e2e, schedcheck_marks_against_a_job_lists_report)
 }
 
 } // namespace
+
+// The SVG's I/O rows: 12 pixels each while they fit in 76, then 76 shared,
+// each named at its left while it is 10 pixels tall or more (7 rows, not 8).
+TEST(extended_report_e2e, gantt_svg_names_the_io_rows_while_they_are_tall_enough)
+{
+    for (const int processes : {2, 7, 8}) {
+        std::string jobs;
+        for (int i = 0; i < processes; ++i)
+            jobs += "job " + std::to_string(i) + " cpu 1 io 3 cpu 1\n";
+        const auto svg =
+            testing_child::run(GANTT_PATH, report_of(jobs, {"-a", "fcfs", "-j"}), {.arguments = {"--svg"}});
+        ASSERT_EQ(svg.status, 0) << svg.err;
+        const double height = std::min(12.0, 76.0 / processes);
+        std::vector<std::string> names;
+        std::set<std::string> tops;
+        for (std::size_t at = svg.out.find("<rect "); at != std::string::npos; at = svg.out.find("<rect ", at + 1)) {
+            const std::string rect = svg.out.substr(at, svg.out.find("</rect>", at) - at);
+            if (rect.find(" I/O: ") != std::string::npos)
+                tops.insert(rect.substr(rect.find(" y=\"") + 4,
+                                        rect.find('"', rect.find(" y=\"") + 4) - rect.find(" y=\"") - 4));
+        }
+        for (std::size_t at = svg.out.find("class=\"small\">P"); at != std::string::npos;
+             at = svg.out.find("class=\"small\">P", at + 1))
+            names.push_back(svg.out.substr(at + 14, svg.out.find('<', at) - at - 14));
+        ASSERT_EQ(tops.size(), static_cast<std::size_t>(processes)) << processes;
+        std::vector<double> ys;
+        for (const std::string& y : tops)
+            ys.push_back(std::stod(y));
+        std::sort(ys.begin(), ys.end());
+        for (std::size_t row = 1; row < ys.size(); ++row)
+            EXPECT_NEAR(ys[row] - ys[row - 1], height, 0.01) << processes << " rows, row " << row;
+        EXPECT_EQ(names.size(), height >= 10 ? static_cast<std::size_t>(processes) : 0) << processes;
+    }
+}

@@ -553,13 +553,25 @@ class SchedsimReports(unittest.TestCase):
         r = data["reports"][0]
         rows, top = r["io_rows"], r["bar_top"][len(r["lanes"])]
         svg = self.driver.find_element(By.CSS_SELECTOR, "#chart svg")
+        height = min(data["io_row_most"], data["io_bar_height"] / len(rows))
+        # The chart's own rectangles of I/O, by the row they are drawn in.
+        drawn = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#chart svg rect'), r => [r.getAttribute('y'),"
+            " r.getAttribute('height'), (r.querySelector('title') || {}).textContent || ''])"
+            ".filter(r => r[2].includes(' I/O: '))")
         for row, p in enumerate(rows):
+            own = [d for d in drawn if d[2].startswith("P%d I/O: " % p)]
+            self.assertTrue(own and all(abs(float(d[0]) - (top + row * height)) < 1e-3 for d in own), (row, own))
             if p not in (0, 2):
                 continue
-            y = top + (row + 0.5) * data["bar_height"] / len(rows)
+            y = top + (row + 0.5) * height
             Stepping.hover(self, svg, data["x0"] + 7.5 * data["scale"], y).perform()
             pointed = self.driver.execute_script("return Array.from(document.querySelectorAll('tr.pointed'), r => r.cells[0].textContent)")
             self.assertEqual(pointed, [str(p)], "row %d" % row)
+            # Its bursts outlined where they are drawn, in its row.
+            marked = self.driver.execute_script(
+                "return Array.from(document.querySelectorAll('#chart .hl rect'), r => +r.getAttribute('y'))")
+            self.assertIn(top + row * height, marked, "row %d" % row)
 
 
 class ManyProcessors(unittest.TestCase):
