@@ -232,6 +232,7 @@ TEST(extended_report_e2e, gantt_svg_names_the_io_rows_while_they_are_tall_enough
             names.push_back(svg.out.substr(at + 14, svg.out.find('<', at) - at - 14));
         ASSERT_EQ(tops.size(), static_cast<std::size_t>(processes)) << processes;
         std::vector<double> ys;
+        ys.reserve(tops.size());
         for (const std::string& y : tops)
             ys.push_back(std::stod(y));
         std::sort(ys.begin(), ys.end());
