@@ -7,7 +7,7 @@
 // pick); one whose quantum ended keeps its pass. A process that goes on
 // after its quantum because none is ready is not picked again.
 //
-// The ready processes are a binary heap by pass and id, with a queue beside
+// The ready processes are a 4-ary heap by pass and id, with a queue beside
 // it: a join whose pass and id come after those of every one queued goes
 // to the queue's tail, any other to the heap, and a pick takes the lesser
 // of the queue's head and the heap's top. With equal tickets the picks come
@@ -20,7 +20,9 @@
 // pick reads nothing by id (a pass by id, and the burst read to tell a new
 // one, missed the cache at every join).
 // At a million processes of equal tickets, -q 10 took 1.1 s instead of 2.8
-// (rr 0.5), and on tickets of 1 to 100 no longer than the heap alone.
+// (rr 0.5), and on tickets of 1 to 100 no longer than the heap alone. The
+// heap 4-ary rather than binary: a job list of a million with tickets of 1
+// to 100 took 1.0 s instead of 1.4, equal tickets 0.66 instead of 0.70.
 #pragma once
 
 #include <algorithm>
@@ -57,8 +59,7 @@ public:
         if (queued_ == 0 || later{}(e, queue_[(head_ + queued_ - 1) & (queue_.size() - 1)])) {
             enqueue(e);
         } else {
-            heap_.push_back(e);
-            std::push_heap(heap_.begin(), heap_.end(), later{});
+            push(e);
         }
     }
     void stopped(const ready& r)
@@ -78,8 +79,7 @@ public:
             --queued_;
         } else {
             e = heap_.front();
-            std::pop_heap(heap_.begin(), heap_.end(), later{});
-            heap_.pop_back();
+            pop();
         }
         last_pass_ = e.pass;
         if (e.r.left > 0) // a burst of 0 completes at once
@@ -104,9 +104,9 @@ public:
                 const std::size_t place = frontier.top();
                 frontier.pop();
                 next = &heap_[place];
-                for (const std::size_t child : {2 * place + 1, 2 * place + 2})
-                    if (child < heap_.size())
-                        frontier.push(child);
+                for (std::size_t child = arity * place + 1; child <= arity * place + arity && child < heap_.size();
+                     ++child)
+                    frontier.push(child);
             }
             visit(next->r, "pass " + std::to_string(next->pass));
         }
@@ -211,6 +211,47 @@ private:
         std::vector<slot> slots_; // a power of two of them, half at most in use
         std::size_t count_ = 0;
     };
+
+    // The heap is 4-ary: half the levels of a binary one, each child's
+    // entries side by side.
+    static constexpr std::size_t arity = 4;
+    void push(const entry& e)
+    {
+        std::size_t hole = heap_.size();
+        heap_.push_back(e);
+        while (hole > 0) {
+            const std::size_t parent = (hole - 1) / arity;
+            if (!later{}(heap_[parent], e))
+                break;
+            heap_[hole] = heap_[parent];
+            hole = parent;
+        }
+        heap_[hole] = e;
+    }
+    // Takes out the top: the last entry sinks from the top's place.
+    void pop()
+    {
+        const entry last = heap_.back();
+        heap_.pop_back();
+        const std::size_t size = heap_.size();
+        if (size == 0)
+            return;
+        std::size_t hole = 0;
+        for (;;) {
+            const std::size_t first = arity * hole + 1;
+            if (first >= size)
+                break;
+            std::size_t least_child = first;
+            for (std::size_t c = first + 1; c < first + arity && c < size; ++c)
+                if (later{}(heap_[least_child], heap_[c]))
+                    least_child = c;
+            if (!later{}(last, heap_[least_child]))
+                break;
+            heap_[hole] = heap_[least_child];
+            hole = least_child;
+        }
+        heap_[hole] = last;
+    }
 
     bool from_queue() const { return queued_ > 0 && (heap_.empty() || later{}(heap_.front(), queue_[head_])); }
     const entry& least() const { return from_queue() ? queue_[head_] : heap_.front(); }

@@ -424,9 +424,12 @@ TEST(schedsim_engine, stride_takes_the_lowest_pass_then_id)
 }
 
 // Lottery's draws against the ready processes in ID order with their
-// tickets, over thousands of ids in many blocks: each winner holds the
-// draw's ticket, modulo those ready, in the ranges in ID order, and the
-// story's first n are the lowest ids with their ranges.
+// tickets, over thousands of ids in many blocks, under the engine's calls:
+// a newcomer, one taken back at the end of its quantum (the last taken the
+// most often, as on one processor), or stopped, several running at once.
+// Each winner holds the draw's ticket, modulo those ready, in the ranges in
+// ID order, also when one alone is ready; and the story's first n, asked
+// for now and then, are the lowest ids with their ranges.
 TEST(schedsim_engine, lottery_draws_the_owner_of_the_winning_ticket)
 {
     std::mt19937 random(31);
@@ -442,40 +445,63 @@ TEST(schedsim_engine, lottery_draws_the_owner_of_the_winning_ticket)
         std::vector<std::uint32_t> out(ids);
         for (std::uint32_t id = 0; id < ids; ++id)
             out[id] = id;
+        std::vector<std::uint32_t> running; // the last taken at the back
+        std::vector<std::int32_t> left(ids); // the burst left each joined with
         std::int64_t total = 0;
+        const auto join = [&](std::uint32_t id) {
+            want.emplace(id, w.tickets(id));
+            total += w.tickets(id);
+            left[id] = draw(1, 100);
+            p.join({id, left[id], 0}, false);
+        };
+        const auto check_first = [&] {
+            std::vector<std::string> listed;
+            p.first(engine::listed_ready, [&](const engine::ready& r, const std::string& range) {
+                listed.push_back(std::to_string(r.id) + " " + range);
+            });
+            std::vector<std::string> in_order;
+            std::int64_t from = 0;
+            for (auto at = want.begin(); at != want.end() && in_order.size() < engine::listed_ready; ++at) {
+                in_order.push_back(std::to_string(at->first) + " tickets " + std::to_string(from) + "-" +
+                                   std::to_string(from + at->second - 1));
+                from += at->second;
+            }
+            EXPECT_EQ(listed, in_order) << "round " << round;
+        };
         for (std::size_t taken = 0; taken < draws.size();) {
-            if (!out.empty() && (want.empty() || draw(0, 1) == 0)) {
+            const int choice = draw(0, 9);
+            if (choice < 3 && !running.empty()) {
+                // Back at the end of its quantum, or stopped.
+                const std::size_t at = draw(0, 3) > 0 ? running.size() - 1 : 0;
+                const std::uint32_t id = running[at];
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(at));
+                if (choice < 2)
+                    join(id);
+                else
+                    out.push_back(id);
+            } else if (choice < 6 && !out.empty()) {
                 const auto at = static_cast<std::size_t>(draw(0, static_cast<int>(out.size()) - 1));
                 const std::uint32_t id = out[at];
                 out[at] = out.back();
                 out.pop_back();
-                want.emplace(id, w.tickets(id));
-                total += w.tickets(id);
-                p.join({id, 9, 0}, false);
-                continue;
+                join(id);
+            } else if (choice == 6) {
+                check_first();
+            } else if (!want.empty() && running.size() < 3) {
+                auto ticket = static_cast<std::int64_t>(draws[taken++] % static_cast<std::uint64_t>(total));
+                auto owner = want.begin();
+                for (; ticket >= owner->second; ++owner)
+                    ticket -= owner->second;
+                const engine::ready r = p.take();
+                ASSERT_EQ(r.id, owner->first) << "round " << round << " draw " << taken;
+                ASSERT_EQ(r.left, left[r.id]) << "round " << round << " draw " << taken;
+                total -= owner->second;
+                running.push_back(owner->first);
+                want.erase(owner);
             }
-            auto ticket = static_cast<std::int64_t>(draws[taken++] % static_cast<std::uint64_t>(total));
-            auto owner = want.begin();
-            for (; ticket >= owner->second; ++owner)
-                ticket -= owner->second;
-            ASSERT_EQ(p.take().id, owner->first) << "round " << round << " draw " << taken;
-            total -= owner->second;
-            out.push_back(owner->first);
-            want.erase(owner);
             ASSERT_EQ(p.size(), want.size());
         }
-        std::vector<std::string> listed;
-        p.first(engine::listed_ready, [&](const engine::ready& r, const std::string& range) {
-            listed.push_back(std::to_string(r.id) + " " + range);
-        });
-        std::vector<std::string> in_order;
-        std::int64_t from = 0;
-        for (auto at = want.begin(); at != want.end() && in_order.size() < engine::listed_ready; ++at) {
-            in_order.push_back(std::to_string(at->first) + " tickets " + std::to_string(from) + "-" +
-                               std::to_string(from + at->second - 1));
-            from += at->second;
-        }
-        EXPECT_EQ(listed, in_order) << "round " << round;
+        check_first();
     }
 }
 
