@@ -17,6 +17,8 @@
 //   std::int64_t next_change(worst) const;  the next instant a ready process comes to rank better
 //                                    than `worst` with no event, for preemption
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
+//   static constexpr bool runs_in_arrival_order;  on one processor with no I/O, each runs its burst out
+//                                    in the order of arrival (one_processor.h runs it so)
 //   std::int64_t turn(id) const;     the quantum of `id`'s turn, when it is the process's own
 //   void stopped(const ready&);      the process ends its CPU burst (for I/O, or complete)
 //   static constexpr const char* turn_name;  what the story calls a turn ("quantum" without it)
@@ -169,6 +171,9 @@ public:
     static std::int64_t quantum() { return 0; }
     static bool preemptive() { return false; }
     static const char* rule() { return "the first in the queue"; }
+    // On one processor with no I/O, the processes run in the order they
+    // arrive.
+    static constexpr bool runs_in_arrival_order = true;
 };
 
 // Round robin: the queue's head runs at most a quantum.
