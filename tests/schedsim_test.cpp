@@ -16,6 +16,7 @@
 
 #include "engine/fair.h"
 #include "engine/lottery.h"
+#include "engine/policies.h"
 #include "engine/stride.h"
 #include "engine/waiting.h"
 #include "engine/workload.h"
@@ -420,6 +421,70 @@ TEST(schedsim_engine, stride_takes_the_lowest_pass_then_id)
         std::vector<std::pair<std::int64_t, std::uint32_t>> in_order(want.begin(), want.end());
         in_order.resize(n);
         EXPECT_EQ(listed, in_order) << "round " << round;
+    }
+}
+
+// The ready queues of priority and of the shortest time left against an
+// ordered set of ranks and ids, joined in no order of id and taken in
+// turns: ranks with many ties, in the buckets and past them (up to the
+// largest), in runs where buckets empty and fill again; each process with
+// its burst and its place; and the first n in order, for the story. Each
+// process's time left is its priority, so that both queues take the same.
+TEST(schedsim_engine, ranked_queues_take_the_best_rank_then_id)
+{
+    std::mt19937 random(31);
+    const auto draw = [&](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    constexpr std::uint32_t ids = 300;
+    const std::int32_t highest[] = {3, 99, 5000, 2147483647};
+    for (int round = 0; round < 200; ++round) {
+        const std::int32_t high = highest[round % 4];
+        engine::workload w;
+        for (std::uint32_t id = 0; id < ids; ++id) {
+            w.add(0, 1);
+            w.set_priority(draw(0, 3) == 0 ? draw(4090, 4100) : draw(0, high));
+        }
+        engine::priority_policy by_priority(w, true);
+        engine::shortest_policy by_left(w, true);
+        std::set<std::pair<std::int32_t, std::uint32_t>> want;
+        std::vector<std::uint32_t> out(ids);
+        for (std::uint32_t id = 0; id < ids; ++id)
+            out[id] = id;
+        const int joins = draw(1, 3); // of 4 steps
+        for (int step = 0; step < 900; ++step) {
+            if (!out.empty() && (want.empty() || draw(0, 3) < joins)) {
+                const auto at = static_cast<std::size_t>(draw(0, static_cast<std::int32_t>(out.size()) - 1));
+                const std::uint32_t id = out[at];
+                out[at] = out.back();
+                out.pop_back();
+                want.emplace(w.priority(id), id);
+                by_priority.join({id, w.priority(id), id + 2, id + 3}, false);
+                by_left.join({id, w.priority(id), id + 2, id + 3}, false);
+            } else {
+                const std::uint32_t id = want.begin()->second;
+                for (auto* q :
+                     {static_cast<engine::bucket_queue*>(&by_priority), static_cast<engine::bucket_queue*>(&by_left)}) {
+                    ASSERT_EQ(q->peek().id, id) << "round " << round << " step " << step;
+                    const engine::ready r = q->take();
+                    ASSERT_EQ(r.id, id) << "round " << round << " step " << step;
+                    EXPECT_EQ(std::make_tuple(r.left, r.burst, r.place),
+                              std::make_tuple(w.priority(id), id + 2, id + 3));
+                }
+                want.erase(want.begin());
+                out.push_back(id);
+            }
+            ASSERT_EQ(by_priority.size(), want.size());
+            ASSERT_EQ(by_left.empty(), want.empty());
+            if (step % 50 == 0) {
+                std::vector<std::uint32_t> listed;
+                by_priority.first(engine::listed_ready, [&](const engine::ready& r) { listed.push_back(r.id); });
+                std::vector<std::uint32_t> in_order;
+                for (auto i = want.begin(); i != want.end() && in_order.size() < engine::listed_ready; ++i)
+                    in_order.push_back(i->second);
+                ASSERT_EQ(listed, in_order) << "round " << round << " step " << step;
+            }
+        }
     }
 }
 
