@@ -236,8 +236,10 @@ public:
     fair_policy(const workload& w, std::int64_t latency, std::int64_t granularity)
         : latency_(latency), granularity_(granularity), state_(w.size()), ready_(w.size())
     {
+        for (std::size_t k = 0; k < nice_weights.size(); ++k)
+            least_above_[k] = latency * nice_weights[k] / (granularity + 1);
         for (std::uint32_t id = 0; id < w.size(); ++id)
-            state_[id].weight = static_cast<std::int32_t>(nice_weights[static_cast<std::size_t>(w.nice(id) + 20)]);
+            state_[id].nice = static_cast<std::int32_t>(w.nice(id) + 20);
     }
     // A slice's end is a pick, also with no one else ready.
     static constexpr bool picks_every_quantum = true;
@@ -250,7 +252,7 @@ public:
     void prefetch(std::uint32_t id) const { __builtin_prefetch(&state_[id]); }
     static const char* rule() { return "the lowest virtual runtime"; }
 
-    std::int64_t weight(std::uint32_t id) const { return state_[id].weight; }
+    std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(state_[id].nice)]; }
     std::int64_t turn(std::uint32_t id) const { return state_[id].slice; }
 
     void join(const ready& r, bool)
@@ -312,18 +314,35 @@ private:
     static constexpr std::size_t takes_ahead = 8;
     using entry = vruntime_queue::entry;
 
-    // The slice of `id`, ready, among those ready now.
-    std::int64_t slice(std::uint32_t id) const { return std::max(granularity_, latency_ * weight(id) / total_weight_); }
+    // The slice of `id`, ready, among those ready now. Its share rounded
+    // down is at most the granularity just when the total weight is above
+    // latency * weight / (granularity + 1) rounded down: most slices are
+    // the granularity, found without a division.
+    std::int64_t slice(std::uint32_t id) const
+    {
+        const auto nice = static_cast<std::size_t>(state_[id].nice);
+        if (total_weight_ > least_above_[nice])
+            return granularity_;
+        return latency_ * nice_weights[nice] / total_weight_;
+    }
     void advance(std::uint32_t id, std::int64_t ran)
     {
         state& s = state_[id];
+        const std::int64_t w = weight(id);
+        if (w == 1024) { // nice 0: the runtime itself, the remainder below 1024 as it was
+            s.vruntime += ran;
+            return;
+        }
         const std::int64_t scaled = ran * 1024 + s.remainder;
-        s.vruntime += scaled / weight(id);
-        s.remainder = static_cast<std::int32_t>(scaled % weight(id));
+        s.vruntime += scaled / w;
+        s.remainder = static_cast<std::int32_t>(scaled % w);
     }
 
     std::int64_t latency_;
     std::int64_t granularity_;
+    // By nice value + 20: the total weight above which a slice is the
+    // granularity.
+    std::array<std::int64_t, nice_weights.size()> least_above_{};
     // A process's figures together, so that an event reads one line of
     // memory for them.
     struct state {
@@ -331,7 +350,7 @@ private:
         std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
         std::int32_t slice = 0; // of its last pick
         std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
-        std::int32_t weight = 0; // by its nice value
+        std::int32_t nice = 0; // its nice value + 20, its weight's place
     };
     std::vector<state> state_; // by id
     vruntime_queue ready_;
