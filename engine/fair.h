@@ -61,9 +61,13 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 // looks at first.
 class vruntime_queue {
 public:
+    // A ready process with its figures, so that a take reads no record
+    // of its own.
     struct entry {
         std::int64_t vruntime;
         ready r;
+        std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
+        std::int32_t nice = 20; // its nice value + 20, its weight's place
     };
     // For up to `ids` processes.
     explicit vruntime_queue(std::size_t ids) { run_.reserve(std::min<std::size_t>(ids, 1024)); }
@@ -234,7 +238,7 @@ private:
 class fair_policy {
 public:
     fair_policy(const workload& w, std::int64_t latency, std::int64_t granularity)
-        : latency_(latency), granularity_(granularity), state_(w.size()), ready_(w.size())
+        : latency_(latency), granularity_(granularity), returns_(w.has_io()), state_(w.size()), ready_(w.size())
     {
         for (std::size_t k = 0; k < nice_weights.size(); ++k)
             least_above_[k] = latency * nice_weights[k] / (granularity + 1);
@@ -253,28 +257,35 @@ public:
     static const char* rule() { return "the lowest virtual runtime"; }
 
     std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(state_[id].nice)]; }
-    std::int64_t turn(std::uint32_t id) const { return state_[id].slice; }
+    std::int64_t turn(std::uint32_t id) const { return taken_id_ == id ? taken_.slice : state_[id].slice; }
 
     void join(const ready& r, bool)
     {
-        if (state_[r.id].taken_left != not_running) { // its slice ended
-            advance(r.id, state_[r.id].taken_left - r.left);
-            state_[r.id].taken_left = not_running;
+        if (taken_id_ == r.id && taken_.taken_left != not_running) { // its slice ended, the last taken
+            advance(taken_, taken_.taken_left - r.left);
+            taken_id_ = no_process;
+            push(taken_, r);
+            return;
+        }
+        state& s = record(r.id);
+        if (s.taken_left != not_running) { // its slice ended
+            advance(s, s.taken_left - r.left);
+            s.taken_left = not_running;
         } else {
             const std::int64_t least = ready_.size() == 0 ? last_pick_ : ready_.least_vruntime();
-            if (state_[r.id].vruntime < least) {
-                state_[r.id].vruntime = least;
-                state_[r.id].remainder = 0;
+            if (s.vruntime < least) {
+                s.vruntime = least;
+                s.remainder = 0;
             }
         }
-        ready_.push({state_[r.id].vruntime, r});
-        total_weight_ += weight(r.id);
+        push(s, r);
     }
     // `r` ends its CPU burst: it ran the rest of it.
     void stopped(const ready& r)
     {
-        advance(r.id, state_[r.id].taken_left);
-        state_[r.id].taken_left = not_running;
+        state& s = taken_id_ == r.id ? taken_ : state_[r.id];
+        advance(s, s.taken_left);
+        s.taken_left = not_running;
     }
     bool empty() const { return ready_.size() == 0; }
     std::size_t size() const { return ready_.size(); }
@@ -282,12 +293,11 @@ public:
     ready take()
     {
         const entry e = ready_.pop();
-        state_[e.r.id].slice = static_cast<std::int32_t>(slice(e.r.id));
-        total_weight_ -= weight(e.r.id);
+        put_back();
+        taken_id_ = e.r.id;
+        taken_ = {e.vruntime, e.remainder, static_cast<std::int32_t>(slice(e.nice)), e.r.left, e.nice};
+        total_weight_ -= nice_weights[static_cast<std::size_t>(e.nice)];
         last_pick_ = e.vruntime;
-        state_[e.r.id].taken_left = e.r.left;
-        if (const ready* soon = ready_.ahead(takes_ahead))
-            prefetch(soon->id); // taken a few takes later, often
         return e.r;
     }
     // The first n by virtual runtime, each with it, for the story.
@@ -304,31 +314,59 @@ public:
         text += ", " + std::to_string(ready_.least_vruntime());
         text += " (weight " + std::to_string(weight(id));
         text += " of " + std::to_string(total_weight_);
-        text += ": a slice of " + std::to_string(slice(id)) + ")";
+        text += ": a slice of " + std::to_string(slice(state_[id].nice)) + ")";
         return text;
     }
 
 private:
     static constexpr std::int32_t not_running = -1;
-    // How many takes ahead a process's record is fetched.
-    static constexpr std::size_t takes_ahead = 8;
     using entry = vruntime_queue::entry;
+    // A process's figures together, so that an event reads one line of
+    // memory for them.
+    struct state {
+        std::int64_t vruntime = 0;
+        std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
+        std::int32_t slice = 0; // of its last pick
+        std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
+        std::int32_t nice = 0; // its nice value + 20, its weight's place
+    };
 
-    // The slice of `id`, ready, among those ready now. Its share rounded
-    // down is at most the granularity just when the total weight is above
-    // latency * weight / (granularity + 1) rounded down: most slices are
-    // the granularity, found without a division.
-    std::int64_t slice(std::uint32_t id) const
+    // The slice of a process of weight nice_weights[nice], ready, among
+    // those ready now. Its share rounded down is at most the granularity
+    // just when the total weight is above latency * weight / (granularity
+    // + 1) rounded down: most slices are the granularity, found without a
+    // division.
+    std::int64_t slice(std::int32_t nice) const
     {
-        const auto nice = static_cast<std::size_t>(state_[id].nice);
-        if (total_weight_ > least_above_[nice])
+        const auto k = static_cast<std::size_t>(nice);
+        if (total_weight_ > least_above_[k])
             return granularity_;
-        return latency_ * nice_weights[nice] / total_weight_;
+        return latency_ * nice_weights[k] / total_weight_;
     }
-    void advance(std::uint32_t id, std::int64_t ran)
+    void push(const state& s, const ready& r)
     {
-        state& s = state_[id];
-        const std::int64_t w = weight(id);
+        ready_.push({s.vruntime, r, s.remainder, s.nice});
+        total_weight_ += nice_weights[static_cast<std::size_t>(s.nice)];
+    }
+    // The record of `id` in the table, the last taken's written back first
+    // when it is that one's.
+    state& record(std::uint32_t id)
+    {
+        if (taken_id_ == id)
+            put_back();
+        return state_[id];
+    }
+    // The last taken's record back to the table, unless it ended its burst
+    // with none to come.
+    void put_back()
+    {
+        if (taken_id_ != no_process && (returns_ || taken_.taken_left != not_running))
+            state_[taken_id_] = taken_;
+        taken_id_ = no_process;
+    }
+    static void advance(state& s, std::int64_t ran)
+    {
+        const std::int64_t w = nice_weights[static_cast<std::size_t>(s.nice)];
         if (w == 1024) { // nice 0: the runtime itself, the remainder below 1024 as it was
             s.vruntime += ran;
             return;
@@ -343,16 +381,12 @@ private:
     // By nice value + 20: the total weight above which a slice is the
     // granularity.
     std::array<std::int64_t, nice_weights.size()> least_above_{};
-    // A process's figures together, so that an event reads one line of
-    // memory for them.
-    struct state {
-        std::int64_t vruntime = 0;
-        std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
-        std::int32_t slice = 0; // of its last pick
-        std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
-        std::int32_t nice = 0; // its nice value + 20, its weight's place
-    };
+    bool returns_; // a process may be ready again after its burst ends
     std::vector<state> state_; // by id
+    // The process taken last while its record is here, not in the table
+    // (no_process: none); on one processor, the one that runs.
+    std::uint32_t taken_id_ = no_process;
+    state taken_{};
     vruntime_queue ready_;
     std::int64_t total_weight_ = 0; // of the ready processes
     std::int64_t last_pick_ = 0;
