@@ -82,6 +82,9 @@ public:
             std::push_heap(below_.begin(), below_.end(), later{});
         } else if (e.vruntime == base_) {
             tie(e);
+        } else if (next_.empty() || (e.vruntime == next_value_ && next_.back().r.id < e.r.id)) {
+            next_value_ = e.vruntime;
+            next_.push_back(e);
         } else {
             put(e);
         }
@@ -112,7 +115,8 @@ public:
             below_.pop_back();
             return e;
         }
-        settle();
+        if (tied_empty())
+            settle();
         if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
             return run_[run_at_++];
         const entry e = late_.front();
@@ -120,9 +124,6 @@ public:
         late_.pop_back();
         return e;
     }
-    // The entry `k` places on in the run of ties, when there is one: most
-    // often taken `k` takes later.
-    const ready* ahead(std::size_t k) const { return run_at_ + k < run_.size() ? &run_[run_at_ + k].r : nullptr; }
     // The first n in order, each with its virtual runtime, for the story:
     // those below the base, the ties at it by id, then the buckets upward
     // (each above the one before), each sorted, until n are visited.
@@ -142,8 +143,12 @@ public:
         std::vector<entry> tied(run_.begin() + static_cast<std::ptrdiff_t>(run_at_), run_.end());
         tied.insert(tied.end(), late_.begin(), late_.end());
         visit_sorted(std::move(tied), by_id);
-        for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b)
-            visit_sorted(buckets_[b], by_vruntime);
+        for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b) {
+            std::vector<entry> part = buckets_[b];
+            if (!next_.empty() && bucket(next_value_) == b)
+                part.insert(part.end(), next_.begin(), next_.end());
+            visit_sorted(std::move(part), by_vruntime);
+        }
     }
     struct later {
         bool operator()(const entry& a, const entry& b) const
@@ -172,6 +177,8 @@ private:
         }
         if (run_.empty() || run_.back().r.id < e.r.id) {
             run_.push_back(e);
+        } else if (run_at_ > 0 && e.r.id < run_[run_at_].r.id) {
+            run_[--run_at_] = e;
         } else {
             late_.push_back(e);
             std::push_heap(late_.begin(), late_.end(), higher_id{});
@@ -186,21 +193,62 @@ private:
         buckets_[static_cast<std::size_t>(std::bit_width(differ))].push_back(e);
         occupied_ |= std::bit_floor(differ);
     }
-    // Bucket 0 empty: the base becomes the least of the lowest bucket, and
-    // that bucket's entries are spread below it, those at it to the run.
+    // The bucket of a virtual runtime above the base.
+    std::size_t bucket(std::int64_t vruntime) const
+    {
+        return static_cast<std::size_t>(
+            std::bit_width(static_cast<std::uint64_t>(vruntime) ^ static_cast<std::uint64_t>(base_)));
+    }
+    // Bucket 0 empty: the base becomes the least above it, the next run's
+    // virtual runtime or the least of the lowest bucket.
     void settle() const
     {
-        if (!tied_empty() || occupied_ == 0)
+        if (!tied_empty() || (occupied_ == 0 && next_.empty()))
             return;
-        const auto b = static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
-        occupied_ &= ~(std::uint64_t{1} << (b - 1));
-        std::vector<entry> spread;
-        spread.swap(buckets_[b]);
-        base_ = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
-                    return x.vruntime < y.vruntime;
-                })->vruntime;
         run_.clear();
         run_at_ = 0;
+        const std::size_t none = buckets_.size();
+        const std::size_t low = occupied_ == 0 ? none : static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
+        const std::size_t next_at = next_.empty() ? none : bucket(next_value_);
+        if (next_at < low) { // the buckets hold nothing below the next run, nor in its own
+            take_next();
+            return;
+        }
+        occupied_ &= ~(std::uint64_t{1} << (low - 1));
+        std::vector<entry> spread;
+        spread.swap(buckets_[low]);
+        const std::int64_t least = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
+                                       return x.vruntime < y.vruntime;
+                                   })->vruntime;
+        if (next_at == low && next_value_ < least) {
+            take_next();
+            for (const entry& e : spread)
+                put(e);
+        } else {
+            base_ = least;
+            spread_at_base(spread);
+            if (next_at == low && next_value_ == base_) {
+                // The bucket's ties are those out of the next run's order:
+                // they go to the heap, in id order, which a heap allows.
+                late_.swap(run_);
+                take_next();
+            }
+        }
+        spread.clear();
+        spread.swap(buckets_[low]); // keep its memory
+    }
+    // The next run becomes the run of ties at the base.
+    void take_next() const
+    {
+        base_ = next_value_;
+        run_.swap(next_);
+        run_at_ = 0;
+        next_.clear();
+    }
+    // The entries of a bucket below the base's, the ties to the run in id
+    // order: those in order kept, the strays sorted and merged in.
+    void spread_at_base(const std::vector<entry>& spread) const
+    {
         strays_.clear();
         for (const entry& e : spread) {
             if (e.vruntime != base_)
@@ -217,8 +265,6 @@ private:
             std::merge(run_.begin(), run_.end(), strays_.begin(), strays_.end(), merged_.begin(), by_id);
             run_.swap(merged_);
         }
-        spread.clear();
-        spread.swap(buckets_[b]); // keep its memory
     }
 
     std::vector<entry> below_; // a binary heap, by virtual runtime then id
@@ -229,6 +275,9 @@ private:
     mutable std::vector<entry> late_;
     mutable std::vector<entry> strays_; // at a settling: those out of order
     mutable std::vector<entry> merged_; // at a settling: the run's memory
+    // Above the base: a run in id order at one virtual runtime.
+    mutable std::vector<entry> next_;
+    mutable std::int64_t next_value_ = 0;
     mutable std::array<std::vector<entry>, 65> buckets_; // bucket 0 unused
     mutable std::uint64_t occupied_ = 0; // bit b - 1: bucket b has an entry
     mutable std::int64_t base_ = 0;
