@@ -117,8 +117,14 @@ public:
         }
         if (tied_empty())
             settle();
-        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+        switch (least_source()) {
+        case source::run:
             return run_[run_at_++];
+        case source::side:
+            return side_[side_at_++];
+        case source::late:
+            break;
+        }
         const entry e = late_.front();
         std::pop_heap(late_.begin(), late_.end(), higher_id{});
         late_.pop_back();
@@ -141,6 +147,7 @@ public:
         const auto by_id = [](const entry& a, const entry& b) { return a.r.id < b.r.id; };
         visit_sorted(below_, by_vruntime);
         std::vector<entry> tied(run_.begin() + static_cast<std::ptrdiff_t>(run_at_), run_.end());
+        tied.insert(tied.end(), side_.begin() + static_cast<std::ptrdiff_t>(side_at_), side_.end());
         tied.insert(tied.end(), late_.begin(), late_.end());
         visit_sorted(std::move(tied), by_id);
         for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b) {
@@ -161,11 +168,31 @@ private:
     struct higher_id {
         bool operator()(const entry& a, const entry& b) const { return a.r.id > b.r.id; }
     };
-    bool tied_empty() const { return run_at_ == run_.size() && late_.empty(); }
+    bool tied_empty() const { return run_at_ == run_.size() && side_at_ == side_.size() && late_.empty(); }
+    // Which part of bucket 0, not empty, holds its least.
+    enum class source { run, side, late };
+    source least_source() const
+    {
+        source least = source::run;
+        std::uint32_t id = run_at_ < run_.size() ? run_[run_at_].r.id : no_process;
+        if (side_at_ < side_.size() && side_[side_at_].r.id < id) {
+            least = source::side;
+            id = side_[side_at_].r.id;
+        }
+        if (!late_.empty() && late_.front().r.id < id)
+            least = source::late;
+        return least;
+    }
     const entry& least_tied() const
     {
-        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+        switch (least_source()) {
+        case source::run:
             return run_[run_at_];
+        case source::side:
+            return side_[side_at_];
+        case source::late:
+            break;
+        }
         return late_.front();
     }
     // `e` joins bucket 0: at the run's end when it comes after it.
@@ -207,6 +234,8 @@ private:
             return;
         run_.clear();
         run_at_ = 0;
+        side_.clear();
+        side_at_ = 0;
         const std::size_t none = buckets_.size();
         const std::size_t low = occupied_ == 0 ? none : static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
         const std::size_t next_at = next_.empty() ? none : bucket(next_value_);
@@ -229,8 +258,9 @@ private:
             spread_at_base(spread);
             if (next_at == low && next_value_ == base_) {
                 // The bucket's ties are those out of the next run's order:
-                // they go to the heap, in id order, which a heap allows.
-                late_.swap(run_);
+                // a run of their own.
+                side_.swap(run_);
+                side_at_ = 0;
                 take_next();
             }
         }
@@ -272,6 +302,8 @@ private:
     // heap by id.
     mutable std::vector<entry> run_;
     mutable std::size_t run_at_ = 0;
+    mutable std::vector<entry> side_; // from side_at_, those out of order when a settling took the next run
+    mutable std::size_t side_at_ = 0;
     mutable std::vector<entry> late_;
     mutable std::vector<entry> strays_; // at a settling: those out of order
     mutable std::vector<entry> merged_; // at a settling: the run's memory
@@ -308,7 +340,7 @@ public:
     std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(state_[id].nice)]; }
     std::int64_t turn(std::uint32_t id) const { return taken_id_ == id ? taken_.slice : state_[id].slice; }
 
-    void join(const ready& r, bool)
+    [[gnu::flatten]] void join(const ready& r, bool)
     {
         if (taken_id_ == r.id && taken_.taken_left != not_running) { // its slice ended, the last taken
             advance(taken_, taken_.taken_left - r.left);
@@ -339,7 +371,7 @@ public:
     bool empty() const { return ready_.size() == 0; }
     std::size_t size() const { return ready_.size(); }
     const ready& peek() const { return ready_.least(); }
-    ready take()
+    [[gnu::flatten]] ready take()
     {
         const entry e = ready_.pop();
         put_back();
