@@ -319,12 +319,19 @@ private:
 class fair_policy {
 public:
     fair_policy(const workload& w, std::int64_t latency, std::int64_t granularity)
-        : latency_(latency), granularity_(granularity), returns_(w.has_io()), state_(w.size()), ready_(w.size())
+        : latency_(latency),
+          granularity_(granularity),
+          returns_(w.has_io()),
+          nices_(w.size()),
+          state_(w.size()),
+          ready_(w.size())
     {
         for (std::size_t k = 0; k < nice_weights.size(); ++k)
             least_above_[k] = latency * nice_weights[k] / (granularity + 1);
-        for (std::uint32_t id = 0; id < w.size(); ++id)
-            state_[id].nice = static_cast<std::int32_t>(w.nice(id) + 20);
+        for (std::uint32_t id = 0; id < w.size(); ++id) {
+            nices_[id] = static_cast<std::uint8_t>(w.nice(id) + 20);
+            state_[id].nice = nices_[id];
+        }
     }
     // A slice's end is a pick, also with no one else ready.
     static constexpr bool picks_every_quantum = true;
@@ -334,7 +341,8 @@ public:
     static std::int64_t quantum() { return 1; } // the slices are `turn`'s
     static bool preemptive() { return false; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
-    void prefetch(std::uint32_t id) const { __builtin_prefetch(&state_[id]); }
+    // Before `id` arrives.
+    void prefetch(std::uint32_t id) const { __builtin_prefetch(&nices_[id]); }
     static const char* rule() { return "the lowest virtual runtime"; }
 
     std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(state_[id].nice)]; }
@@ -348,10 +356,18 @@ public:
             push(taken_, r);
             return;
         }
+        if (r.burst == 0 && taken_id_ != r.id && running_in_table_ == 0) { // it arrives, its record as new
+            state s{};
+            s.nice = nices_[r.id];
+            s.vruntime = ready_.size() == 0 ? last_pick_ : ready_.least_vruntime();
+            push(s, r);
+            return;
+        }
         state& s = record(r.id);
         if (s.taken_left != not_running) { // its slice ended
             advance(s, s.taken_left - r.left);
             s.taken_left = not_running;
+            --running_in_table_;
         } else {
             const std::int64_t least = ready_.size() == 0 ? last_pick_ : ready_.least_vruntime();
             if (s.vruntime < least) {
@@ -364,9 +380,11 @@ public:
     // `r` ends its CPU burst: it ran the rest of it.
     void stopped(const ready& r)
     {
-        state& s = taken_id_ == r.id ? taken_ : state_[r.id];
+        const bool aside = taken_id_ == r.id;
+        state& s = aside ? taken_ : state_[r.id];
         advance(s, s.taken_left);
         s.taken_left = not_running;
+        running_in_table_ -= aside ? 0 : 1;
     }
     bool empty() const { return ready_.size() == 0; }
     std::size_t size() const { return ready_.size(); }
@@ -441,8 +459,10 @@ private:
     // with none to come.
     void put_back()
     {
-        if (taken_id_ != no_process && (returns_ || taken_.taken_left != not_running))
+        if (taken_id_ != no_process && (returns_ || taken_.taken_left != not_running)) {
             state_[taken_id_] = taken_;
+            running_in_table_ += taken_.taken_left != not_running ? 1 : 0;
+        }
         taken_id_ = no_process;
     }
     static void advance(state& s, std::int64_t ran)
@@ -463,7 +483,10 @@ private:
     // granularity.
     std::array<std::int64_t, nice_weights.size()> least_above_{};
     bool returns_; // a process may be ready again after its burst ends
-    std::vector<state> state_; // by id
+    std::vector<std::uint8_t> nices_; // by id, nice value + 20
+    // By id; until a process first runs, as new, with its nice value.
+    std::vector<state> state_;
+    std::size_t running_in_table_ = 0; // records in the table of processes that hold a processor
     // The process taken last while its record is here, not in the table
     // (no_process: none); on one processor, the one that runs.
     std::uint32_t taken_id_ = no_process;
