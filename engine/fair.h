@@ -47,17 +47,26 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 //
 // Twists. Bucket 0, where the many ties are, is a run in id order, read
 // from its front, beside a binary heap by id: an entry that joins it goes
-// to the run's end when its id is above the run's last, else to the heap,
-// and a take takes the lower of the two fronts. A settled bucket's entries
-// come in the order they joined it, which is mostly by id, since they left
-// the base in id order: only the newcomers taken among them break it. So a
-// settling keeps those in order as the run, sorts the strays alone and
-// merges them in. The takes then read memory in order, and the record of
-// the one taken a few takes later is fetched, where a table by id cost a
-// miss a take: fair --latency=40 --granularity=10 took 1.0 s instead of
-// 1.4 at a million processes (a sort of each whole run, 1.2 s). With
-// several processors one that ran since the settling may join below the
-// base, so such entries go to a binary heap of their own, which a take
+// to the run's end when its id is above the run's last, just before its
+// front when below it, else to the heap, and a take takes the lowest of
+// the fronts. A settled bucket's entries come in the order they joined it,
+// which is mostly by id, since they left the base in id order: only the
+// newcomers taken among them break it. So a settling keeps those in order
+// as the run, sorts the strays alone and merges them in. The takes then
+// read memory in order.
+//
+// A round robin in disguise. With equal weights most processes come back
+// from the base one slice later, at one virtual runtime and in id order:
+// they join a next run, which a settling takes whole as the new run when
+// no bucket holds anything below it, the ties of that bucket beside it as
+// a second run. So the common take and join cost about what a fifo
+// queue's do, and an entry carries its process's figures, so that neither
+// reads a record by id: fair --latency=40 --granularity=10 took 0.6 s
+// instead of 0.8 at a million processes, 531 million instructions instead
+// of 637 at 1e5 on the same load.
+//
+// With several processors one that ran since the settling may join below
+// the base, so such entries go to a binary heap of their own, which a take
 // looks at first.
 class vruntime_queue {
 public:
