@@ -62,8 +62,8 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 // a second run. So the common take and join cost about what a fifo
 // queue's do, and an entry carries its process's figures, so that neither
 // reads a record by id: fair --latency=40 --granularity=10 took 0.6 s
-// instead of 0.8 at a million processes, 531 million instructions instead
-// of 637 at 1e5 on the same load.
+// instead of 0.9 at a million processes, and 530 million instructions
+// instead of 637 at 1e5 processes under the same load.
 //
 // With several processors one that ran since the settling may join below
 // the base, so such entries go to a binary heap of their own, which a take
