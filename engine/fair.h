@@ -47,23 +47,36 @@ inline constexpr std::array<std::int64_t, 40> nice_weights = {
 //
 // Twists. Bucket 0, where the many ties are, is a run in id order, read
 // from its front, beside a binary heap by id: an entry that joins it goes
-// to the run's end when its id is above the run's last, else to the heap,
-// and a take takes the lower of the two fronts. A settled bucket's entries
-// come in the order they joined it, which is mostly by id, since they left
-// the base in id order: only the newcomers taken among them break it. So a
-// settling keeps those in order as the run, sorts the strays alone and
-// merges them in. The takes then read memory in order, and the record of
-// the one taken a few takes later is fetched, where a table by id cost a
-// miss a take: fair --latency=40 --granularity=10 took 1.0 s instead of
-// 1.4 at a million processes (a sort of each whole run, 1.2 s). With
-// several processors one that ran since the settling may join below the
-// base, so such entries go to a binary heap of their own, which a take
+// to the run's end when its id is above the run's last, just before its
+// front when below it, else to the heap, and a take takes the lowest of
+// the fronts. A settled bucket's entries come in the order they joined it,
+// which is mostly by id, since they left the base in id order: only the
+// newcomers taken among them break it. So a settling keeps those in order
+// as the run, sorts the strays alone and merges them in. The takes then
+// read memory in order.
+//
+// A round robin in disguise. With equal weights most processes come back
+// from the base one slice later, at one virtual runtime and in id order:
+// they join a next run, which a settling takes whole as the new run when
+// no bucket holds anything below it, the ties of that bucket beside it as
+// a second run. So the common take and join cost about what a fifo
+// queue's do, and an entry carries its process's figures, so that neither
+// reads a record by id: fair --latency=40 --granularity=10 took 0.6 s
+// instead of 0.9 at a million processes, and 530 million instructions
+// instead of 637 at 1e5 processes under the same load.
+//
+// With several processors one that ran since the settling may join below
+// the base, so such entries go to a binary heap of their own, which a take
 // looks at first.
 class vruntime_queue {
 public:
+    // A ready process with its figures, so that a take reads no record
+    // of its own.
     struct entry {
         std::int64_t vruntime;
         ready r;
+        std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
+        std::int32_t nice = 20; // its nice value + 20, its weight's place
     };
     // For up to `ids` processes.
     explicit vruntime_queue(std::size_t ids) { run_.reserve(std::min<std::size_t>(ids, 1024)); }
@@ -78,6 +91,9 @@ public:
             std::push_heap(below_.begin(), below_.end(), later{});
         } else if (e.vruntime == base_) {
             tie(e);
+        } else if (next_.empty() || (e.vruntime == next_value_ && next_.back().r.id < e.r.id)) {
+            next_value_ = e.vruntime;
+            next_.push_back(e);
         } else {
             put(e);
         }
@@ -108,17 +124,21 @@ public:
             below_.pop_back();
             return e;
         }
-        settle();
-        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+        if (tied_empty())
+            settle();
+        switch (least_source()) {
+        case source::run:
             return run_[run_at_++];
+        case source::side:
+            return side_[side_at_++];
+        case source::late:
+            break;
+        }
         const entry e = late_.front();
         std::pop_heap(late_.begin(), late_.end(), higher_id{});
         late_.pop_back();
         return e;
     }
-    // The entry `k` places on in the run of ties, when there is one: most
-    // often taken `k` takes later.
-    const ready* ahead(std::size_t k) const { return run_at_ + k < run_.size() ? &run_[run_at_ + k].r : nullptr; }
     // The first n in order, each with its virtual runtime, for the story:
     // those below the base, the ties at it by id, then the buckets upward
     // (each above the one before), each sorted, until n are visited.
@@ -136,10 +156,15 @@ public:
         const auto by_id = [](const entry& a, const entry& b) { return a.r.id < b.r.id; };
         visit_sorted(below_, by_vruntime);
         std::vector<entry> tied(run_.begin() + static_cast<std::ptrdiff_t>(run_at_), run_.end());
+        tied.insert(tied.end(), side_.begin() + static_cast<std::ptrdiff_t>(side_at_), side_.end());
         tied.insert(tied.end(), late_.begin(), late_.end());
         visit_sorted(std::move(tied), by_id);
-        for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b)
-            visit_sorted(buckets_[b], by_vruntime);
+        for (std::size_t b = 1; b < buckets_.size() && n > 0; ++b) {
+            std::vector<entry> part = buckets_[b];
+            if (!next_.empty() && bucket(next_value_) == b)
+                part.insert(part.end(), next_.begin(), next_.end());
+            visit_sorted(std::move(part), by_vruntime);
+        }
     }
     struct later {
         bool operator()(const entry& a, const entry& b) const
@@ -152,11 +177,31 @@ private:
     struct higher_id {
         bool operator()(const entry& a, const entry& b) const { return a.r.id > b.r.id; }
     };
-    bool tied_empty() const { return run_at_ == run_.size() && late_.empty(); }
+    bool tied_empty() const { return run_at_ == run_.size() && side_at_ == side_.size() && late_.empty(); }
+    // Which part of bucket 0, not empty, holds its least.
+    enum class source { run, side, late };
+    source least_source() const
+    {
+        source least = source::run;
+        std::uint32_t id = run_at_ < run_.size() ? run_[run_at_].r.id : no_process;
+        if (side_at_ < side_.size() && side_[side_at_].r.id < id) {
+            least = source::side;
+            id = side_[side_at_].r.id;
+        }
+        if (!late_.empty() && late_.front().r.id < id)
+            least = source::late;
+        return least;
+    }
     const entry& least_tied() const
     {
-        if (late_.empty() || (run_at_ < run_.size() && run_[run_at_].r.id < late_.front().r.id))
+        switch (least_source()) {
+        case source::run:
             return run_[run_at_];
+        case source::side:
+            return side_[side_at_];
+        case source::late:
+            break;
+        }
         return late_.front();
     }
     // `e` joins bucket 0: at the run's end when it comes after it.
@@ -168,6 +213,8 @@ private:
         }
         if (run_.empty() || run_.back().r.id < e.r.id) {
             run_.push_back(e);
+        } else if (run_at_ > 0 && e.r.id < run_[run_at_].r.id) {
+            run_[--run_at_] = e;
         } else {
             late_.push_back(e);
             std::push_heap(late_.begin(), late_.end(), higher_id{});
@@ -182,21 +229,65 @@ private:
         buckets_[static_cast<std::size_t>(std::bit_width(differ))].push_back(e);
         occupied_ |= std::bit_floor(differ);
     }
-    // Bucket 0 empty: the base becomes the least of the lowest bucket, and
-    // that bucket's entries are spread below it, those at it to the run.
+    // The bucket of a virtual runtime above the base.
+    std::size_t bucket(std::int64_t vruntime) const
+    {
+        return static_cast<std::size_t>(
+            std::bit_width(static_cast<std::uint64_t>(vruntime) ^ static_cast<std::uint64_t>(base_)));
+    }
+    // Bucket 0 empty: the base becomes the least above it, the next run's
+    // virtual runtime or the least of the lowest bucket.
     void settle() const
     {
-        if (!tied_empty() || occupied_ == 0)
+        if (!tied_empty() || (occupied_ == 0 && next_.empty()))
             return;
-        const auto b = static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
-        occupied_ &= ~(std::uint64_t{1} << (b - 1));
-        std::vector<entry> spread;
-        spread.swap(buckets_[b]);
-        base_ = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
-                    return x.vruntime < y.vruntime;
-                })->vruntime;
         run_.clear();
         run_at_ = 0;
+        side_.clear();
+        side_at_ = 0;
+        const std::size_t none = buckets_.size();
+        const std::size_t low = occupied_ == 0 ? none : static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
+        const std::size_t next_at = next_.empty() ? none : bucket(next_value_);
+        if (next_at < low) { // the buckets hold nothing below the next run, nor in its own
+            take_next();
+            return;
+        }
+        occupied_ &= ~(std::uint64_t{1} << (low - 1));
+        std::vector<entry> spread;
+        spread.swap(buckets_[low]);
+        const std::int64_t least = std::min_element(spread.begin(), spread.end(), [](const entry& x, const entry& y) {
+                                       return x.vruntime < y.vruntime;
+                                   })->vruntime;
+        if (next_at == low && next_value_ < least) {
+            take_next();
+            for (const entry& e : spread)
+                put(e);
+        } else {
+            base_ = least;
+            spread_at_base(spread);
+            if (next_at == low && next_value_ == base_) {
+                // The bucket's ties are those out of the next run's order:
+                // a run of their own.
+                side_.swap(run_);
+                side_at_ = 0;
+                take_next();
+            }
+        }
+        spread.clear();
+        spread.swap(buckets_[low]); // keep its memory
+    }
+    // The next run becomes the run of ties at the base.
+    void take_next() const
+    {
+        base_ = next_value_;
+        run_.swap(next_);
+        run_at_ = 0;
+        next_.clear();
+    }
+    // The entries of a bucket below the base's, the ties to the run in id
+    // order: those in order kept, the strays sorted and merged in.
+    void spread_at_base(const std::vector<entry>& spread) const
+    {
         strays_.clear();
         for (const entry& e : spread) {
             if (e.vruntime != base_)
@@ -213,8 +304,6 @@ private:
             std::merge(run_.begin(), run_.end(), strays_.begin(), strays_.end(), merged_.begin(), by_id);
             run_.swap(merged_);
         }
-        spread.clear();
-        spread.swap(buckets_[b]); // keep its memory
     }
 
     std::vector<entry> below_; // a binary heap, by virtual runtime then id
@@ -222,9 +311,14 @@ private:
     // heap by id.
     mutable std::vector<entry> run_;
     mutable std::size_t run_at_ = 0;
+    mutable std::vector<entry> side_; // from side_at_, those out of order when a settling took the next run
+    mutable std::size_t side_at_ = 0;
     mutable std::vector<entry> late_;
     mutable std::vector<entry> strays_; // at a settling: those out of order
     mutable std::vector<entry> merged_; // at a settling: the run's memory
+    // Above the base: a run in id order at one virtual runtime.
+    mutable std::vector<entry> next_;
+    mutable std::int64_t next_value_ = 0;
     mutable std::array<std::vector<entry>, 65> buckets_; // bucket 0 unused
     mutable std::uint64_t occupied_ = 0; // bit b - 1: bucket b has an entry
     mutable std::int64_t base_ = 0;
@@ -234,10 +328,19 @@ private:
 class fair_policy {
 public:
     fair_policy(const workload& w, std::int64_t latency, std::int64_t granularity)
-        : latency_(latency), granularity_(granularity), state_(w.size()), ready_(w.size())
+        : latency_(latency),
+          granularity_(granularity),
+          returns_(w.has_io()),
+          nices_(w.size()),
+          state_(w.size()),
+          ready_(w.size())
     {
-        for (std::uint32_t id = 0; id < w.size(); ++id)
-            state_[id].weight = static_cast<std::int32_t>(nice_weights[static_cast<std::size_t>(w.nice(id) + 20)]);
+        for (std::size_t k = 0; k < nice_weights.size(); ++k)
+            least_above_[k] = latency * nice_weights[k] / (granularity + 1);
+        for (std::uint32_t id = 0; id < w.size(); ++id) {
+            nices_[id] = static_cast<std::uint8_t>(w.nice(id) + 20);
+            state_[id].nice = nices_[id];
+        }
     }
     // A slice's end is a pick, also with no one else ready.
     static constexpr bool picks_every_quantum = true;
@@ -247,45 +350,62 @@ public:
     static std::int64_t quantum() { return 1; } // the slices are `turn`'s
     static bool preemptive() { return false; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
-    void prefetch(std::uint32_t id) const { __builtin_prefetch(&state_[id]); }
+    // Before `id` arrives.
+    void prefetch(std::uint32_t id) const { __builtin_prefetch(&nices_[id]); }
     static const char* rule() { return "the lowest virtual runtime"; }
 
-    std::int64_t weight(std::uint32_t id) const { return state_[id].weight; }
-    std::int64_t turn(std::uint32_t id) const { return state_[id].slice; }
+    std::int64_t weight(std::uint32_t id) const { return nice_weights[static_cast<std::size_t>(state_[id].nice)]; }
+    std::int64_t turn(std::uint32_t id) const { return taken_id_ == id ? taken_.slice : state_[id].slice; }
 
-    void join(const ready& r, bool)
+    [[gnu::flatten]] void join(const ready& r, bool)
     {
-        if (state_[r.id].taken_left != not_running) { // its slice ended
-            advance(r.id, state_[r.id].taken_left - r.left);
-            state_[r.id].taken_left = not_running;
+        if (taken_id_ == r.id && taken_.taken_left != not_running) { // its slice ended, the last taken
+            advance(taken_, taken_.taken_left - r.left);
+            taken_id_ = no_process;
+            push(taken_, r);
+            return;
+        }
+        if (r.burst == 0 && taken_id_ != r.id && running_in_table_ == 0) { // it arrives, its record as new
+            state s{};
+            s.nice = nices_[r.id];
+            s.vruntime = ready_.size() == 0 ? last_pick_ : ready_.least_vruntime();
+            push(s, r);
+            return;
+        }
+        state& s = record(r.id);
+        if (s.taken_left != not_running) { // its slice ended
+            advance(s, s.taken_left - r.left);
+            s.taken_left = not_running;
+            --running_in_table_;
         } else {
             const std::int64_t least = ready_.size() == 0 ? last_pick_ : ready_.least_vruntime();
-            if (state_[r.id].vruntime < least) {
-                state_[r.id].vruntime = least;
-                state_[r.id].remainder = 0;
+            if (s.vruntime < least) {
+                s.vruntime = least;
+                s.remainder = 0;
             }
         }
-        ready_.push({state_[r.id].vruntime, r});
-        total_weight_ += weight(r.id);
+        push(s, r);
     }
     // `r` ends its CPU burst: it ran the rest of it.
     void stopped(const ready& r)
     {
-        advance(r.id, state_[r.id].taken_left);
-        state_[r.id].taken_left = not_running;
+        const bool aside = taken_id_ == r.id;
+        state& s = aside ? taken_ : state_[r.id];
+        advance(s, s.taken_left);
+        s.taken_left = not_running;
+        running_in_table_ -= aside ? 0 : 1;
     }
     bool empty() const { return ready_.size() == 0; }
     std::size_t size() const { return ready_.size(); }
     const ready& peek() const { return ready_.least(); }
-    ready take()
+    [[gnu::flatten]] ready take()
     {
         const entry e = ready_.pop();
-        state_[e.r.id].slice = static_cast<std::int32_t>(slice(e.r.id));
-        total_weight_ -= weight(e.r.id);
+        put_back();
+        taken_id_ = e.r.id;
+        taken_ = {e.vruntime, e.remainder, static_cast<std::int32_t>(slice(e.nice)), e.r.left, e.nice};
+        total_weight_ -= nice_weights[static_cast<std::size_t>(e.nice)];
         last_pick_ = e.vruntime;
-        state_[e.r.id].taken_left = e.r.left;
-        if (const ready* soon = ready_.ahead(takes_ahead))
-            prefetch(soon->id); // taken a few takes later, often
         return e.r;
     }
     // The first n by virtual runtime, each with it, for the story.
@@ -302,28 +422,13 @@ public:
         text += ", " + std::to_string(ready_.least_vruntime());
         text += " (weight " + std::to_string(weight(id));
         text += " of " + std::to_string(total_weight_);
-        text += ": a slice of " + std::to_string(slice(id)) + ")";
+        text += ": a slice of " + std::to_string(slice(state_[id].nice)) + ")";
         return text;
     }
 
 private:
     static constexpr std::int32_t not_running = -1;
-    // How many takes ahead a process's record is fetched.
-    static constexpr std::size_t takes_ahead = 8;
     using entry = vruntime_queue::entry;
-
-    // The slice of `id`, ready, among those ready now.
-    std::int64_t slice(std::uint32_t id) const { return std::max(granularity_, latency_ * weight(id) / total_weight_); }
-    void advance(std::uint32_t id, std::int64_t ran)
-    {
-        state& s = state_[id];
-        const std::int64_t scaled = ran * 1024 + s.remainder;
-        s.vruntime += scaled / weight(id);
-        s.remainder = static_cast<std::int32_t>(scaled % weight(id));
-    }
-
-    std::int64_t latency_;
-    std::int64_t granularity_;
     // A process's figures together, so that an event reads one line of
     // memory for them.
     struct state {
@@ -331,9 +436,70 @@ private:
         std::int32_t remainder = 0; // of 1024 * its runtime, under its weight
         std::int32_t slice = 0; // of its last pick
         std::int32_t taken_left = not_running; // its burst left when last taken, while it holds a processor
-        std::int32_t weight = 0; // by its nice value
+        std::int32_t nice = 0; // its nice value + 20, its weight's place
     };
-    std::vector<state> state_; // by id
+
+    // The slice of a process of weight nice_weights[nice], ready, among
+    // those ready now. Its share rounded down is at most the granularity
+    // just when the total weight is above latency * weight / (granularity
+    // + 1) rounded down: most slices are the granularity, found without a
+    // division.
+    std::int64_t slice(std::int32_t nice) const
+    {
+        const auto k = static_cast<std::size_t>(nice);
+        if (total_weight_ > least_above_[k])
+            return granularity_;
+        return latency_ * nice_weights[k] / total_weight_;
+    }
+    void push(const state& s, const ready& r)
+    {
+        ready_.push({s.vruntime, r, s.remainder, s.nice});
+        total_weight_ += nice_weights[static_cast<std::size_t>(s.nice)];
+    }
+    // The record of `id` in the table, the last taken's written back first
+    // when it is that one's.
+    state& record(std::uint32_t id)
+    {
+        if (taken_id_ == id)
+            put_back();
+        return state_[id];
+    }
+    // The last taken's record back to the table, unless it ended its burst
+    // with none to come.
+    void put_back()
+    {
+        if (taken_id_ != no_process && (returns_ || taken_.taken_left != not_running)) {
+            state_[taken_id_] = taken_;
+            running_in_table_ += taken_.taken_left != not_running ? 1 : 0;
+        }
+        taken_id_ = no_process;
+    }
+    static void advance(state& s, std::int64_t ran)
+    {
+        const std::int64_t w = nice_weights[static_cast<std::size_t>(s.nice)];
+        if (w == 1024) { // nice 0: the runtime itself, the remainder below 1024 as it was
+            s.vruntime += ran;
+            return;
+        }
+        const std::int64_t scaled = ran * 1024 + s.remainder;
+        s.vruntime += scaled / w;
+        s.remainder = static_cast<std::int32_t>(scaled % w);
+    }
+
+    std::int64_t latency_;
+    std::int64_t granularity_;
+    // By nice value + 20: the total weight above which a slice is the
+    // granularity.
+    std::array<std::int64_t, nice_weights.size()> least_above_{};
+    bool returns_; // a process may be ready again after its burst ends
+    std::vector<std::uint8_t> nices_; // by id, nice value + 20
+    // By id; until a process first runs, as new, with its nice value.
+    std::vector<state> state_;
+    std::size_t running_in_table_ = 0; // records in the table of processes that hold a processor
+    // The process taken last while its record is here, not in the table
+    // (no_process: none); on one processor, the one that runs.
+    std::uint32_t taken_id_ = no_process;
+    state taken_{};
     vruntime_queue ready_;
     std::int64_t total_weight_ = 0; // of the ready processes
     std::int64_t last_pick_ = 0;

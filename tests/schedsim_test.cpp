@@ -272,6 +272,54 @@ TEST(schedsim_engine, fair_queue_takes_the_least_virtual_runtime_then_id)
     }
 }
 
+// Fair's ready queue in rounds, as one processor drives it: the least taken
+// comes back a slice later, mostly the same slice for all, so that a round
+// rejoins at one virtual runtime; newcomers join tied at the least, below
+// the ties' front, between them and above them, so that the next round has
+// ties out of id order; some leave. Against an ordered set.
+TEST(schedsim_engine, fair_queue_keeps_its_order_over_rounds_of_slices)
+{
+    std::mt19937 random(37);
+    const auto draw = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    constexpr std::uint32_t ids = 400;
+    for (int round = 0; round < 60; ++round) {
+        engine::vruntime_queue q(ids);
+        std::set<std::pair<std::int64_t, std::uint32_t>> want;
+        std::vector<std::uint32_t> out(ids);
+        for (std::uint32_t id = 0; id < ids; ++id)
+            out[id] = id;
+        std::shuffle(out.begin(), out.end(), random);
+        const std::int64_t slice = draw(1, 12);
+        const int odd_slices = round % 3 == 0 ? 0 : static_cast<int>(draw(1, 20)); // in 100
+        std::int64_t last = 0;
+        for (int step = 0; step < 4000; ++step) {
+            if (!out.empty() && (want.empty() || draw(0, 9) < 3)) {
+                const std::uint32_t id = out.back();
+                out.pop_back();
+                const std::int64_t least = want.empty() ? last : want.begin()->first;
+                q.push({least, {id, 1, 0}});
+                want.emplace(least, id);
+                continue;
+            }
+            ASSERT_EQ(q.least_vruntime(), want.begin()->first) << "round " << round << " step " << step;
+            const engine::vruntime_queue::entry e = q.pop();
+            ASSERT_EQ(std::make_pair(e.vruntime, e.r.id), *want.begin()) << "round " << round << " step " << step;
+            want.erase(want.begin());
+            last = e.vruntime;
+            if (draw(0, 9) == 0) {
+                out.insert(out.begin() + draw(0, static_cast<std::int64_t>(out.size())), e.r.id);
+                continue;
+            }
+            const std::int64_t ran = draw(0, 99) < odd_slices ? draw(1, slice) : slice;
+            q.push({e.vruntime + ran, e.r});
+            want.emplace(e.vruntime + ran, e.r.id);
+            ASSERT_EQ(q.size(), want.size());
+        }
+    }
+}
+
 // The groups of waiting processes against a map of ordered sets: keys
 // small, negative and large, groups that empty and open again, many joins
 // at one instant with ids falling, queues that wrap and grow; where each
