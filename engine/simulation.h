@@ -454,21 +454,23 @@ private:
             while (cpus_[n].st == state::idle && !p_.empty()) {
                 tell_decision(n);
                 give(n, p_.take());
+                // What follows the bursts of the process whose turn comes
+                // soon, when too many are ready for their bursts to stay in
+                // the cache. Fetched here, not in a function of its own: a
+                // function that only fetches ahead does nothing the
+                // compiler must keep, and its call was left out. (rr -q 10
+                // -j --switch=1 at a million processes, about 100k ready,
+                // took 2.46 s instead of 2.80; with few ready, the reads
+                // cost more than they saved.)
                 if constexpr (turns_known)
-                    fetch_turns_ahead();
+                    if (has_io_ && p_.size() > many_ready)
+                        if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
+                            __builtin_prefetch(&bursts_[near->place + 1]);
             }
         }
     }
-
-    // What follows the bursts of the processes whose turns come soon.
-    void fetch_turns_ahead() const
-    {
-        if (!has_io_)
-            return;
-        if (const ready* near = p_.ahead(turns_ahead); near != nullptr && ends_in_a_turn(*near))
-            __builtin_prefetch(&bursts_[near->place + 1]);
-    }
     static constexpr std::size_t turns_ahead = 8;
+    static constexpr std::size_t many_ready = 16384;
 
     void tell_decision(std::uint32_t n)
     {

@@ -23,20 +23,28 @@ class reader {
 public:
     explicit reader(io::input& in) : in_(in) {}
 
-    // The next token; a comment is skipped to the first token on a later
-    // line. (Only a comment asks where a token is: `where` counts the lines
-    // of the buffer, and tells a word's line only until the word is taken.)
-    token next()
+    // Reads the next token into `t`; a comment is skipped to the first
+    // token on a later line. (Only a comment asks where a token is: `where`
+    // counts the lines of the buffer, and tells a word's line only until
+    // the word is taken.) A number, as most tokens are, is taken in place,
+    // with no other token made.
+    void next(token& t)
     {
-        token t = start();
+        t.result = in_.read_int(t.value);
+        if (t.result == io::read_result::ok) [[likely]] {
+            t.what = token::kind::number;
+            t.word.clear();
+            return;
+        }
         while (t.result == io::read_result::not_a_number && in_.next_byte() == '#') {
             const std::string line = in_.where();
             in_.typed_word();
-            for (t = start(); t.result != io::read_result::end_of_input && in_.where() == line; t = start())
+            for (t.result = in_.read_int(t.value); t.result != io::read_result::end_of_input && in_.where() == line;
+                 t.result = in_.read_int(t.value))
                 if (t.result == io::read_result::not_a_number)
                     in_.typed_word();
         }
-        return finish(t);
+        finish(t);
     }
 
     // Throws the failure of the last token read.
@@ -46,16 +54,10 @@ public:
     }
 
 private:
-    // A token read up to its text, a word's text left unread.
-    token start()
+    // The kind and the text of a token whose number is read.
+    void finish(token& t)
     {
-        token t;
-        t.result = in_.read_int(t.value);
-        return t;
-    }
-
-    token finish(token t)
-    {
+        t.word.clear();
         switch (t.result) {
         case io::read_result::ok:
             t.what = token::kind::number;
@@ -72,7 +74,6 @@ private:
             t.word = message::shortened(in_.typed_number());
             break;
         }
-        return t;
     }
 
     io::input& in_;
@@ -81,10 +82,11 @@ private:
 [[noreturn]] void fault(reader& r, const token& t, const std::string& what, std::int32_t low, std::int32_t high);
 
 // The number after a keyword, from `low` to `high`, `what` of process
-// `id`: its words are put together only for a message.
-std::int32_t number(reader& r, std::size_t id, std::string_view what, std::int32_t low, std::int32_t high = 2147483647)
+// `id`, read into `t`: its words are put together only for a message.
+std::int32_t number(reader& r, token& t, std::size_t id, std::string_view what, std::int32_t low,
+                    std::int32_t high = 2147483647)
 {
-    const token t = r.next();
+    r.next(t);
     if (t.what == token::kind::number && t.result == io::read_result::ok && t.value >= low && t.value <= high)
         [[likely]]
         return t.value;
@@ -111,31 +113,30 @@ bool is(const token& t, std::string_view w)
 }
 
 // One process, after its word "job", its bursts gathered in `bursts`;
-// returns the token after it.
-token read_job(reader& r, engine::workload& w, std::vector<std::int32_t>& bursts)
+// reads the token after it into `t`, and its numbers into `n`.
+void read_job(reader& r, engine::workload& w, std::vector<std::int32_t>& bursts, token& t, token& n)
 {
     const std::size_t id = w.size();
     const auto name = [id] { return "process " + std::to_string(id); };
-    const std::int32_t at = number(r, id, "arrival time", 0);
+    const std::int32_t at = number(r, n, id, "arrival time", 0);
     bursts.clear();
     struct numbers {
         std::optional<std::int32_t> priority, tickets, nice;
     } given;
-    token t = r.next();
-    for (; t.what == token::kind::word && !is(t, "job"); t = r.next()) {
+    for (r.next(t); t.what == token::kind::word && !is(t, "job"); r.next(t)) {
         const bool cpu_next = bursts.size() % 2 == 0;
         if (is(t, "cpu") || is(t, "io")) {
             if (is(t, "cpu") != cpu_next)
                 r.fail(name(),
                        std::string(cpu_next ? "a CPU burst" : "an I/O burst") + " must come next, not \"" + t.word +
                            "\"");
-            bursts.push_back(number(r, id, cpu_next ? "cpu burst" : "io burst", 1));
+            bursts.push_back(number(r, n, id, cpu_next ? "cpu burst" : "io burst", 1));
         } else if (is(t, "priority")) {
-            given.priority = number(r, id, "priority", 0);
+            given.priority = number(r, n, id, "priority", 0);
         } else if (is(t, "tickets")) {
-            given.tickets = number(r, id, "tickets", 1);
+            given.tickets = number(r, n, id, "tickets", 1);
         } else if (is(t, "nice")) {
-            given.nice = number(r, id, "nice", -20, 19);
+            given.nice = number(r, n, id, "nice", -20, 19);
         } else {
             r.fail(name(), message::quoted(t.word) + " is not cpu, io, priority, tickets, nice or job");
         }
@@ -154,7 +155,6 @@ token read_job(reader& r, engine::workload& w, std::vector<std::int32_t>& bursts
         w.set_tickets(*given.tickets);
     if (given.nice)
         w.set_nice(*given.nice);
-    return t;
 }
 
 } // namespace
@@ -164,14 +164,16 @@ engine::workload read(io::input& in)
     reader r(in);
     engine::workload w;
     std::vector<std::int32_t> bursts;
-    token t = r.next();
+    token t;
+    token n;
+    r.next(t);
     while (t.what != token::kind::end) {
         if (t.what != token::kind::word || !is(t, "job"))
             r.fail("process " + std::to_string(w.size()),
                    "\"job\" must start it, not " + message::quoted(t.word.empty() ? std::to_string(t.value) : t.word));
         if (w.size() == 2147483647)
             r.fail("job list", "more than 2147483647 processes");
-        t = read_job(r, w, bursts);
+        read_job(r, w, bursts, t, n);
     }
     return w;
 }
