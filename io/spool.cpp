@@ -1,13 +1,11 @@
 #include "io/spool.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,7 +64,7 @@ spool::~spool()
     ::close(fd_);
 }
 
-bool spool::finish() noexcept
+bool spool::finish()
 {
     try {
         out_.flush();
@@ -76,53 +74,11 @@ bool spool::finish() noexcept
     }
 }
 
-// sendfile copies in the kernel, without the bytes passing through this
-// process; where the output cannot take it (a descriptor opened to append,
-// say), the rest is read and written.
-void spool::copy_to(output& to)
-{
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0)
-        message::fail({"temporary file", "read error", std::strerror(errno)});
-    to.flush();
-    off_t offset = 0;
-    while (to.fd() >= 0 && offset < end) {
-        const ssize_t sent = ::sendfile(to.fd(), fd_, &offset, static_cast<std::size_t>(end - offset));
-        if (sent > 0)
-            continue;
-        if (sent == 0 || errno == EINVAL || errno == ENOSYS)
-            break;
-        if (errno != EINTR)
-            message::fail({"write error", std::strerror(errno)});
-    }
-    read_to(to, offset, end);
-}
-
 block_source spool::reader()
 {
     if (::lseek(fd_, 0, SEEK_SET) != 0)
         message::fail({"temporary file", "read error", std::strerror(errno)});
     return block_source(fd_);
-}
-
-// The file from `offset` to `end`, read into `to`'s buffer a block at a
-// time and written out from there.
-void spool::read_to(output& to, off_t offset, off_t end)
-{
-    while (offset < end) {
-        char* room = to.reserve<block_size>();
-        const auto most = std::min(static_cast<std::size_t>(end - offset), block_size);
-        const ssize_t got = ::pread(fd_, room, most, offset);
-        if (got <= 0) {
-            to.commit(room);
-            if (got < 0 && errno == EINTR)
-                continue;
-            message::fail({"temporary file", "read error", got < 0 ? std::strerror(errno) : "the file is shorter"});
-        }
-        to.commit(room + got);
-        offset += got;
-    }
-    to.flush();
 }
 
 } // namespace io

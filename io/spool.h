@@ -1,13 +1,12 @@
 // A spool: bytes that must come out after others not yet worked out,
-// written meanwhile to a temporary file that has no name, and copied to
-// their output once those others are written. The file is made in $TMPDIR,
-// or in /tmp when TMPDIR is unset or empty, and goes with its descriptor:
-// nothing is left behind, whatever ends the program.
+// written meanwhile to a temporary file that has no name, and read back
+// once those others are written. The file is made in $TMPDIR, or in /tmp
+// when TMPDIR is unset or empty, and goes with its descriptor: nothing is
+// left behind, whatever ends the program.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 #include "io/output.h"
 
@@ -40,17 +39,12 @@ public:
     output& out() { return out_; }
 
     // Writes out what `out` buffers; false when the file cannot take it.
-    bool finish() noexcept;
+    bool finish();
 
-    // Copies the file, after `finish`, to `to`, after what `to` holds; the
-    // failure of a write to `to` throws as its own write would, "write
-    // error: ...".
-    void copy_to(output& to);
     // A reader of the file from its start, after `finish`.
     block_source reader();
 
 private:
-    void read_to(output& to, off_t offset, off_t end);
     int fd_;
     output out_;
 };
