@@ -168,6 +168,32 @@ struct recorded_and_spooled : engine::null_sink {
     void sliced(const engine::slice& s) { slices.sliced(s); }
 };
 
+// The extended report: the table, from a run that tells the slices to a
+// spool when one can be made, then the slices and the processors' figures.
+template <class Table>
+void write_extended(const options& o, const engine::workload& w, const report_passes& passes, io::output& out,
+                    const Table& table)
+{
+    slice_spool spool;
+    std::int64_t makespan = 0;
+    {
+        // The slices need none of it.
+        recorder r(w, o.jobs);
+        if (spool.spooling()) {
+            recorded_and_spooled both{{}, r, spool};
+            makespan = table(both, r);
+        } else {
+            makespan = table(r, r);
+        }
+    }
+    extended_slices slices(out, o.setup.cpus);
+    if (spool.finish())
+        spool.tell(slices);
+    else
+        passes(slices);
+    slices.finish(makespan);
+}
+
 // A story pass, its text written out even when the run is rejected.
 template <class Teller>
 void tell(const options& o, const engine::workload& w, io::output& out, Teller teller)
@@ -266,23 +292,7 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         return;
     }
     if (extended) {
-        slice_spool spool;
-        std::int64_t makespan = 0;
-        {
-            recorder r(w, o.jobs);
-            if (spool.spooling()) {
-                recorded_and_spooled both{{}, r, spool};
-                makespan = table(both, r);
-            } else {
-                makespan = table(r, r);
-            }
-        }
-        extended_slices slices(out, o.setup.cpus);
-        if (spool.finish())
-            spool.tell(slices);
-        else
-            passes(slices);
-        slices.finish(makespan);
+        write_extended(o, w, passes, out, table);
         return;
     }
     {
