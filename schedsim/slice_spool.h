@@ -8,7 +8,10 @@
 // in one, its end less the end before it, its length and its id. The
 // twist: the slices come at their ends, so that the end most often takes
 // a byte, and the length and the kind one each; a slice takes 5 or 6
-// bytes, where its line takes 20 to 30.
+// bytes, where its line takes 20 to 35. (At a million processes, rr -q 10
+// -j --switch=1 took 2.43 s with the log, 2.92 with the lines themselves
+// in the file, 1.2 GB of them, and 2.61 with a run of the slices' own;
+// fair 1.41 s with either, 1.81 with a run of their own.)
 #pragma once
 
 #include <cstdint>
