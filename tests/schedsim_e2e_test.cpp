@@ -199,21 +199,28 @@ TEST(schedsim_e2e, the_slices_are_the_same_with_a_temporary_file_and_without)
         const char* what;
         testing_child::options how;
     };
-    const std::vector<environment> environments = {
+    // Files past 4 KiB are refused, or end the program: more than the
+    // file's buffer writes at once, less than a memory checker's files
+    // take. Such a checker keeps those files in TMPDIR too, and cannot
+    // start without it.
+    const environment without_a_file = {"a write to a file past 4 KiB a signal that ends the program",
+                                        {.file_size = 4096, .environment = {{"TMPDIR", dir.string()}}}};
+    std::vector<environment> environments = {
         {"a temporary file", {.environment = {{"TMPDIR", dir.string()}}}},
-        {"TMPDIR a missing directory", {.environment = {{"TMPDIR", (dir / "missing").string()}}}},
-        {"every write to the file failing",
-         {.file_size = 1, .file_size_signal_ignored = true, .environment = {{"TMPDIR", dir.string()}}}},
-        {"a write to a file past 1 byte a signal that ends the program",
-         {.file_size = 1, .environment = {{"TMPDIR", dir.string()}}}},
+        {"every write to the file past 4 KiB failing",
+         {.file_size = 4096, .file_size_signal_ignored = true, .environment = {{"TMPDIR", dir.string()}}}},
+        without_a_file,
     };
+    if (std::getenv("TEST_WRAPPER") == nullptr)
+        environments.push_back(
+            {"TMPDIR a missing directory", {.environment = {{"TMPDIR", (dir / "missing").string()}}}});
     for (report_case c : cases) {
         if (c.arguments.size() == 4) {
             const auto scheduler = testing_child::run(ROUNDROBIN_PATH, c.input, {.arguments = rr_1});
             ASSERT_EQ(scheduler.status, 0) << scheduler.err;
             c.want = scheduler.out;
         } else {
-            testing_child::options alone = environments[1].how;
+            testing_child::options alone = without_a_file.how;
             alone.arguments = c.arguments;
             const auto two_runs = testing_child::run(SCHEDSIM_PATH, c.input, alone);
             ASSERT_EQ(two_runs.status, 0) << two_runs.err;
