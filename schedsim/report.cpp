@@ -29,6 +29,37 @@ void recorder::take_held()
     held_count_ = 0;
 }
 
+void keeping_recorder::spill(const engine::slice& s)
+{
+    spilled_.emplace();
+    if (spilled_->spooling()) {
+        tell(*spilled_);
+        spilled_->sliced(s);
+    } else {
+        spilled_.reset();
+        overflowed_ = true;
+    }
+    kept_ = {};
+}
+
+bool keeping_recorder::write_slices(io::output& out)
+{
+    if (spilled_) {
+        if (!spilled_->finish())
+            return false;
+        plain_slices slices(out);
+        spilled_->tell(slices);
+        slices.finish();
+        return true;
+    }
+    if (overflowed_)
+        return false;
+    plain_slices slices(out);
+    tell(slices);
+    slices.finish();
+    return true;
+}
+
 namespace {
 
 // A process's waiting time: the time it was neither running, nor in I/O,

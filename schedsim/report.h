@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/workload.h"
 #include "io/output.h"
 #include "report_format/row_text.h"
+#include "schedsim/slice_spool.h"
 
 namespace schedsim {
 
@@ -62,14 +64,35 @@ private:
     std::size_t held_count_ = 0;
 };
 
+// The schedulers' slices section: a run that goes on with the slice before
+// it (the same process, from the instant it ended) is merged into it.
+class plain_slices : public engine::null_sink {
+public:
+    explicit plain_slices(io::output& out);
+    void sliced(const engine::slice& s);
+    void finish();
+
+private:
+    void write_held();
+    io::output& out_;
+    bool held_ = false;
+    engine::slice slice_{};
+    // The end of the slice last written, and its digits, the last
+    // `last_size_` of `last_digits_`.
+    std::int64_t last_end_ = -1;
+    std::array<char, 16> last_digits_{};
+    std::size_t last_size_ = 0;
+};
+
 // The recorder that keeps the slices too, merged as the slices section
 // merges them, while they fit in `most`: one run gives the table and the
 // slices, where the slices took a run of their own. Past `most`, or past
-// a few slices a completion, it keeps none, and a run of the slices' own
-// writes them. (At a million processes, srtf took 0.20 s instead of 0.25
-// and 42 bytes a process instead of 34, priority -p 0.26 s instead of
+// a few slices a completion, it writes those it kept and the rest as they
+// come to a spool; without one, it keeps none, and a run of the slices'
+// own writes them. (At a million processes, srtf took 0.20 s instead of
+// 0.25 and 42 bytes a process instead of 34, priority -p 0.26 s instead of
 // 0.31 and 48 bytes instead of 38; rr -q 10, with five slices a process,
-// gives up early.)
+// spools early.)
 class keeping_recorder : public recorder {
 public:
     // The room for `most` is reserved, not touched: the memory taken
@@ -80,6 +103,10 @@ public:
     }
     void sliced(const engine::slice& s)
     {
+        if (spilled_) {
+            spilled_->sliced(s);
+            return;
+        }
         if (overflowed_)
             return;
         if (!kept_.empty() && s.id == kept_.back().id && s.start == kept_.back().end && s.start < s.end) {
@@ -87,8 +114,7 @@ public:
             return;
         }
         if (kept_.size() == most_ || kept_.size() > slack + most_per_completion * completions_) [[unlikely]] {
-            overflowed_ = true;
-            kept_ = {};
+            spill(s);
             return;
         }
         kept_.push_back({s.id, static_cast<std::uint32_t>(s.start), static_cast<std::uint32_t>(s.end)});
@@ -98,15 +124,10 @@ public:
         ++completions_;
         recorder::completed(c);
     }
-    // Whether it kept every slice.
-    bool kept_all() const { return !overflowed_; }
-    // The slices, to `sink` as the run told them, merged.
-    template <class Sink>
-    void tell(Sink& sink) const
-    {
-        for (const kept& k : kept_)
-            sink.sliced({k.id, k.start, k.end, 0, engine::slice_kind::run});
-    }
+    // After the run and the table: the slices section on `out`, from the
+    // slices kept or from the spool; false, with nothing written, when
+    // there are neither.
+    bool write_slices(io::output& out);
 
 private:
     struct kept {
@@ -114,6 +135,15 @@ private:
         std::uint32_t start;
         std::uint32_t end;
     };
+    // The slices kept, and `s`, to the spool, and those to come.
+    void spill(const engine::slice& s);
+    // The slices kept, to `sink` as the run told them, merged.
+    template <class Sink>
+    void tell(Sink& sink) const
+    {
+        for (const kept& k : kept_)
+            sink.sliced({k.id, k.start, k.end, 0, engine::slice_kind::run});
+    }
     // It gives up early on a run of many slices a process, when it keeps
     // more than these a completion so far, with some slack for the first.
     static constexpr std::size_t most_per_completion = 2;
@@ -122,6 +152,7 @@ private:
     std::size_t completions_ = 0;
     bool overflowed_ = false;
     std::vector<kept> kept_;
+    std::optional<slice_spool> spilled_;
 };
 
 // The averages' sums: the integer totals when they are exact, and when
@@ -150,26 +181,6 @@ private:
 // a batch, the job list's columns for a job list.
 void write_table(io::output& out, const engine::workload& w, const recorder& r, const sums& s, bool priorities,
                  bool jobs);
-
-// The schedulers' slices section: a run that goes on with the slice before
-// it (the same process, from the instant it ended) is merged into it.
-class plain_slices : public engine::null_sink {
-public:
-    explicit plain_slices(io::output& out);
-    void sliced(const engine::slice& s);
-    void finish();
-
-private:
-    void write_held();
-    io::output& out_;
-    bool held_ = false;
-    engine::slice slice_{};
-    // The end of the slice last written, and its digits, the last
-    // `last_size_` of `last_digits_`.
-    std::int64_t last_end_ = -1;
-    std::array<char, 16> last_digits_{};
-    std::size_t last_size_ = 0;
-};
 
 // The extended slices section, and after it the processors'. The slices
 // come at their ends; those of an instant are sorted before they are

@@ -159,6 +159,41 @@ private:
     std::vector<engine::arrival> arrivals_;
 };
 
+// The run of the table and of the slices at once: the completions to the
+// recorder, the slices to the spool.
+struct recorded_and_spooled : engine::null_sink {
+    recorder& r;
+    slice_spool& slices;
+    [[gnu::always_inline]] void completed(const engine::completion& c) { r.completed(c); }
+    void sliced(const engine::slice& s) { slices.sliced(s); }
+};
+
+// The extended report: the table, from a run that tells the slices to a
+// spool when one can be made, then the slices and the processors' figures.
+template <class Table>
+void write_extended(const options& o, const engine::workload& w, const report_passes& passes, io::output& out,
+                    const Table& table)
+{
+    slice_spool spool;
+    std::int64_t makespan = 0;
+    {
+        // The slices need none of it.
+        recorder r(w, o.jobs);
+        if (spool.spooling()) {
+            recorded_and_spooled both{{}, r, spool};
+            makespan = table(both, r);
+        } else {
+            makespan = table(r, r);
+        }
+    }
+    extended_slices slices(out, o.setup.cpus);
+    if (spool.finish())
+        spool.tell(slices);
+    else
+        passes(slices);
+    slices.finish(makespan);
+}
+
 // A story pass, its text written out even when the run is rejected.
 template <class Teller>
 void tell(const options& o, const engine::workload& w, io::output& out, Teller teller)
@@ -235,9 +270,10 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         tell(o, w, *t.events, event_lines(*t.events));
 
     const report_passes passes(o, w);
-    // The table and its averages from the run of `r`.
-    const auto table = [&](auto& r) {
-        passes(r);
+    // The table and its averages from the run of `sink`, whose completions
+    // go to `r`.
+    const auto table = [&](auto& sink, recorder& r) {
+        passes(sink);
         r.finish();
         sums s(w, r, o.jobs);
         if (s.inexact()) {
@@ -250,29 +286,20 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
     const bool with_slices = o.which == policy::srtf || o.which == policy::rr || o.which == policy::stride ||
         o.which == policy::lottery || o.which == policy::mlfq || o.which == policy::fair ||
         (priorities && o.preemptive);
-    if (extended || !with_slices) {
-        std::int64_t makespan = 0;
-        {
-            // The slices need none of it.
-            recorder r(w, o.jobs);
-            makespan = table(r);
-        }
-        if (!extended)
-            return;
-        extended_slices slices(out, o.setup.cpus);
-        passes(slices);
-        slices.finish(makespan);
+    if (!extended && !with_slices) {
+        recorder r(w, o.jobs);
+        table(r, r);
+        return;
+    }
+    if (extended) {
+        write_extended(o, w, passes, out, table);
         return;
     }
     {
         keeping_recorder r(w, slices_kept_most * w.size());
-        table(r);
-        if (r.kept_all()) {
-            plain_slices slices(out);
-            r.tell(slices);
-            slices.finish();
+        table(r, r);
+        if (r.write_slices(out))
             return;
-        }
     }
     plain_slices slices(out);
     passes(slices);

@@ -114,6 +114,14 @@ outcome run(const std::string& program, std::string_view input, const options& h
             const rlimit limit{how.address_space, how.address_space};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (how.file_size != 0) {
+            const rlimit limit{how.file_size, how.file_size};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (how.file_size_signal_ignored)
+            signal(SIGXFSZ, SIG_IGN);
+        for (const auto& [name, value] : how.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         exec(command);
     }
     close(in[0]);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace testing_child {
@@ -18,6 +19,9 @@ struct outcome {
 struct options {
     bool stdout_is_full = false; // stdout is /dev/full
     unsigned long address_space = 0; // RLIMIT_AS in bytes when non-zero
+    unsigned long file_size = 0; // RLIMIT_FSIZE in bytes when non-zero
+    bool file_size_signal_ignored = false; // SIGXFSZ ignored: a write past RLIMIT_FSIZE fails with EFBIG
+    std::vector<std::pair<std::string, std::string>> environment{}; // variables set for the program
     std::vector<std::string> arguments{}; // after the program's name
     std::string directory{}; // the working directory, when not empty
     int stdin_fd = -1; // stdin shares this open file instead of reading `input`, when not -1

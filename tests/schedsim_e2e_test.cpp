@@ -161,6 +161,85 @@ TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
     std::filesystem::remove_all(dir);
 }
 
+// The table's run holds the slices in a temporary file in $TMPDIR while
+// the table is written; where none can be made or written, a run of the
+// slices' own writes them. The report is the same in every case, and no
+// file is left behind. A batch of few processes with long bursts has many
+// slices a process: more than fit in memory, and in the larger cases more
+// than the file's buffer holds, so that a failing write comes in the run
+// and not only at its end.
+TEST(schedsim_e2e, the_slices_are_the_same_with_a_temporary_file_and_without)
+{
+    const auto long_bursts = [](int burst) {
+        return "3\n0 " + std::to_string(burst) + "\n1 " + std::to_string(burst) + "\n2 " + std::to_string(burst) + "\n";
+    };
+    struct report_case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string want; // the scheduler's report, or "" for the run without a file
+    };
+    const std::vector<std::string> rr_1 = {"-q", "1"};
+    const std::vector<report_case> cases = {
+        {"rr -q 1, bursts of 3000", {"-a", "rr", "-q", "1"}, long_bursts(3000), ""},
+        {"rr -q 1, bursts of 10000", {"-a", "rr", "-q", "1"}, long_bursts(10000), ""},
+        {"rr -q 1 -j --cpus=2 --switch=1, small",
+         {"-a", "rr", "-q", "1", "-j", "--cpus=2", "--switch=1"},
+         "job 0 cpu 300 io 5 cpu 200\njob 1 cpu 400\njob 2 cpu 100 io 50 cpu 300\n",
+         ""},
+        {"rr -q 1 -j --cpus=2 --switch=1, large",
+         {"-a", "rr", "-q", "1", "-j", "--cpus=2", "--switch=1"},
+         "job 0 cpu 6000 io 5 cpu 2000\njob 1 cpu 8000\njob 2 cpu 1000 io 50 cpu 7000\n",
+         ""},
+    };
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "schedsim_e2e_spool";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct environment {
+        const char* what;
+        testing_child::options how;
+    };
+    // Files past 4 KiB are refused, or end the program: more than the
+    // file's buffer writes at once, less than a memory checker's files
+    // take. Such a checker keeps those files in TMPDIR too, and cannot
+    // start without it.
+    const environment without_a_file = {"a write to a file past 4 KiB a signal that ends the program",
+                                        {.file_size = 4096, .environment = {{"TMPDIR", dir.string()}}}};
+    std::vector<environment> environments = {
+        {"a temporary file", {.environment = {{"TMPDIR", dir.string()}}}},
+        {"every write to the file past 4 KiB failing",
+         {.file_size = 4096, .file_size_signal_ignored = true, .environment = {{"TMPDIR", dir.string()}}}},
+        without_a_file,
+    };
+    if (std::getenv("TEST_WRAPPER") == nullptr)
+        environments.push_back(
+            {"TMPDIR a missing directory", {.environment = {{"TMPDIR", (dir / "missing").string()}}}});
+    for (report_case c : cases) {
+        if (c.arguments.size() == 4) {
+            const auto scheduler = testing_child::run(ROUNDROBIN_PATH, c.input, {.arguments = rr_1});
+            ASSERT_EQ(scheduler.status, 0) << scheduler.err;
+            c.want = scheduler.out;
+        } else {
+            testing_child::options alone = without_a_file.how;
+            alone.arguments = c.arguments;
+            const auto two_runs = testing_child::run(SCHEDSIM_PATH, c.input, alone);
+            ASSERT_EQ(two_runs.status, 0) << two_runs.err;
+            c.want = two_runs.out;
+        }
+        for (const environment& e : environments) {
+            testing_child::options how = e.how;
+            how.arguments = c.arguments;
+            const auto got = testing_child::run(SCHEDSIM_PATH, c.input, how);
+            EXPECT_EQ(got.status, 0) << c.what << ", " << e.what;
+            EXPECT_EQ(got.err, "") << c.what << ", " << e.what;
+            EXPECT_TRUE(got.out == c.want)
+                << c.what << ", " << e.what << ": " << got.out.size() << " bytes, want " << c.want.size();
+            EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.what << ", " << e.what;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A lottery with no seed draws from one it prints; given it, the run is
 // the same, and prints none.
 TEST(schedsim_e2e, a_lottery_prints_the_seed_it_draws_from)
