@@ -1,62 +1,14 @@
 #include "engine/simulation.h"
 
+#include "memory/large_block.h"
 #include "sort/radix_sort.h"
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <string>
-#include <sys/mman.h>
 #include <utility>
 
 namespace engine {
-
-namespace {
-
-constexpr std::size_t huge_page = std::size_t{1} << 21;
-
-// Asks that the whole huge pages of the `bytes` at `start` be backed by
-// transparent huge pages when they are first written.
-void advise_huge(void* start, std::size_t bytes)
-{
-    char* const begin = static_cast<char*>(start);
-    const std::size_t skip = (huge_page - reinterpret_cast<std::uintptr_t>(begin) % huge_page) % huge_page;
-    if (bytes < skip + huge_page)
-        return;
-    madvise(begin + skip, (bytes - skip) & ~(huge_page - 1), MADV_HUGEPAGE);
-}
-
-// The heap's memory, on huge pages where it spans them, its elements left
-// unset until written: the sort's vectors, each filled before it is read.
-template <class T>
-struct huge_allocator {
-    using value_type = T;
-    huge_allocator() = default;
-    template <class U>
-    explicit huge_allocator(const huge_allocator<U>&)
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        T* block = static_cast<T*>(::operator new(n * sizeof(T)));
-        advise_huge(block, n * sizeof(T));
-        return block;
-    }
-    void deallocate(T* block, std::size_t) noexcept { ::operator delete(block); }
-    template <class U>
-    void construct(U* at) noexcept
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-    friend bool operator==(const huge_allocator&, const huge_allocator&) { return true; }
-};
-
-} // namespace
 
 // The sort scatters its items over the whole array, a place for each
 // value of a digit: on small pages nearly every write missed the TLB, and
@@ -75,12 +27,12 @@ std::vector<arrival> arrival_order(const workload& w)
         for (std::size_t id = 0; id < size; ++id)
             visit(arrival{w.arrival(id), static_cast<std::uint32_t>(id), w.burst(id, 0)});
     };
-    using huge_vector = std::vector<arrival, huge_allocator<arrival>>;
+    using huge_vector = std::vector<arrival, memory::advised_allocator<arrival>>;
     const huge_vector sorted = sort::radix_sorted<huge_vector>(
         each, size, [](const arrival& a) { return a.at; }, counts);
     std::vector<arrival> arrivals;
     arrivals.reserve(size);
-    advise_huge(arrivals.data(), size * sizeof(arrival));
+    memory::advise_huge(arrivals.data(), size * sizeof(arrival));
     arrivals.assign(sorted.begin(), sorted.end());
     return arrivals;
 }

@@ -79,8 +79,17 @@ void* allocate_large(std::size_t bytes)
         munmap(aligned + size, huge_page - skip);
     // A hint, for the whole huge pages only, so that the block takes no
     // more memory than it needs; without it, small pages.
-    madvise(aligned, bytes & ~(huge_page - 1), MADV_HUGEPAGE);
+    advise_huge(aligned, bytes);
     return aligned;
+}
+
+void advise_huge(void* start, std::size_t bytes) noexcept
+{
+    char* const begin = static_cast<char*>(start);
+    const std::size_t skip = (huge_page - reinterpret_cast<std::uintptr_t>(begin) % huge_page) % huge_page;
+    if (bytes < skip + huge_page)
+        return;
+    madvise(begin + skip, (bytes - skip) & ~(huge_page - 1), MADV_HUGEPAGE);
 }
 
 void free_large(void* block, std::size_t bytes) noexcept
