@@ -245,9 +245,12 @@ private:
         run_at_ = 0;
         side_.clear();
         side_at_ = 0;
-        const std::size_t none = buckets_.size();
-        const std::size_t low = occupied_ == 0 ? none : static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
-        const std::size_t next_at = next_.empty() ? none : bucket(next_value_);
+        if (occupied_ == 0) { // the next run alone holds any
+            take_next();
+            return;
+        }
+        const std::size_t low = static_cast<std::size_t>(std::countr_zero(occupied_)) + 1;
+        const std::size_t next_at = next_.empty() ? buckets_.size() : bucket(next_value_);
         if (next_at < low) { // the buckets hold nothing below the next run, nor in its own
             take_next();
             return;
