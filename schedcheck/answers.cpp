@@ -425,20 +425,26 @@ std::string cpu_name(std::int32_t cpu)
     return "CPU" + std::to_string(cpu);
 }
 
+[[noreturn]] void second_schedule(const answers& into, const std::string& where)
+{
+    message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+}
+
 // The lane of processor `cpu` (-1 for none named), begun at line `number`:
-// a schedule is one schedule with no processor named, or a lane a
-// processor, each given once.
-typed_lane& start_schedule(answers& into, std::int32_t cpu, std::int64_t number, const std::string& where)
+// a schedule is one with no processor named, a lane a processor, each
+// given once, or a section of slices (`in_section` when one was given).
+typed_lane& start_schedule(answers& into, bool in_section, std::int32_t cpu, std::int64_t number,
+                           const std::string& where)
 {
     for (const typed_lane& lane : into.schedule)
         if (lane.cpu == cpu && cpu >= 0)
             message::fail({where,
                            "a second schedule of " + cpu_name(cpu) + " (the first is at line " +
                                std::to_string(lane.line) + ")"});
-    const bool unnamed = cpu < 0 ||
+    const bool unnamed = in_section || cpu < 0 ||
         std::any_of(into.schedule.begin(), into.schedule.end(), [](const typed_lane& l) { return l.cpu < 0; });
     if (into.schedule_line != 0 && unnamed)
-        message::fail({where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+        second_schedule(into, where);
     if (into.schedule_line == 0)
         into.schedule_line = number;
     into.schedule.push_back({cpu, number, {}, 0, 0});
@@ -633,16 +639,6 @@ struct schedule_reading {
     std::size_t names_lane = 0; // the lane they are of
 };
 
-// A lane begun on a line of its own: a section of slices is the whole
-// schedule.
-typed_lane& line_lane(answers& into, const schedule_reading& state, std::int32_t cpu, std::int64_t number,
-                      const std::string& where)
-{
-    if (state.section.line != 0)
-        message::fail({where, "a second schedule (the first is at line " + std::to_string(state.section.line) + ")"});
-    return start_schedule(into, cpu, number, where);
-}
-
 bool read_schedule_line(std::string_view line, std::vector<std::string_view> words, std::int64_t number,
                         const std::string& where, schedule_reading& state, answers& into)
 {
@@ -653,8 +649,7 @@ bool read_schedule_line(std::string_view line, std::vector<std::string_view> wor
     }
     if (words.size() == 1 && lowered(words[0]) == "slices") {
         if (into.schedule_line != 0)
-            message::fail(
-                {where, "a second schedule (the first is at line " + std::to_string(into.schedule_line) + ")"});
+            second_schedule(into, where);
         into.schedule_line = number;
         state.in_slices = true;
         state.section = {number, 0};
@@ -671,13 +666,13 @@ bool read_schedule_line(std::string_view line, std::vector<std::string_view> wor
     }
     const std::int32_t cpu = take_processor(words, where);
     if (!words.empty() && is_names_line(line, words)) {
-        line_lane(into, state, cpu, number, where);
+        start_schedule(into, state.section.line != 0, cpu, number, where);
         state.names = words;
         state.names_lane = into.schedule.size() - 1;
         return true;
     }
     if (is_slice_list(words)) {
-        read_slice_list(words, number, where, line_lane(into, state, cpu, number, where));
+        read_slice_list(words, number, where, start_schedule(into, state.section.line != 0, cpu, number, where));
         return true;
     }
     if (!is_gantt_line(words, into)) {
@@ -685,7 +680,7 @@ bool read_schedule_line(std::string_view line, std::vector<std::string_view> wor
             message::fail({where, "after " + cpu_name(cpu) + ", no schedule " + schedule_hint});
         return false;
     }
-    read_gantt_times(words, number, where, line_lane(into, state, cpu, number, where));
+    read_gantt_times(words, number, where, start_schedule(into, state.section.line != 0, cpu, number, where));
     return true;
 }
 

@@ -694,6 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "a.txt:2: a second schedule (the first is at line 1)"},
         unreadable_case{"a_processors_second_schedule", "CPU1: 0 P0 3\nCPU0: 0 P1 2\ncpu1 P2 3-4\n",
                         "a.txt:3: a second schedule of CPU1 (the first is at line 1)"},
+        unreadable_case{"a_processor_after_a_section", "slices:\nID START END CPU\n0 0 3 0\nCPU1: 0 P1 2\n",
+                        "a.txt:4: a second schedule (the first is at line 1)"},
         unreadable_case{"a_processor_after_a_schedule_of_none", "0 P0 3\nCPU1: 0 P1 2\n",
                         "a.txt:2: a second schedule (the first is at line 1)"},
         unreadable_case{"a_processor_without_a_schedule", "CPU1:\n0 0 8 8 8 0\n",
