@@ -19,8 +19,11 @@
 // As in sched_bench, the programs run in turn, forwards and backwards, on
 // the processor the benchmark started on, each time the best of its runs
 // and each memory figure the peak above what the program takes to start.
-// The runs here are long: the job lists take a third of the runs asked
-// for, the growth a quarter, each at least one. Targets hold from a
+// The runs here are long: the job lists and the growth each take half the
+// runs asked for, at least one. On a virtual machine a run's time varies
+// most with the time it takes to fault in fresh memory (at ten million
+// processes up to as long again as the run itself, in one run of two), so
+// the best of a few is the figure. Targets hold from a
 // million processes up; smaller sizes are only measured.
 #include <algorithm>
 #include <cmath>
@@ -259,7 +262,7 @@ int main(int argc, char** argv)
     std::printf("schedsim_bench%s, stdout to /dev/null\n", pinned ? " on one processor" : "");
     verdicts v{options.count >= 1'000'000};
     std::printf("%s\n", v.judged ? "targets:" : "figures (targets hold from 1000000 processes up):");
-    job_lists(options.count, std::max(1, options.runs / 3), v);
-    growth(options.count, std::max(1, options.runs / 4), v);
+    job_lists(options.count, std::max(1, options.runs / 2), v);
+    growth(options.count, std::max(1, options.runs / 2), v);
     return v.missed ? 1 : 0;
 }
