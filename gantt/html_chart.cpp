@@ -56,18 +56,18 @@ void json_column(std::string& out, std::string_view name, const memory::large_ve
     out += ']';
 }
 
-// An extended report's lanes, as the SVG chart draws them from its flat
-// lane `index` on: a processor each, named, and the I/O lane's bar last,
+// An extended report's lanes, as the SVG chart draws them, their bars'
+// tops `bar_tops`: a processor each, named, and the I/O lane's bar last,
 // which has no name, for no process runs on it; with it, whose each of its
 // rows is.
-std::string extended_lanes(const report& r, std::size_t index)
+std::string extended_lanes(const report& r, std::span<const double> bar_tops)
 {
     std::string names;
     std::string tops;
     for (std::size_t lane = 0; lane < lanes_drawn(r); ++lane) {
         if (lane > 0)
             tops += ',';
-        tops += std::to_string(svg_layout::bar_top(index + lane));
+        tops += std::to_string(bar_tops[lane]);
         if (lane >= r.processors.size())
             continue;
         if (lane > 0)
@@ -135,13 +135,13 @@ std::string events_data(std::span<const story_line> story)
 // the processors' lanes; and the events of its story, when it has one.
 // A slice's lane and kind may be fields of their own; without them, every
 // slice runs a process on the first lane.
-std::string report_data(const report& r, std::size_t index, std::span<const story_line> story)
+std::string report_data(const report& r, std::span<const double> bar_tops, std::span<const story_line> story)
 {
     std::string out = "{\"title\":" + json_string(r.title);
     if (r.extended)
-        out += extended_lanes(r, index);
+        out += extended_lanes(r, bar_tops);
     else
-        out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(svg_layout::bar_top(index)) + "],";
+        out += ",\"lanes\":[\"CPU\"],\"bar_top\":[" + std::to_string(bar_tops[0]) + "],";
     using report_reader::process;
     json_column(out, "at", r.processes, [](const process& p) { return p.at; });
     out += ',';
@@ -167,10 +167,8 @@ std::string page_data(std::span<const report> reports, std::span<const std::vect
                       std::int64_t end, double chart_width)
 {
     using namespace svg_layout;
-    std::size_t lanes = 0;
-    for (const report& r : reports)
-        lanes += lanes_drawn(r);
-    const double axis_y = first_lane_top + static_cast<double>(lanes) * lane_height;
+    const lane_places places = place_lanes(reports);
+    const double axis_y = places.axis_top;
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
         ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
         ",\"top\":" + std::to_string(first_lane_top) + ",\"axis_y\":" + std::to_string(axis_y) +
@@ -179,8 +177,8 @@ std::string page_data(std::span<const report> reports, std::span<const std::vect
     for (std::size_t i = 0, lane = 0; i < reports.size(); ++i) {
         if (i > 0)
             out += ',';
-        out +=
-            report_data(reports[i], lane, i < stories.size() ? std::span(stories[i]) : std::span<const story_line>());
+        out += report_data(reports[i], std::span(places.bar_tops).subspan(lane, lanes_drawn(reports[i])),
+                           i < stories.size() ? std::span(stories[i]) : std::span<const story_line>());
         lane += lanes_drawn(reports[i]);
     }
     return out += "]}";

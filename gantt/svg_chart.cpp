@@ -439,14 +439,13 @@ double draw_figures(std::string& out, const std::vector<figure_line>& lines, dou
     return reach;
 }
 
-// Report `index`'s lane: its title, its bar, the times of its boundaries
-// under the bar when every segment has a rectangle of its own, and its
-// figures. Returns the right-most pixel its text reaches.
-double draw_lane(std::string& out, const charted_report& charted, std::size_t index, double units_to_pixels,
-                 shown& seen)
+// A report's lane, its bar's top at `top`: its title, its bar, the times of
+// its boundaries under the bar when every segment has a rectangle of its
+// own, and its figures. Returns the right-most pixel its text reaches.
+double draw_lane(std::string& out, const charted_report& charted, double top, double units_to_pixels, shown& seen)
 {
     const report& r = *charted.source;
-    const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
+    const bar_canvas bar{out, top, units_to_pixels, seen};
     add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(r.title)));
     double reach = plot_left + title_char_width * static_cast<double>(message::printable(r.title).size());
     if (r.runs.empty())
@@ -488,14 +487,14 @@ void draw_io_overview(const bar_canvas& bar, const report& r)
     bar.seen.io_most = std::max(bar.seen.io_most, most);
 }
 
-// An extended report's I/O lane at flat index `index`: its title, and
+// An extended report's I/O lane, its bar's top at `top`: its title, and
 // under it a row a process that does I/O, its bursts as rectangles, each
 // row named at its left while it is tall enough; or for more processes
 // than `most_io_rows`, an overview in the bar. Returns the right-most
 // pixel its text reaches.
-double draw_io_lane(std::string& out, const report& r, std::size_t index, double units_to_pixels, shown& seen)
+double draw_io_lane(std::string& out, const report& r, double top, double units_to_pixels, shown& seen)
 {
-    const bar_canvas bar{out, bar_top(index), units_to_pixels, seen};
+    const bar_canvas bar{out, top, units_to_pixels, seen};
     const std::string title = r.title + " I/O";
     add_line(out, text_at(plot_left, bar.top - title_gap, {{"class", "title"}}, xml_text(title)));
     const double reach = plot_left + title_char_width * static_cast<double>(message::printable(title).size());
@@ -893,27 +892,61 @@ double units_to_pixels(std::int64_t end, double chart_width)
     return scale_of(end, chart_width).units_to_pixels;
 }
 
+namespace {
+
+// The lines `figures` take under a bar.
+std::size_t figure_lines(const std::vector<figure_line>& figures)
+{
+    return (figures.size() + figures_a_line - 1) / figures_a_line;
+}
+
+} // namespace
+
+lane_places place_lanes(std::span<const report> reports)
+{
+    const chart_model model = model_of(reports);
+    lane_places places;
+    double top = first_lane_top;
+    const auto place = [&](std::size_t lines) {
+        places.bar_tops.push_back(top + bar_offset);
+        top += lane_height + figures_line * static_cast<double>(lines - std::min(lines, figure_lines_held));
+    };
+    for (const charted_report& charted : model.charted) {
+        const report& r = *charted.source;
+        if (!r.extended) {
+            place(figure_lines(charted.figures));
+            continue;
+        }
+        // The figures go under the last processor's lane.
+        for (std::size_t cpu = 0; cpu < r.processors.size(); ++cpu)
+            place(cpu + 1 == r.processors.size() ? figure_lines(charted.figures) : 0);
+        if (has_io(r))
+            place(0);
+    }
+    places.axis_top = top;
+    return places;
+}
+
 std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
     const time_scale scale = scale_of(model.end, chart_width);
-    std::size_t lane_count = 0;
-    for (const report& r : reports)
-        lane_count += lanes_drawn(r);
-    const double axis_top = first_lane_top + static_cast<double>(lane_count) * lane_height;
+    const lane_places places = place_lanes(reports);
+    const double axis_top = places.axis_top;
 
     std::string out = opening(std::any_of(reports.begin(), reports.end(), [](const report& r) { return r.extended; }));
     double reach = plot_left + chart_width;
     // The shared axis under the lanes, clear of them, and above them too
     // when there are several; then the lanes.
     reach = std::max(reach, draw_axis(out, axis_top + axis_gap, model.end, chart_width, scale.units_to_pixels));
-    if (lane_count > 1)
+    if (places.bar_tops.size() > 1)
         reach = std::max(reach, draw_axis(out, top_axis, model.end, chart_width, scale.units_to_pixels, side::above));
     shown seen;
     for (std::size_t i = 0, lane = 0; i < model.charted.size(); ++i) {
         const report& r = *model.charted[i].source;
         if (!r.extended) {
-            reach = std::max(reach, draw_lane(out, model.charted[i], lane++, scale.units_to_pixels, seen));
+            reach =
+                std::max(reach, draw_lane(out, model.charted[i], places.bar_tops[lane++], scale.units_to_pixels, seen));
             continue;
         }
         // A lane a processor, the report's figures under the last of
@@ -923,12 +956,11 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
             lanes[cpu].title = r.title + " " + lanes[cpu].title;
             const charted_report charted{
                 &lanes[cpu], cpu + 1 == lanes.size() ? model.charted[i].figures : std::vector<figure_line>()};
-            reach = std::max(reach, draw_lane(out, charted, lane++, scale.units_to_pixels, seen));
+            reach = std::max(reach, draw_lane(out, charted, places.bar_tops[lane++], scale.units_to_pixels, seen));
         }
         if (has_io(r))
-            reach = std::max(reach, draw_io_lane(out, r, lane++, scale.units_to_pixels, seen));
+            reach = std::max(reach, draw_io_lane(out, r, places.bar_tops[lane++], scale.units_to_pixels, seen));
     }
-
     progress below{axis_top + legend_gap, reach};
     draw_legend(out, seen, scale.units_a_pixel, below);
     draw_process_legend(out, seen, chart_width, below);

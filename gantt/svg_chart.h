@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report_reader/report.h"
 
@@ -43,12 +44,26 @@ inline constexpr double io_row_height(std::size_t rows)
 {
     return std::min(io_row_most, io_bar_height / static_cast<double>(std::max<std::size_t>(rows, 1)));
 }
-// The top of report `index`'s bar.
+// The top of lane `index`'s bar, while every lane before it is
+// `lane_height` tall.
 inline constexpr double bar_top(std::size_t index)
 {
     return first_lane_top + static_cast<double>(index) * lane_height + bar_offset;
 }
+// The lines of figures a lane of `lane_height` holds under its bar.
+inline constexpr std::size_t figure_lines_held = 2;
 } // namespace svg_layout
+
+// Where the lanes of the chart of `reports` go: the top of each lane's
+// bar, in the order they are drawn, and the top of the axis under the
+// last. A lane is `lane_height` tall, taller by a line for each line of
+// its figures past what it holds (an extended report's name each
+// processor's utilisation).
+struct lane_places {
+    std::vector<double> bar_tops;
+    double axis_top = 0;
+};
+lane_places place_lanes(std::span<const report_reader::report> reports);
 
 // The number of colours the processes are told apart by: process `id` has
 // the colour of `id % process_colours`.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -169,7 +170,7 @@ TEST(extended_report_e2e, gantt_html_gives_its_script_the_lanes_and_kinds)
     ASSERT_NE(to, std::string::npos);
     EXPECT_EQ(page.out.substr(from, to + 4 - from),
               "\"reports\":[{\"title\":\"stdin\",\"lanes\":[\"CPU 0\",\"CPU 1\"],"
-              "\"bar_top\":[62.000000,172.000000,282.000000],\"io_rows\":[0,1],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":["
+              "\"bar_top\":[62.000000,172.000000,296.000000],\"io_rows\":[0,1],\"at\":[0,1,2],\"bt\":[6,4,2],\"et\":["
               "12,14,5],"
               "\"slice_fields\":[\"id\",\"start\",\"end\",\"lane\",\"kind\"],\"slices\":["
               "0,0,2,0,\"run\",1,1,3,1,\"run\",2,2,3,0,\"switch\",0,3,4,1,\"switch\",2,3,5,0,\"run\","
@@ -239,5 +240,46 @@ TEST(extended_report_e2e, gantt_svg_names_the_io_rows_while_they_are_tall_enough
         for (std::size_t row = 1; row < ys.size(); ++row)
             EXPECT_NEAR(ys[row] - ys[row - 1], height, 0.01) << processes << " rows, row " << row;
         EXPECT_EQ(names.size(), height >= 10 ? static_cast<std::size_t>(processes) : 0) << processes;
+    }
+}
+
+// An extended report's figures name each processor, so they take three
+// lines or more under the last processor's lane: the lanes after it, and
+// the axis, move down a line for each line past two. The I/O lane's title
+// stands 30 pixels under the last line, as a lane's title does under the
+// second line of the lane before; the axis, drawn first, at least 20.
+TEST(extended_report_e2e, gantt_svg_makes_room_for_every_line_of_figures)
+{
+    const auto y_after = [](const std::string& svg, std::size_t at, const char* name) {
+        const std::size_t y = svg.find(name, at) + std::strlen(name);
+        return std::stod(svg.substr(y, svg.find('"', y) - y));
+    };
+    std::string jobs;
+    for (int i = 0; i < 12; ++i)
+        jobs += "job " + std::to_string(i) + " cpu 3 io 2 cpu 2\n";
+    for (const auto& [cpus, io] : {std::pair{1, true}, {2, true}, {8, true}, {8, false}}) {
+        const std::string list = io ? jobs : "job 0 cpu 3\njob 1 cpu 2\n";
+        const auto svg = testing_child::run(
+            GANTT_PATH, report_of(list, {"-a", "rr", "-q", "2", "--cpus=" + std::to_string(cpus), "-j"}),
+            {.arguments = {"--svg"}});
+        ASSERT_EQ(svg.status, 0) << svg.err;
+        double last = 0;
+        std::size_t lines = 0;
+        // The lines of figures; a lane of no process says so in the same class.
+        const std::string figures = "class=\"figures\">";
+        for (std::size_t at = svg.out.find(figures); at != std::string::npos; at = svg.out.find(figures, at + 1)) {
+            if (svg.out.compare(at + figures.size(), 1, "(") == 0)
+                continue;
+            last = std::max(last, y_after(svg.out, svg.out.rfind("<text ", at), " y=\""));
+            ++lines;
+        }
+        EXPECT_EQ(lines, cpus == 8 ? 4U : 3U) << cpus << " processors";
+        if (io) {
+            const std::size_t title = svg.out.find(" I/O</text>");
+            ASSERT_NE(title, std::string::npos) << svg.out;
+            EXPECT_EQ(y_after(svg.out, svg.out.rfind("<text ", title), " y=\"") - last, 30) << cpus << " processors";
+        } else {
+            EXPECT_GE(y_after(svg.out, svg.out.find("<line "), " y1=\"") - last, 20) << cpus << " processors";
+        }
     }
 }
