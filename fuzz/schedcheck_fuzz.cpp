@@ -8,7 +8,9 @@
 // "sjf 0 8 1 4 2 9 3 5", "roundrobin 2 0 5 1 3" (the quantum first),
 // "priority 0 3 2 1 2 0" (triples), "jobs-rr 2 0 3 4 1" (a job list for
 // schedsim: the quantum first, then each job's arrival, CPU, I/O and CPU
-// bursts, with its report from the unit-time model); an unknown name is
+// bursts, with its report from the unit-time model; "jobs-rr-cpus" the
+// same on 2 to 4 processors, the count and a switch's cost of 0 to 2
+// after the quantum); an unknown name is
 // chosen from the input's hash. "fcfs-moved" and "sjf-moved" move a few completion times of
 // the report, which gantt still accepts now and then: a schedule that no
 // policy makes. The rest of the input is the table. The right table of the
@@ -82,22 +84,32 @@ struct exercise {
     model::exercise model;
 };
 
-const std::array<std::string_view, 12> names{"fcfs",       "sjf",        "fcfs-moved",   "sjf-moved",
-                                             "srtf",       "roundrobin", "roundrobin-p", "priority",
-                                             "priority-p", "jobs-fcfs",  "jobs-srtf",    "jobs-rr"};
+const std::array<std::string_view, 13> names{"fcfs",       "sjf",          "fcfs-moved",  "sjf-moved",  "srtf",
+                                             "roundrobin", "roundrobin-p", "priority",    "priority-p", "jobs-fcfs",
+                                             "jobs-srtf",  "jobs-rr",      "jobs-rr-cpus"};
 
 // schedsim's report of the job list in `numbers` under a policy named
 // "jobs-NAME": each job four numbers, its arrival and its bursts (CPU, I/O,
-// CPU, each at least 1), a quantum first for rr. Nothing for too much work.
+// CPU, each at least 1), a quantum first for rr, and after it for
+// "jobs-rr-cpus" the processors and a switch's cost. Nothing for too much
+// work.
 std::optional<std::string> job_list_report(std::string_view name, std::vector<std::int32_t> numbers)
 {
     using unit_policy = unit_simulation::rules::policy;
     unit_simulation::rules r;
     r.which = name == "jobs-fcfs" ? unit_policy::fcfs : name == "jobs-srtf" ? unit_policy::srtf : unit_policy::rr;
-    if (r.which == unit_policy::rr) {
-        r.quantum = numbers.empty() ? 1 : std::max(numbers.front() % 10, 1);
-        if (!numbers.empty())
-            numbers.erase(numbers.begin());
+    const auto next = [&numbers](std::int32_t otherwise) {
+        if (numbers.empty())
+            return otherwise;
+        const std::int32_t value = numbers.front();
+        numbers.erase(numbers.begin());
+        return value;
+    };
+    if (r.which == unit_policy::rr)
+        r.quantum = std::max(next(1) % 10, 1);
+    if (name == "jobs-rr-cpus") {
+        r.cpus = 2 + next(0) % 3;
+        r.switch_cost = next(1) % 3;
     }
     std::vector<unit_simulation::job> jobs;
     std::int64_t work = 0;

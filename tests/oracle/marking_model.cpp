@@ -262,6 +262,7 @@ struct lane {
     std::int64_t cpu = -1;
     std::int64_t line = 0;
     std::optional<std::int64_t> last_end;
+    std::vector<typed_run> slices; // for a report of several processors
 };
 
 struct table {
@@ -543,7 +544,7 @@ table_fault begin_lane(table& t, std::int64_t cpu, std::int64_t number)
     }
     if (t.schedule_line == 0)
         t.schedule_line = number;
-    t.lanes.push_back({cpu, number, std::nullopt});
+    t.lanes.push_back({cpu, number, std::nullopt, {}});
     return table_fault::none;
 }
 
@@ -554,6 +555,8 @@ table_fault typed_in_order(table& t, lane& l, const typed_run& r, bool kept)
     if (r.end < r.start || (l.last_end && r.start < *l.last_end))
         return table_fault::not_a_schedule;
     l.last_end = r.end;
+    if (kept)
+        l.slices.push_back(r);
     if (kept && l.cpu <= 0)
         t.schedule.push_back(r);
     return table_fault::none;
@@ -597,10 +600,12 @@ table_fault chart_slices(const std::vector<std::string_view>& times_text, const 
         if (k > 0 && times[k] < times[k - 1])
             return table_fault::not_a_schedule;
     }
-    if (t.lanes.back().cpu > 0)
-        return table_fault::none;
-    for (std::size_t k = 0; k + 1 < times.size(); ++k)
-        t.schedule.push_back({line, *run_name(names[k]), times[k], times[k + 1]});
+    for (std::size_t k = 0; k + 1 < times.size(); ++k) {
+        const typed_run r{line, *run_name(names[k]), times[k], times[k + 1]};
+        t.lanes.back().slices.push_back(r);
+        if (t.lanes.back().cpu <= 0)
+            t.schedule.push_back(r);
+    }
     return table_fault::none;
 }
 
@@ -651,7 +656,7 @@ bool section_slice(const std::vector<std::string_view>& words, std::int64_t numb
         return true;
     auto l = std::find_if(t.lanes.begin(), t.lanes.end(), [&](const lane& x) { return x.cpu == cpu; });
     if (l == t.lanes.end()) {
-        t.lanes.push_back({cpu, t.section_line, std::nullopt});
+        t.lanes.push_back({cpu, t.section_line, std::nullopt, {}});
         l = t.lanes.end() - 1;
     }
     fault = typed_in_order(t, *l, r, n < 5 || lower(words[4]) == "run");
@@ -1014,26 +1019,36 @@ struct marker {
         return out;
     }
 
-    void mark_schedule()
+    static std::vector<typed_run> typed(const std::vector<exercise_run>& runs)
     {
-        if (t.schedule_line == 0)
-            return;
-        std::vector<typed_run> theirs;
-        for (const exercise_run& r : report.runs)
-            theirs.push_back({0, r.id, r.start, r.end});
-        const std::vector<typed_run> want = joined(theirs);
-        std::vector<typed_run> got = joined(t.schedule);
-        const auto count = static_cast<std::int64_t>(report.rows.size());
-        const bool from_1 = !got.empty() &&
-            std::all_of(got.begin(), got.end(), [](const typed_run& r) { return r.id >= 1; }) &&
-            std::max_element(got.begin(), got.end(), [](const typed_run& a, const typed_run& b) {
-                return a.id < b.id;
-            })->id == count;
-        if (from_1) {
-            result.notes.push_back(t.schedule_line);
-            for (typed_run& r : got)
-                --r.id;
-        }
+        std::vector<typed_run> out;
+        out.reserve(runs.size());
+        for (const exercise_run& r : runs)
+            out.push_back({0, r.id, r.start, r.end});
+        return out;
+    }
+
+    // No slice of any lane below 1, and the highest the count of processes.
+    bool numbered_from_1(const std::vector<std::vector<typed_run>>& lanes) const
+    {
+        std::int64_t lowest = 1;
+        std::int64_t highest = 0;
+        bool any = false;
+        for (const std::vector<typed_run>& lane : lanes)
+            for (const typed_run& r : lane) {
+                lowest = std::min(lowest, r.id);
+                highest = std::max(highest, r.id);
+                any = true;
+            }
+        return any && lowest >= 1 && highest == static_cast<std::int64_t>(report.rows.size());
+    }
+
+    // One lane's slices against the report's, the k-th of the report's the
+    // cell `base + k`; those missing at the end named at `line_of_none` when
+    // the lane has no slice.
+    void mark_lane(std::int32_t base, const std::vector<typed_run>& want, const std::vector<typed_run>& got,
+                   std::int64_t line_of_none)
+    {
         cells += static_cast<std::int64_t>(want.size());
         std::int64_t root_line = -1; // of the last wrong slice that does not follow
         for (std::size_t k = 0; k < want.size() && k < got.size(); ++k) {
@@ -1046,13 +1061,42 @@ struct marker {
                 root_line >= 0 && g.id == w.id && g.end - w.end == by && got[k - 1].end - want[k - 1].end == by;
             if (!follows)
                 root_line = g.line;
-            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {follows, root_line};
+            result.wrong[{base + static_cast<std::int32_t>(k + 1), column::slice}] = {follows, root_line};
         }
-        const std::int64_t last_line = got.empty() ? t.schedule_line : got.back().line;
+        const std::int64_t last_line = got.empty() ? line_of_none : got.back().line;
         for (std::size_t k = got.size(); k < want.size(); ++k)
-            result.wrong[{static_cast<std::int32_t>(k + 1), column::slice}] = {false, last_line};
+            result.wrong[{base + static_cast<std::int32_t>(k + 1), column::slice}] = {false, last_line};
         for (std::size_t k = want.size(); k < got.size(); ++k)
             result.lines_too_many.push_back(got[want.size()].line);
+    }
+
+    void mark_schedule()
+    {
+        if (t.schedule_line == 0)
+            return;
+        std::vector<std::vector<typed_run>> want;
+        std::vector<std::vector<typed_run>> got;
+        std::vector<std::int64_t> lines; // where a lane of no slice is named
+        if (report.lanes.empty()) {
+            want.push_back(joined(typed(report.runs)));
+            got.push_back(joined(t.schedule));
+            lines.push_back(t.schedule_line);
+        }
+        for (std::size_t cpu = 0; cpu < report.lanes.size(); ++cpu) {
+            want.push_back(joined(typed(report.lanes[cpu])));
+            const auto l = std::find_if(t.lanes.begin(), t.lanes.end(),
+                                        [cpu](const lane& x) { return x.cpu == static_cast<std::int64_t>(cpu); });
+            got.push_back(l == t.lanes.end() ? std::vector<typed_run>() : joined(l->slices));
+            lines.push_back(l == t.lanes.end() ? t.schedule_line : l->line);
+        }
+        if (numbered_from_1(got)) {
+            result.notes.push_back(t.schedule_line);
+            for (std::vector<typed_run>& lane : got)
+                for (typed_run& r : lane)
+                    --r.id;
+        }
+        for (std::size_t k = 0; k < want.size(); ++k)
+            mark_lane(static_cast<std::int32_t>(k) * lane_cells, want[k], got[k], lines[k]);
     }
 
     void mark_averages()
@@ -1246,11 +1290,54 @@ std::vector<std::int32_t> numbers_in(std::string_view& text)
 // slices missing or too many. False for a mark of another kind.
 bool read_slice_mark(std::string_view text, std::int64_t line, marking& m)
 {
+    std::int32_t base = 0; // of the processor's lane, when the mark names one
     const auto name = [&](std::int32_t k, bool follows) {
-        if (!m.wrong.emplace(cell{k, column::slice}, wrong_cell{follows, line}).second)
+        if (!m.wrong.emplace(cell{base + k, column::slice}, wrong_cell{follows, line}).second)
             m.strange.push_back("named twice: " + std::string(text));
     };
     std::string_view rest = text;
+    // "CPU1's slice 2, ...", "CPU1's schedule ends after slice 2, ...", "the
+    // schedule gives CPU1 no slice, ...".
+    const auto processor = [&](std::string_view& from) {
+        std::string_view after = from.substr(std::min<std::size_t>(3, from.size()));
+        const std::vector<std::int32_t> cpu = from.starts_with("CPU") ? numbers_in(after) : std::vector<std::int32_t>();
+        if (cpu.size() != 1)
+            return false;
+        base = cpu.front() * lane_cells;
+        from = after;
+        return true;
+    };
+    if (rest.starts_with("the schedule gives ")) {
+        rest.remove_prefix(19);
+        const std::size_t colon = rest.rfind(": ");
+        if (!processor(rest) || !rest.starts_with(" no slice, where the report's first is ") ||
+            colon == std::string_view::npos)
+            return false;
+        std::string_view count = text.substr(text.rfind(": ") + 2);
+        const std::vector<std::int32_t> missing = numbers_in(count);
+        for (std::int32_t i = 1; !missing.empty() && i <= missing.front(); ++i)
+            name(i, false);
+        return true;
+    }
+    if (processor(rest)) {
+        if (!rest.starts_with("'s "))
+            return false;
+        rest.remove_prefix(3);
+    } else if (rest.starts_with("the schedule ends after slice ")) {
+        rest.remove_prefix(4);
+    }
+    if (rest.starts_with("schedule ends after slice ")) {
+        rest.remove_prefix(26);
+        const std::vector<std::int32_t> after = numbers_in(rest);
+        const std::size_t colon = rest.rfind(": ");
+        if (after.empty() || colon == std::string_view::npos)
+            return false;
+        std::string_view count = rest.substr(colon + 2);
+        const std::vector<std::int32_t> missing = numbers_in(count);
+        for (std::int32_t i = 1; !missing.empty() && i <= missing.front(); ++i)
+            name(after.front() + i, false);
+        return true;
+    }
     if (rest.starts_with("slice ") || rest.starts_with("slices ")) {
         rest.remove_prefix(rest.find(' ') + 1);
         const std::vector<std::int32_t> numbers = numbers_in(rest);
@@ -1273,18 +1360,6 @@ bool read_slice_mark(std::string_view text, std::int64_t line, marking& m)
             return true;
         }
         return false;
-    }
-    if (rest.starts_with("the schedule ends after slice ")) {
-        rest.remove_prefix(30);
-        const std::vector<std::int32_t> after = numbers_in(rest);
-        const std::size_t colon = rest.rfind(": ");
-        if (after.empty() || colon == std::string_view::npos)
-            return false;
-        std::string_view count = rest.substr(colon + 2);
-        const std::vector<std::int32_t> missing = numbers_in(count);
-        for (std::int32_t i = 1; !missing.empty() && i <= missing.front(); ++i)
-            name(after.front() + i, false);
-        return true;
     }
     return false;
 }
@@ -1364,6 +1439,8 @@ std::string cell_name(const cell& c)
     static constexpr std::array<const char*, 13> names{"ID", "AT", "BT",  "PR",      "ET",     "TAT",  "WT",
                                                        "RT", "IO", "IOW", "avg TAT", "avg WT", "slice"};
     const std::string name = names[static_cast<std::size_t>(c.second)];
+    if (c.second == column::slice && c.first >= lane_cells)
+        return "CPU" + std::to_string(c.first / lane_cells) + "'s slice " + std::to_string(c.first % lane_cells);
     if (c.second == column::slice)
         return "slice " + std::to_string(c.first);
     return c.first < 0 ? name : "P" + std::to_string(c.first) + " " + name;
@@ -1377,6 +1454,12 @@ exercise exercise_of(const report_reading& report, bool sliced, const std::vecto
     e.priorities = !priorities.empty();
     e.sliced = sliced;
     e.rows.resize(static_cast<std::size_t>(report.figures.processes));
+    if (report.extended && report.figures.processors > 1) {
+        e.lanes.resize(static_cast<std::size_t>(report.figures.processors));
+        for (const report_slice& slice : report.slices)
+            if (slice.kind == slice_kind::run)
+                e.lanes[static_cast<std::size_t>(slice.cpu)].push_back({slice.id, slice.start, slice.end});
+    }
     for (const report_run& run : report.runs) {
         exercise_row& row = e.rows[static_cast<std::size_t>(run.id)];
         row.at = run.arrival;
@@ -1399,15 +1482,21 @@ marking mark(std::string_view answers, const exercise& report)
         refused.status = 2;
         return refused;
     }
-    // The reports here are of one processor: a lane of another is refused.
-    for (const lane& l : t.lanes)
-        if (l.cpu > 0) {
+    // Each lane names one of the report's processors; on one, perhaps none.
+    const auto processors = static_cast<std::int64_t>(std::max<std::size_t>(1, report.lanes.size()));
+    for (const lane& l : t.lanes) {
+        const table_fault fault = l.cpu < 0 && processors > 1 ? table_fault::no_processor_named
+            : l.cpu >= processors                             ? table_fault::not_the_processors
+                                                              : table_fault::none;
+        if (fault != table_fault::none) {
             marking refused;
-            refused.fault = table_fault::not_the_processors;
+            refused.fault = fault;
             refused.fault_line = l.line;
             refused.status = 2;
+            refused.processors = processors;
             return refused;
         }
+    }
     marker m(report, t);
     m.place_rows();
     for (std::size_t id = 0; id < m.rows.size(); ++id)
@@ -1492,7 +1581,15 @@ bool same_refusal(std::string_view message, const std::string& title, const mark
     case table_fault::a_report:
         return text == "this is a scheduler's report, not the answers (schedcheck ANSWERS [REPORT])";
     case table_fault::not_the_processors:
-        return text.starts_with("CPU") && text.ends_with(": the report's processors are CPU0 alone");
+        return text.starts_with("CPU") &&
+            text.ends_with(": the report's processors are " +
+                           (want.processors == 1 ? std::string("CPU0 alone")
+                                                 : "CPU0 to CPU" + std::to_string(want.processors - 1)));
+    case table_fault::no_processor_named:
+        return text ==
+            "the report has " + std::to_string(want.processors) +
+            " processors: each line of the schedule names its own, as in \"CPU0: 0 P1 3\", or a section's slices "
+            "give it fourth";
     case table_fault::not_a_schedule:
         return text.starts_with("a second schedule (the first is at line ") ||
             text.starts_with("a second schedule of CPU") ||

@@ -120,6 +120,15 @@
 //    the schedule's past the report's are lines too many, each one, at the
 //    first one's line. A table that has a schedule and no row has no cells
 //    of rows and names no missing row.
+//  - Against a report of several processors the schedule is a lane a
+//    processor; a lane that names none, or names one the report has not,
+//    is refused at the line it begins (the first such lane). Each
+//    processor's lane is marked as the schedule is above, against the
+//    report's run slices of that processor, its cells those slices, the
+//    marks naming the processor ("CPU1's slice 2"); the IDs from 1 when
+//    no slice of any lane is below 1 and the highest of them all is the
+//    count of processes. A processor without a lane has all its slices
+//    wrong, named at the schedule's first line.
 //  - Status 0 when nothing is wrong and no line is too many, 1 otherwise,
 //    2 when the table is refused.
 #pragma once
@@ -158,6 +167,8 @@ struct exercise {
     bool jobs = false; // a job list's report: IO and IOW, and WT = TAT - BT - IO - IOW
     std::vector<exercise_row> rows;
     std::vector<exercise_run> runs; // a slice each, or a run a process
+    // Of a report of several processors, each one's run slices in order.
+    std::vector<std::vector<exercise_run>> lanes;
 };
 
 enum class table_fault {
@@ -172,13 +183,16 @@ enum class table_fault {
     a_report,
     not_a_schedule, // a second schedule, times going back, slices that overlap
     not_the_processors, // a lane of a processor the report has not
+    no_processor_named, // a lane of none, against several processors
 };
 
 enum class column { id, at, bt, pr, et, tat, wt, rt, io, iow, avg_tat, avg_wt, slice };
 
 // The cell of a process, or of the averages (id -1), or a slice of the
-// report's schedule (its number from 1, column::slice).
+// report's schedule (its number from 1, column::slice; on several
+// processors, plus the processor's number times `lane_cells`).
 using cell = std::pair<std::int32_t, column>;
+inline constexpr std::int32_t lane_cells = 1 << 20;
 
 struct wrong_cell {
     bool follows = false; // from an earlier wrong cell
@@ -200,6 +214,7 @@ struct marking {
     std::string summary; // the last line of the output, and all that --quiet prints
     int status = 0;
     std::vector<std::string> strange; // marks read back that say none of the above
+    std::int64_t processors = 1; // the report's, for a refusal's words
 };
 
 // The exercise of a report that the report model accepts; `priorities` in
