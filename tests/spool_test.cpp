@@ -3,6 +3,7 @@
 // it as they were told to it (schedsim/slice_spool.h).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -107,8 +108,9 @@ TEST(spool, is_made_in_tmpdir_or_not_at_all)
 }
 
 // Many blocks read back whole; on a full device, the write that fails
-// throws, and the end that cannot be written says so.
-TEST(spool, reads_back_what_it_took_and_tells_a_failed_write)
+// throws, and the end that cannot be written says so; a file that cannot
+// be read back says so as it is read.
+TEST(spool, reads_back_what_it_took_and_tells_a_failed_write_or_read)
 {
     std::optional<io::spool> s = io::spool::make();
     ASSERT_TRUE(s.has_value());
@@ -125,6 +127,19 @@ TEST(spool, reads_back_what_it_took_and_tells_a_failed_write)
     EXPECT_FALSE(full.finish());
     io::spool full_early(open("/dev/full", O_RDWR | O_CLOEXEC));
     EXPECT_THROW(full_early.out().write(text), message::failure);
+
+    // A file open for writing alone: it takes the bytes, and its read fails.
+    const std::string name = testing::TempDir() + "spool_write_only";
+    io::spool unreadable(open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    std::remove(name.c_str());
+    unreadable.out().write(text);
+    ASSERT_TRUE(unreadable.finish());
+    try {
+        read_all(unreadable.reader());
+        ADD_FAILURE() << "read back";
+    } catch (const message::failure& failed) {
+        EXPECT_TRUE(std::string(failed.what()).starts_with("read error: ")) << failed.what();
+    }
 }
 
 // Slices at the ends of their ranges, of every kind, of no length, an end
