@@ -91,8 +91,8 @@ private:
 // come to a spool; without one, it keeps none, and a run of the slices'
 // own writes them. (At a million processes, srtf took 0.20 s instead of
 // 0.25 and 42 bytes a process instead of 34, priority -p 0.26 s instead of
-// 0.31 and 48 bytes instead of 38; rr -q 10, with five slices a process,
-// spools early.)
+// 0.31 and 48 bytes instead of 38.) Round robin's slices take a run of
+// their own at once (simulator.cpp).
 class keeping_recorder : public recorder {
 public:
     // The room for `most` is reserved, not touched: the memory taken
