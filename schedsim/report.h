@@ -65,11 +65,23 @@ private:
 };
 
 // The schedulers' slices section: a run that goes on with the slice before
-// it (the same process, from the instant it ended) is merged into it.
+// it (the same process, from the instant it ended) is merged into it. The
+// merge is inlined into the run's loop, the line's writing is not. (rr -q
+// 10 at 1e5 processes took 239 million instructions instead of 245 with
+// the merge called.)
 class plain_slices : public engine::null_sink {
 public:
     explicit plain_slices(io::output& out);
-    void sliced(const engine::slice& s);
+    [[gnu::always_inline]] void sliced(const engine::slice& s)
+    {
+        if (held_ && s.id == slice_.id && s.start == slice_.end && s.start < s.end) {
+            slice_.end = s.end;
+            return;
+        }
+        write_held();
+        held_ = true;
+        slice_ = s;
+    }
     void finish();
 
 private:
