@@ -164,58 +164,6 @@ void plain_slices::finish()
     write_held();
 }
 
-// The line is built backwards, as write_line builds one. The twist: a
-// slice most often starts where the one before it ended, and the digits of
-// that end are kept and copied, not worked out again; and when its length
-// added to their last two digits makes no carry, as it mostly does for a
-// slice of a quantum, its own end is the same digits with those two
-// changed: a decimal counter. (rr -q 10 at 1e5 processes took 161 million
-// instructions instead of 166 with the start's digits kept, on a batch of
-// its own; on one with the bench's load, 245 million instead of 257 with
-// the end's counted on.)
-void plain_slices::write_held()
-{
-    if (!held_)
-        return;
-    held_ = false;
-    constexpr std::size_t most = report_format::line_chars(report_format::slice_fields);
-    constexpr std::size_t kept = std::tuple_size_v<decltype(last_digits_)>;
-    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
-    char* const end = text.data() + most;
-    char* p = end;
-    *--p = '\n';
-    const auto low = [&] { return static_cast<std::uint64_t>(last_end_) % 100; };
-    const auto length = static_cast<std::uint64_t>(slice_.end - slice_.start);
-    if (slice_.start == last_end_ && last_end_ >= 10 && low() + length < 100) {
-        const std::size_t pair = low() + length;
-        std::memcpy(p - kept, last_digits_.data(), kept);
-        std::memcpy(p - 2, &decimal::digit_pairs[2 * pair], 2);
-        p -= last_size_;
-        *--p = report_format::field_separator;
-        std::memcpy(p - kept, last_digits_.data(), kept);
-        p -= last_size_;
-        std::memcpy(last_digits_.data() + kept - 2, &decimal::digit_pairs[2 * pair], 2);
-    } else {
-        p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.end));
-        const auto end_size = static_cast<std::size_t>(end - 1 - p);
-        *--p = report_format::field_separator;
-        if (slice_.start == last_end_) {
-            std::memcpy(p - kept, last_digits_.data(), kept);
-            p -= last_size_;
-        } else {
-            p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.start));
-        }
-        std::memcpy(last_digits_.data(), end - 1 - kept, kept);
-        last_size_ = end_size;
-    }
-    last_end_ = slice_.end;
-    *--p = report_format::field_separator;
-    p = decimal::put_backwards(p, slice_.id);
-    char* room = out_.reserve<most>();
-    std::memcpy(room, p, most);
-    out_.commit(room + (end - p));
-}
-
 extended_slices::extended_slices(io::output& out, std::uint32_t cpus) : out_(out), busy_(cpus, {0, 0})
 {
     out_.write(simulation_format::slices_title);
