@@ -44,6 +44,10 @@ public:
             run_in_arrival_order();
             return;
         }
+        if constexpr (requires { Policy::runs_in_rounds; }) {
+            run_in_rounds();
+            return;
+        }
         while (completed_ < size_) {
             std::int64_t t = next_arrival_ < arrivals_.size() ? arrivals_[next_arrival_].at : never;
             if (running_)
@@ -91,6 +95,64 @@ private:
             sink_.sliced({a.id, start, now_, 0, slice_kind::run});
             complete(a.id);
         }
+    }
+
+    // Round robin: the loop's instants, one a turn. The queue's head runs a
+    // quantum, or its burst out when that is less, and goes to the tail
+    // after those that arrived meanwhile (and at the quantum's end, unless
+    // the expired go first). Alone, it runs on to the first boundary of its
+    // quanta at or after the next arrival (after it when the expired go
+    // first): no instant between them changes anything. (At 1e5
+    // processes, schedsim -a rr -q 10 took 308 million instructions instead
+    // of 338 with the loop of instants.)
+    void run_in_rounds()
+    {
+        const std::int64_t q = p_.quantum();
+        // Held here, not in the members, which the calls to the sink could
+        // change as far as the compiler knows.
+        const arrival* const arrivals = arrivals_.data();
+        const std::size_t size = arrivals_.size();
+        std::size_t next = 0;
+        // The next arrival's time, `never` after the last.
+        std::int64_t next_at = size > 0 ? arrivals[0].at : never;
+        std::int64_t now = 0;
+        const auto join_until = [&](std::int64_t until) {
+            while (next_at <= until) {
+                p_.join({arrivals[next].id, arrivals[next].first, 0}, false);
+                next_at = ++next < size ? arrivals[next].at : never;
+            }
+        };
+        for (;;) {
+            join_until(now);
+            if (p_.empty()) {
+                if (next_at == never)
+                    break;
+                now = next_at; // idle until then
+                continue;
+            }
+            ready r = p_.take();
+            std::int64_t length = std::min<std::int64_t>(q, r.left);
+            if (p_.empty() && next_at != never) {
+                const std::int64_t ahead = next_at - now; // > 0
+                const std::int64_t quanta = expired_first_ ? ahead / q + 1 : (ahead + q - 1) / q;
+                length = std::min<std::int64_t>(quanta * q, r.left);
+            } else if (p_.empty()) {
+                length = r.left;
+            }
+            const std::int64_t start = now;
+            now += length;
+            sink_.sliced({r.id, start, now, 0, slice_kind::run});
+            if (length == r.left) {
+                now_ = now;
+                complete(r.id);
+                continue;
+            }
+            r.left -= static_cast<std::int32_t>(length);
+            join_until(expired_first_ ? now - 1 : now);
+            p_.join(r, false);
+        }
+        next_arrival_ = next;
+        now_ = now;
     }
 
     void end_burst()

@@ -19,6 +19,9 @@
 //   static constexpr bool picks_every_quantum;  a quantum's end is a pick, also with no one else ready
 //   static constexpr bool runs_in_arrival_order;  on one processor with no I/O, each runs its burst out
 //                                    in the order of arrival (one_processor.h runs it so)
+//   static constexpr bool runs_in_rounds;  on one processor with no I/O, the head runs a quantum
+//                                    and goes to the tail, with no preemption (one_processor.h
+//                                    runs it a turn at a time)
 //   std::int64_t turn(id) const;     the quantum of `id`'s turn, when it is the process's own
 //   void stopped(const ready&);      the process ends its CPU burst (for I/O, or complete)
 //   static constexpr const char* turn_name;  what the story calls a turn ("quantum" without it)
@@ -183,6 +186,7 @@ public:
     std::int64_t quantum() const { return quantum_; }
     static bool preemptive() { return false; }
     static const char* rule() { return "the head of the queue"; }
+    static constexpr bool runs_in_rounds = true;
 
 private:
     std::int64_t quantum_;

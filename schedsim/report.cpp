@@ -159,53 +159,9 @@ plain_slices::plain_slices(io::output& out) : out_(out)
     out_.write(report_format::slices_header);
 }
 
-void plain_slices::sliced(const engine::slice& s)
-{
-    if (held_ && s.id == slice_.id && s.start == slice_.end && s.start < s.end) {
-        slice_.end = s.end;
-        return;
-    }
-    write_held();
-    held_ = true;
-    slice_ = s;
-}
-
 void plain_slices::finish()
 {
     write_held();
-}
-
-// The line is built backwards, as write_line builds one. The twist: a
-// slice most often starts where the one before it ended, and the digits of
-// that end are kept and copied, not worked out again. (rr -q 10 at 1e5
-// processes took 161 million instructions instead of 166.)
-void plain_slices::write_held()
-{
-    if (!held_)
-        return;
-    held_ = false;
-    constexpr std::size_t most = report_format::line_chars(report_format::slice_fields);
-    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
-    char* const end = text.data() + most;
-    char* p = end;
-    *--p = '\n';
-    p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.end));
-    const auto end_size = static_cast<std::size_t>(end - 1 - p);
-    *--p = report_format::field_separator;
-    if (slice_.start == last_end_) {
-        std::memcpy(p - last_digits_.size(), last_digits_.data(), last_digits_.size());
-        p -= last_size_;
-    } else {
-        p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.start));
-    }
-    std::memcpy(last_digits_.data(), end - 1 - last_digits_.size(), last_digits_.size());
-    last_size_ = end_size;
-    last_end_ = slice_.end;
-    *--p = report_format::field_separator;
-    p = decimal::put_backwards(p, slice_.id);
-    char* room = out_.reserve<most>();
-    std::memcpy(room, p, most);
-    out_.commit(room + (end - p));
 }
 
 extended_slices::extended_slices(io::output& out, std::uint32_t cpus) : out_(out), busy_(cpus, {0, 0})

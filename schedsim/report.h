@@ -11,9 +11,11 @@
 #include <span>
 #include <vector>
 
+#include "decimal/decimal.h"
 #include "engine/events.h"
 #include "engine/workload.h"
 #include "io/output.h"
+#include "report_format/report_format.h"
 #include "report_format/row_text.h"
 #include "schedsim/slice_spool.h"
 
@@ -65,15 +67,28 @@ private:
 };
 
 // The schedulers' slices section: a run that goes on with the slice before
-// it (the same process, from the instant it ended) is merged into it.
+// it (the same process, from the instant it ended) is merged into it. The
+// merge and the line's writing are inlined into the run's loop. (rr -q 10
+// at 1e5 processes took 239 million instructions instead of 245 with the
+// merge called, and 231 instead of 239 with the line's writing inlined
+// too; srtf 141 instead of 144.)
 class plain_slices : public engine::null_sink {
 public:
     explicit plain_slices(io::output& out);
-    void sliced(const engine::slice& s);
+    [[gnu::always_inline]] void sliced(const engine::slice& s)
+    {
+        if (held_ && s.id == slice_.id && s.start == slice_.end && s.start < s.end) {
+            slice_.end = s.end;
+            return;
+        }
+        write_held();
+        held_ = true;
+        slice_ = s;
+    }
     void finish();
 
 private:
-    void write_held();
+    [[gnu::always_inline]] void write_held();
     io::output& out_;
     bool held_ = false;
     engine::slice slice_{};
@@ -84,6 +99,58 @@ private:
     std::size_t last_size_ = 0;
 };
 
+// The line is built backwards, as write_line builds one. The twist: a
+// slice most often starts where the one before it ended, and the digits of
+// that end are kept and copied, not worked out again; and when its length
+// added to their last two digits makes no carry, as it mostly does for a
+// slice of a quantum, its own end is the same digits with those two
+// changed: a decimal counter. (rr -q 10 at 1e5 processes took 161 million
+// instructions instead of 166 with the start's digits kept, on a batch of
+// its own; on one with the bench's load, 245 million instead of 257 with
+// the end's counted on.)
+inline void plain_slices::write_held()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    constexpr std::size_t most = report_format::line_chars(report_format::slice_fields);
+    constexpr std::size_t kept = std::tuple_size_v<decltype(last_digits_)>;
+    std::array<char, 2 * most> text; // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    char* const end = text.data() + most;
+    char* p = end;
+    *--p = '\n';
+    const auto low = [&] { return static_cast<std::uint64_t>(last_end_) % 100; };
+    const auto length = static_cast<std::uint64_t>(slice_.end - slice_.start);
+    if (slice_.start == last_end_ && last_end_ >= 10 && low() + length < 100) {
+        const std::size_t pair = low() + length;
+        std::memcpy(p - kept, last_digits_.data(), kept);
+        std::memcpy(p - 2, &decimal::digit_pairs[2 * pair], 2);
+        p -= last_size_;
+        *--p = report_format::field_separator;
+        std::memcpy(p - kept, last_digits_.data(), kept);
+        p -= last_size_;
+        std::memcpy(last_digits_.data() + kept - 2, &decimal::digit_pairs[2 * pair], 2);
+    } else {
+        p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.end));
+        const auto end_size = static_cast<std::size_t>(end - 1 - p);
+        *--p = report_format::field_separator;
+        if (slice_.start == last_end_) {
+            std::memcpy(p - kept, last_digits_.data(), kept);
+            p -= last_size_;
+        } else {
+            p = decimal::put_backwards(p, static_cast<std::uint32_t>(slice_.start));
+        }
+        std::memcpy(last_digits_.data(), end - 1 - kept, kept);
+        last_size_ = end_size;
+    }
+    last_end_ = slice_.end;
+    *--p = report_format::field_separator;
+    p = decimal::put_backwards(p, slice_.id);
+    char* room = out_.reserve<most>();
+    std::memcpy(room, p, most);
+    out_.commit(room + (end - p));
+}
+
 // The recorder that keeps the slices too, merged as the slices section
 // merges them, while they fit in `most`: one run gives the table and the
 // slices, where the slices took a run of their own. Past `most`, or past
@@ -91,8 +158,8 @@ private:
 // come to a spool; without one, it keeps none, and a run of the slices'
 // own writes them. (At a million processes, srtf took 0.20 s instead of
 // 0.25 and 42 bytes a process instead of 34, priority -p 0.26 s instead of
-// 0.31 and 48 bytes instead of 38; rr -q 10, with five slices a process,
-// spools early.)
+// 0.31 and 48 bytes instead of 38.) Round robin's slices take a run of
+// their own at once (simulator.cpp).
 class keeping_recorder : public recorder {
 public:
     // The room for `most` is reserved, not touched: the memory taken

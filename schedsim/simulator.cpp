@@ -295,7 +295,14 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
         write_extended(o, w, passes, out, table);
         return;
     }
-    {
+    if (o.which == policy::rr) {
+        // Round robin's slices, five a process at -q 10, come from a run of
+        // their own: a slice is a turn of its loop (engine/one_processor.h),
+        // which costs less than spooling it. (At 1e5 processes, rr -q 10
+        // took 257 million instructions instead of 308 with the spool.)
+        recorder r(w, false);
+        table(r, r);
+    } else {
         keeping_recorder r(w, slices_kept_most * w.size());
         table(r, r);
         if (r.write_slices(out))

@@ -167,7 +167,8 @@ TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
 // file is left behind. A batch of few processes with long bursts has many
 // slices a process: more than fit in memory, and in the larger cases more
 // than the file's buffer holds, so that a failing write comes in the run
-// and not only at its end.
+// and not only at its end. Round robin's slices on a batch take a run of
+// their own in every case; mlfq's are held as the extended slices are.
 TEST(schedsim_e2e, the_slices_are_the_same_with_a_temporary_file_and_without)
 {
     const auto long_bursts = [](int burst) {
@@ -182,7 +183,8 @@ TEST(schedsim_e2e, the_slices_are_the_same_with_a_temporary_file_and_without)
     const std::vector<std::string> rr_1 = {"-q", "1"};
     const std::vector<report_case> cases = {
         {"rr -q 1, bursts of 3000", {"-a", "rr", "-q", "1"}, long_bursts(3000), ""},
-        {"rr -q 1, bursts of 10000", {"-a", "rr", "-q", "1"}, long_bursts(10000), ""},
+        {"mlfq --quanta=1, bursts of 3000", {"-a", "mlfq", "--quanta=1"}, long_bursts(3000), ""},
+        {"mlfq --quanta=1, bursts of 10000", {"-a", "mlfq", "--quanta=1"}, long_bursts(10000), ""},
         {"rr -q 1 -j --cpus=2 --switch=1, small",
          {"-a", "rr", "-q", "1", "-j", "--cpus=2", "--switch=1"},
          "job 0 cpu 300 io 5 cpu 200\njob 1 cpu 400\njob 2 cpu 100 io 50 cpu 300\n",
@@ -215,7 +217,7 @@ TEST(schedsim_e2e, the_slices_are_the_same_with_a_temporary_file_and_without)
         environments.push_back(
             {"TMPDIR a missing directory", {.environment = {{"TMPDIR", (dir / "missing").string()}}}});
     for (report_case c : cases) {
-        if (c.arguments.size() == 4) {
+        if (c.arguments[1] == "rr" && c.arguments.size() == 4) {
             const auto scheduler = testing_child::run(ROUNDROBIN_PATH, c.input, {.arguments = rr_1});
             ASSERT_EQ(scheduler.status, 0) << scheduler.err;
             c.want = scheduler.out;
