@@ -23,6 +23,10 @@
 // (rr 0.5), and on tickets of 1 to 100 no longer than the heap alone. The
 // heap 4-ary rather than binary: a job list of a million with tickets of 1
 // to 100 took 1.0 s instead of 1.4, equal tickets 0.66 instead of 0.70.
+// A join and a take inlined, the heap's and the queue's sizes counted (a
+// vector's size is a division by the entry's), and the stride worked out
+// once when every process has the same tickets: at 1e5 processes, -q 10
+// took 411 million instructions instead of 443 (without the inlining 424).
 #pragma once
 
 #include <algorithm>
@@ -40,7 +44,12 @@ inline constexpr std::int64_t stride_total = 10000;
 
 class stride_policy {
 public:
-    stride_policy(const workload& w, std::int64_t quantum) : w_(w), quantum_(quantum) {}
+    stride_policy(const workload& w, std::int64_t quantum) : w_(w), quantum_(quantum), fixed_stride_(stride(0))
+    {
+        for (std::uint32_t id = 1; id < w.size() && fixed_stride_ > 0; ++id)
+            if (w.tickets(id) != w.tickets(0))
+                fixed_stride_ = 0;
+    }
     std::int64_t quantum() const { return quantum_; }
     static bool preemptive() { return false; }
     static std::uint32_t rank(std::uint32_t, std::int32_t) { return 0; }
@@ -51,12 +60,13 @@ public:
 
     // One that is running joins when its quantum ends, at its pass; any
     // other starts a burst.
-    void join(const ready& r, bool)
+    [[gnu::always_inline]] void join(const ready& r, bool)
     {
-        std::int64_t pass = empty() ? last_pass_ : least().pass;
-        running_.take(r.id, pass);
+        std::int64_t pass = 0;
+        if (!running_.take(r.id, pass))
+            pass = empty() ? last_pass_ : least().pass;
         const entry e{pass, r};
-        if (queued_ == 0 || later{}(e, queue_[(head_ + queued_ - 1) & (queue_.size() - 1)])) {
+        if (queued_ == 0 || later{}(e, queue_[(head_ + queued_ - 1) & mask_])) {
             enqueue(e);
         } else {
             push(e);
@@ -67,23 +77,23 @@ public:
         std::int64_t pass = 0;
         running_.take(r.id, pass);
     }
-    bool empty() const { return queued_ == 0 && heap_.empty(); }
-    std::size_t size() const { return queued_ + heap_.size(); }
+    bool empty() const { return queued_ == 0 && heaped_ == 0; }
+    std::size_t size() const { return queued_ + heaped_; }
     const ready& peek() const { return least().r; }
-    ready take()
+    [[gnu::always_inline]] ready take()
     {
         entry e;
         if (from_queue()) {
             e = queue_[head_];
-            head_ = (head_ + 1) & (queue_.size() - 1);
+            head_ = (head_ + 1) & mask_;
             --queued_;
         } else {
-            e = heap_.front();
+            e = heap_[0];
             pop();
         }
         last_pass_ = e.pass;
         if (e.r.left > 0) // a burst of 0 completes at once
-            running_.put(e.r.id, e.pass + stride(e.r.id));
+            running_.put(e.r.id, e.pass + (fixed_stride_ > 0 ? fixed_stride_ : stride(e.r.id)));
         return e.r;
     }
     // The first n by pass: the queue merged with the heap's places whose
@@ -93,19 +103,18 @@ public:
     {
         const auto later_place = [this](std::size_t a, std::size_t b) { return later{}(heap_[a], heap_[b]); };
         std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later_place)> frontier(later_place);
-        if (!heap_.empty())
+        if (heaped_ > 0)
             frontier.push(0);
         std::size_t in_queue = 0;
         for (std::size_t i = 0; i < n && (in_queue < queued_ || !frontier.empty()); ++i) {
-            const entry* next = in_queue < queued_ ? &queue_[(head_ + in_queue) & (queue_.size() - 1)] : nullptr;
+            const entry* next = in_queue < queued_ ? &queue_[(head_ + in_queue) & mask_] : nullptr;
             if (next != nullptr && (frontier.empty() || later{}(heap_[frontier.top()], *next))) {
                 ++in_queue;
             } else {
                 const std::size_t place = frontier.top();
                 frontier.pop();
                 next = &heap_[place];
-                for (std::size_t child = arity * place + 1; child <= arity * place + arity && child < heap_.size();
-                     ++child)
+                for (std::size_t child = arity * place + 1; child <= arity * place + arity && child < heaped_; ++child)
                     frontier.push(child);
             }
             visit(next->r, "pass " + std::to_string(next->pass));
@@ -146,16 +155,15 @@ private:
                 insert(recent_.id, recent_.pass);
             recent_ = {id, pass};
         }
-        // Takes out `id`, its pass into `pass`; nothing when it is not in.
-        void take(std::uint32_t id, std::int64_t& pass)
+        // Takes out `id`, its pass into `pass`; false when it is not in.
+        bool take(std::uint32_t id, std::int64_t& pass)
         {
             if (recent_.id == id) {
                 pass = recent_.pass;
                 recent_.id = no_process;
-                return;
+                return true;
             }
-            if (count_ > 0)
-                erase(id, pass);
+            return count_ > 0 && erase(id, pass);
         }
 
     private:
@@ -173,12 +181,12 @@ private:
             slots_[i] = {id, pass};
             ++count_;
         }
-        void erase(std::uint32_t id, std::int64_t& pass)
+        bool erase(std::uint32_t id, std::int64_t& pass)
         {
             std::size_t i = home(id);
             for (; slots_[i].id != id; i = (i + 1) & (slots_.size() - 1))
                 if (slots_[i].id == no_process)
-                    return;
+                    return false;
             pass = slots_[i].pass;
             --count_;
             // Close the gap: an entry after it moves back unless its home
@@ -192,6 +200,7 @@ private:
                 }
             }
             slots_[i].id = no_process;
+            return true;
         }
         std::size_t home(std::uint32_t id) const
         {
@@ -217,8 +226,9 @@ private:
     static constexpr std::size_t arity = 4;
     void push(const entry& e)
     {
-        std::size_t hole = heap_.size();
-        heap_.push_back(e);
+        if (heaped_ == heap_.size())
+            grow_heap();
+        std::size_t hole = heaped_++;
         while (hole > 0) {
             const std::size_t parent = (hole - 1) / arity;
             if (!later{}(heap_[parent], e))
@@ -228,14 +238,14 @@ private:
         }
         heap_[hole] = e;
     }
+    [[gnu::noinline, gnu::cold]] void grow_heap() { heap_.resize(std::max<std::size_t>(16, 2 * heap_.size())); }
     // Takes out the top: the last entry sinks from the top's place.
     void pop()
     {
-        const entry last = heap_.back();
-        heap_.pop_back();
-        const std::size_t size = heap_.size();
+        const std::size_t size = --heaped_;
         if (size == 0)
             return;
+        const entry last = heap_[size];
         std::size_t hole = 0;
         for (;;) {
             const std::size_t first = arity * hole + 1;
@@ -252,27 +262,33 @@ private:
         }
         heap_[hole] = last;
     }
-
-    bool from_queue() const { return queued_ > 0 && (heap_.empty() || later{}(heap_.front(), queue_[head_])); }
-    const entry& least() const { return from_queue() ? queue_[head_] : heap_.front(); }
+    bool from_queue() const { return queued_ > 0 && (heaped_ == 0 || later{}(heap_[0], queue_[head_])); }
+    const entry& least() const { return from_queue() ? queue_[head_] : heap_[0]; }
     // The queue is a ring of a power of two places, doubled when full.
     void enqueue(const entry& e)
     {
-        if (queued_ == queue_.size()) {
-            std::vector<entry> bigger(std::max<std::size_t>(16, 2 * queue_.size()));
-            for (std::size_t i = 0; i < queued_; ++i)
-                bigger[i] = queue_[(head_ + i) & (queue_.size() - 1)];
-            queue_.swap(bigger);
-            head_ = 0;
-        }
-        queue_[(head_ + queued_) & (queue_.size() - 1)] = e;
+        if (queued_ > mask_)
+            grow_queue();
+        queue_[(head_ + queued_) & mask_] = e;
         ++queued_;
+    }
+    [[gnu::noinline, gnu::cold]] void grow_queue()
+    {
+        std::vector<entry> bigger(2 * queue_.size());
+        for (std::size_t i = 0; i < queued_; ++i)
+            bigger[i] = queue_[(head_ + i) & mask_];
+        queue_.swap(bigger);
+        mask_ = queue_.size() - 1;
+        head_ = 0;
     }
 
     const workload& w_;
     std::int64_t quantum_;
-    std::vector<entry> heap_;
-    std::vector<entry> queue_; // in order of pass and id, from head_
+    std::int64_t fixed_stride_; // the stride of every process, or 0 when they differ
+    std::vector<entry> heap_; // its first heaped_
+    std::size_t heaped_ = 0;
+    std::vector<entry> queue_ = std::vector<entry>(16); // in order of pass and id, from head_
+    std::size_t mask_ = 15; // the places in the queue, less 1
     std::size_t head_ = 0;
     std::size_t queued_ = 0;
     taken running_; // one a processor at most
