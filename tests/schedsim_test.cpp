@@ -412,13 +412,14 @@ engine::workload with_tickets(std::uint32_t ids, Tickets&& tickets)
 // end of its quantum a stride on, or stopped and back later at the least,
 // several running at once; with equal tickets, where the picks of a pass
 // come in id order, and with varied ones; and its first n in order, for
-// the story.
+// the story. Some rounds have ids enough for the newcomers' bitmap to
+// have three levels.
 TEST(schedsim_engine, stride_takes_the_lowest_pass_then_id)
 {
     std::mt19937 random(30);
     const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    constexpr std::uint32_t ids = 200;
     for (int round = 0; round < 200; ++round) {
+        const std::uint32_t ids = round % 4 < 2 ? 200 : 9000;
         const engine::workload w = with_tickets(ids, [&] { return round % 2 == 0 ? 4 : draw(1, 100); });
         engine::stride_policy p(w, 1);
         std::set<std::pair<std::int64_t, std::uint32_t>> want;
