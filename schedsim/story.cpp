@@ -1,5 +1,7 @@
 #include "schedsim/story.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -12,14 +14,21 @@ namespace schedsim {
 
 namespace {
 
+// The powers of ten that the count of a number's digits is checked
+// against, 0 in place of 1.
+constexpr std::array<std::uint32_t, 10> tens{0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
 // A line of the story or of the events, written in place in the output's
 // buffer: the room for the longest line's bounded part is reserved at once,
-// and only a text of any length (a policy's reason) is written apart.
+// and only a long text (a policy's reason, a figure) is written apart.
 class line {
 public:
-    // The longest bounded part: the clock, a ready list, and the words and
-    // numbers around it.
-    static constexpr std::size_t room = 128 + engine::listed_ready * 40;
+    // A text of any length, a reason or a figure, is copied into the room
+    // when it is at most this long.
+    static constexpr std::size_t short_text = 64;
+    // The longest bounded part: the clock, a ready list with a short
+    // figure beside each, a short reason, and the words and numbers around.
+    static constexpr std::size_t room = 256 + engine::listed_ready * (40 + short_text);
 
     explicit line(io::output& out) : out_(out), p_(out.reserve<room>()) {}
     line(const line&) = delete;
@@ -40,27 +49,58 @@ public:
         p_ += w.size();
     }
     void character(char c) { *p_++ = c; }
-    // The digits of the table's pairs (decimal/) for the numbers of 32 bits
-    // that nearly all are, to_chars for the rest.
+    // The numbers of 32 bits that nearly all are: their digits counted
+    // without a loop (from the bit width, as log10 2 is about 1233/4096),
+    // then written from the last, two at a time; to_chars for the rest.
+    // (decimal::put counts them in a loop: fcfs -j with its story took 41
+    // million instructions more at 1e5, of 1.29 billion.)
     void number(std::int64_t value)
     {
-        if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) [[likely]]
-            p_ = decimal::put(p_, static_cast<std::uint32_t>(value));
-        else
+        if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) [[likely]] {
+            auto v = static_cast<std::uint32_t>(value);
+            const auto guess = static_cast<std::size_t>((std::bit_width(v | 1) * 1233) >> 12);
+            p_ += guess + 1 - static_cast<std::size_t>(v < tens[guess]);
+            char* p = p_;
+            while (v >= 100) {
+                p -= 2;
+                std::memcpy(p, &decimal::digit_pairs[std::size_t{2} * (v % 100)], 2);
+                v /= 100;
+            }
+            if (v >= 10)
+                std::memcpy(p - 2, &decimal::digit_pairs[std::size_t{2} * v], 2);
+            else
+                *(p - 1) = static_cast<char>('0' + v);
+        } else {
             p_ = std::to_chars(p_, p_ + io::output::max_int_chars, value).ptr;
+        }
     }
     void process(std::uint32_t id)
     {
         character('P');
         number(id);
     }
-    // Any text, written out apart; the room is then reserved again.
+    // Any text: copied in when short, written out apart otherwise, the
+    // room then reserved again.
     void any(std::string_view words)
     {
+        if (words.size() <= short_text) [[likely]] {
+            word(words);
+            return;
+        }
         out_.commit(p_);
         out_.write(words);
         p_ = out_.reserve<room>();
     }
+    // The bytes of `from`, as many as `size` of the first `copied`: a copy
+    // of a whole block at once, of which what lies past `size` is written
+    // over next (the room holds it).
+    template <std::size_t copied>
+    void copy(const std::array<char, copied>& from, std::size_t size)
+    {
+        std::memcpy(p_, from.data(), copied);
+        p_ += size;
+    }
+    char* at() const { return p_; }
     // The newline, and the line is written.
     void end()
     {
@@ -73,10 +113,9 @@ private:
     char* p_;
 };
 
-// The ready queue as it stood at a dispatch.
-void ready_list(line& l, const engine::event& e)
+// A ready list with the figures of the rule beside each process.
+void listed_with_figures(line& l, const engine::event& e)
 {
-    l.text("ready: ");
     for (std::size_t i = 0; i < e.ready.size(); ++i) {
         if (i > 0)
             l.text(", ");
@@ -88,6 +127,60 @@ void ready_list(line& l, const engine::event& e)
             l.any(e.figures[i]);
         }
         l.character(')');
+    }
+}
+
+// A ready list of processes and bursts. A dispatch lists most of the
+// processes the last one listed, each still with the same burst left:
+// each one's text is copied from the last list when it is there (most
+// often just after the one before), a block of 32 bytes at once, and
+// formatted otherwise. At a million processes, fcfs -j with its story
+// took 0.89 s of user time instead of 0.98; at 1e5, 1.27 billion
+// instructions instead of 1.34.
+void listed_from_last(line& l, story::recent& r, const engine::event& e)
+{
+    const auto& last = r.listed[r.last];
+    auto& now = r.listed[1 - r.last];
+    std::size_t next = 1; // the last list's first was taken
+    for (std::size_t i = 0; i < e.ready.size(); ++i) {
+        if (i > 0)
+            l.text(", ");
+        const auto [id, left] = e.ready[i];
+        const std::uint64_t key = std::uint64_t{id} << 32 | static_cast<std::uint32_t>(left);
+        std::size_t k = next;
+        if (k >= r.last_count || last[k].key != key) {
+            k = 0;
+            while (k < r.last_count && last[k].key != key)
+                ++k;
+        }
+        if (k < r.last_count) {
+            l.copy(last[k].text, last[k].size);
+            now[i] = last[k];
+            next = k + 1;
+            continue;
+        }
+        const char* const start = l.at();
+        l.process(id);
+        l.text(" (burst ");
+        l.number(left);
+        l.character(')');
+        now[i].key = key;
+        now[i].size = static_cast<std::size_t>(l.at() - start);
+        std::memcpy(now[i].text.data(), start, now[i].text.size());
+    }
+    r.last = 1 - r.last;
+    r.last_count = e.ready.size();
+}
+
+// The ready queue as it stood at a dispatch.
+void ready_list(line& l, story::recent& r, const engine::event& e)
+{
+    l.text("ready: ");
+    if (e.figures.empty()) {
+        listed_from_last(l, r, e);
+    } else {
+        listed_with_figures(l, e);
+        r.last_count = 0;
     }
     if (e.ready_count > e.ready.size()) {
         l.text(", ... (");
@@ -129,7 +222,7 @@ void story::told(const engine::event& e)
         l.number(e.value);
         break;
     case event_kind::dispatch:
-        ready_list(l, e);
+        ready_list(l, recent_, e);
         l.text("  -> ");
         l.process(e.id);
         l.text(" runs");

@@ -161,6 +161,26 @@ TEST(schedsim_e2e, a_job_list_tells_its_story_and_its_events)
     std::filesystem::remove_all(dir);
 }
 
+// Round robin lists the processes of the last dispatch again, those that
+// ran with less left: each is told with its burst as it stands now.
+TEST(schedsim_e2e, the_story_lists_a_process_again_with_its_burst_left)
+{
+    const auto got =
+        testing_child::run(SCHEDSIM_PATH, "3\n0 5\n0 5\n0 5\n", {.arguments = {"-a", "rr", "-q", "2", "--explain"}});
+    EXPECT_EQ(got.status, 0) << got.err;
+    const std::string expected =
+        "t=0  ready: P0 (burst 5), P1 (burst 5), P2 (burst 5)  -> P0 runs: the head of the queue\n"
+        "t=2  P0's quantum ends, 3 left: back to the queue\n"
+        "t=2  ready: P1 (burst 5), P2 (burst 5), P0 (burst 3)  -> P1 runs: the head of the queue\n"
+        "t=4  P1's quantum ends, 3 left: back to the queue\n"
+        "t=4  ready: P2 (burst 5), P0 (burst 3), P1 (burst 3)  -> P2 runs: the head of the queue\n"
+        "t=6  P2's quantum ends, 3 left: back to the queue\n"
+        "t=6  ready: P0 (burst 3), P1 (burst 3), P2 (burst 3)  -> P0 runs: the head of the queue\n"
+        "t=8  P0's quantum ends, 1 left: back to the queue\n"
+        "t=8  ready: P1 (burst 3), P2 (burst 3), P0 (burst 1)  -> P1 runs: the head of the queue\n";
+    EXPECT_EQ(got.err.substr(got.err.find("t=0  ready"), expected.size()), expected);
+}
+
 // The table's run holds the slices in a temporary file in $TMPDIR while
 // the table is written; where none can be made or written, a run of the
 // slices' own writes them. The report is the same in every case, and no
