@@ -108,7 +108,7 @@ public:
     }
     [[gnu::always_inline]] ready take()
     {
-        entry e;
+        entry e{};
         switch (next()) {
         case source::queue:
             e = queue_[head_];
