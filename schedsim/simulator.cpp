@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
-#include <utility>
 
 #include "batch_format/batch_reading.h"
 #include "engine/aging.h"
@@ -131,37 +129,8 @@ void pass(const options& o, const engine::workload& w, Sink& sink)
 // slices section: 12 bytes each, within the budget of the memory.
 constexpr std::size_t slices_kept_most = 2;
 
-// The story or the events of a run told beside the report's sink, in the
-// same pass.
-template <class Sink, class Teller>
-struct told_beside : engine::null_sink {
-    static constexpr bool tells = true;
-    Sink& sink;
-    Teller& teller;
-    [[gnu::always_inline]] void sliced(const engine::slice& s) { sink.sliced(s); }
-    [[gnu::always_inline]] void completed(const engine::completion& c) { sink.completed(c); }
-    void told(const engine::event& e) { teller.told(e); }
-};
-
-// A story pass, its text written out even when the run is rejected.
-template <class Teller>
-void tell(const options& o, const engine::workload& w, io::output& out, Teller& teller)
-{
-    try {
-        pass(o, w, teller);
-    } catch (...) {
-        out.flush();
-        throw;
-    }
-    out.flush();
-}
-
 // The passes of the report: on one processor with no I/O and no switch,
 // the lean loop, on the arrivals in order worked out once for all of them.
-// Otherwise the first of them may tell the story or the events as well,
-// and their pass of their own is saved: at a million processes, fcfs -j
-// with its story took 0.87 s of user time instead of 0.97; at 1e5, 1.25
-// billion instructions instead of 1.41.
 class report_passes {
 public:
     report_passes(const options& o, const engine::workload& w)
@@ -170,49 +139,24 @@ public:
         if (alone_)
             arrivals_ = engine::arrival_order(w);
     }
-    // The first pass tells `teller`, which writes to `out`: a pass on the
-    // general loop (engine::runs_on_one_processor is false).
-    void tell_first(story& teller, io::output& out)
-    {
-        story_ = &teller;
-        told_out_ = &out;
-    }
-    void tell_first(event_lines& teller, io::output& out)
-    {
-        events_ = &teller;
-        told_out_ = &out;
-    }
     template <class Sink>
-    void operator()(Sink& sink)
+    void operator()(Sink& sink) const
     {
-        if (story_ != nullptr)
-            told_with(sink, *std::exchange(story_, nullptr));
-        else if (events_ != nullptr)
-            told_with(sink, *std::exchange(events_, nullptr));
-        else if (!alone_)
+        if (!alone_) {
             pass(o_, w_, sink);
-        else
-            with_policy(o_, w_, [&](auto& p) {
-                engine::one_processor_run run(w_, o_.setup, arrivals_, p, sink);
-                run.run();
-            });
+            return;
+        }
+        with_policy(o_, w_, [&](auto& p) {
+            engine::one_processor_run run(w_, o_.setup, arrivals_, p, sink);
+            run.run();
+        });
     }
 
 private:
-    template <class Sink, class Teller>
-    void told_with(Sink& sink, Teller& teller)
-    {
-        told_beside<Sink, Teller> both{{}, sink, teller};
-        tell(o_, w_, *told_out_, both);
-    }
-
     const options& o_;
     const engine::workload& w_;
     bool alone_;
     std::vector<engine::arrival> arrivals_;
-    story* story_ = nullptr;
-    event_lines* events_ = nullptr;
-    io::output* told_out_ = nullptr;
 };
 
 // The run of the table and of the slices at once: the completions to the
@@ -227,7 +171,7 @@ struct recorded_and_spooled : engine::null_sink {
 // The extended report: the table, from a run that tells the slices to a
 // spool when one can be made, then the slices and the processors' figures.
 template <class Table>
-void write_extended(const options& o, const engine::workload& w, report_passes& passes, io::output& out,
+void write_extended(const options& o, const engine::workload& w, const report_passes& passes, io::output& out,
                     const Table& table)
 {
     slice_spool spool;
@@ -248,6 +192,19 @@ void write_extended(const options& o, const engine::workload& w, report_passes& 
     else
         passes(slices);
     slices.finish(makespan);
+}
+
+// A story pass, its text written out even when the run is rejected.
+template <class Teller>
+void tell(const options& o, const engine::workload& w, io::output& out, Teller teller)
+{
+    try {
+        pass(o, w, teller);
+    } catch (...) {
+        out.flush();
+        throw;
+    }
+    out.flush();
 }
 
 } // namespace
@@ -307,28 +264,14 @@ void run(const options& given, io::input& in, io::output& out, const tellers& t)
     const engine::workload w = o.jobs ? job_list::read(in) : read_batch(in, out, priorities);
     const bool extended = o.jobs || o.setup.cpus > 1 || o.setup.switch_cost > 0;
 
-    // The story, then the events: the last of them told in the report's
-    // first pass when that runs on the general loop, each of the others in
-    // a pass of its own, done before the report's passes take their memory.
-    const bool in_report = !engine::runs_on_one_processor(w, o.setup);
-    std::optional<story> s;
-    if (t.story != nullptr) {
-        s.emplace(*t.story, o.setup.cpus > 1);
-        if (!in_report || t.events != nullptr)
-            tell(o, w, *t.story, *s);
-    }
-    std::optional<event_lines> e;
-    if (t.events != nullptr) {
-        e.emplace(*t.events);
-        if (!in_report)
-            tell(o, w, *t.events, *e);
-    }
-    report_passes passes(o, w);
-    if (in_report && e)
-        passes.tell_first(*e, *t.events);
-    else if (in_report && s)
-        passes.tell_first(*s, *t.story);
+    if (t.story != nullptr)
+        tell(o, w, *t.story, story(*t.story, o.setup.cpus > 1));
+    if (t.events != nullptr)
+        tell(o, w, *t.events, event_lines(*t.events));
 
+    const report_passes passes(o, w);
+    // The table and its averages from the run of `sink`, whose completions
+    // go to `r`.
     const auto table = [&](auto& sink, recorder& r) {
         passes(sink);
         r.finish();

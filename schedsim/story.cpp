@@ -197,6 +197,10 @@ void reason(line& l, const engine::event& e)
 
 } // namespace
 
+// Out of line: the texts it keeps are set up here once, not where each
+// story is made.
+story::story(io::output& out, bool several_cpus) : out_(out), several_cpus_(several_cpus) {}
+
 void story::told(const engine::event& e)
 {
     using engine::event_kind;

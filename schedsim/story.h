@@ -16,7 +16,7 @@ namespace schedsim {
 class story : public engine::null_sink {
 public:
     static constexpr bool tells = true;
-    story(io::output& out, bool several_cpus) : out_(out), several_cpus_(several_cpus) {}
+    story(io::output& out, bool several_cpus);
     void told(const engine::event& e);
 
     // What the last dispatch wrote that the next one copies: the text of
