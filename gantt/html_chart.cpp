@@ -164,10 +164,11 @@ std::string report_data(const report& r, std::span<const double> bar_tops, std::
 // Everything the script needs: the time scale as the SVG chart draws it,
 // and each report's schedule.
 std::string page_data(std::span<const report> reports, std::span<const std::vector<story_line>> stories,
-                      std::int64_t end, double chart_width)
+                      const chart_model& model, double chart_width)
 {
     using namespace svg_layout;
-    const lane_places places = place_lanes(reports);
+    const std::int64_t end = model.end;
+    const lane_places places = place_lanes(model);
     const double axis_y = places.axis_top;
     std::string out = "{\"end\":" + std::to_string(end) + ",\"x0\":" + std::to_string(plot_left) +
         ",\"scale\":" + std::to_string(units_to_pixels(end, chart_width)) +
@@ -379,7 +380,7 @@ std::string html_page(std::span<const report> reports, double chart_width,
         out += comparison_table(*model.compared);
     if (steps)
         out += "<script type=\"application/json\" id=\"gantt-data\">" +
-            page_data(reports, stories, model.end, chart_width) + "</script>\n<script>" + script_of(extended) +
+            page_data(reports, stories, model, chart_width) + "</script>\n<script>" + script_of(extended) +
             "</script>\n";
     return out + "</body>\n</html>\n";
 }

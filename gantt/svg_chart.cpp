@@ -902,9 +902,8 @@ std::size_t figure_lines(const std::vector<figure_line>& figures)
 
 } // namespace
 
-lane_places place_lanes(std::span<const report> reports)
+lane_places place_lanes(const chart_model& model)
 {
-    const chart_model model = model_of(reports);
     lane_places places;
     double top = first_lane_top;
     const auto place = [&](std::size_t lines) {
@@ -931,7 +930,7 @@ std::string svg_chart(std::span<const report> reports, double chart_width)
 {
     const chart_model model = model_of(reports);
     const time_scale scale = scale_of(model.end, chart_width);
-    const lane_places places = place_lanes(reports);
+    const lane_places places = place_lanes(model);
     const double axis_top = places.axis_top;
 
     std::string out = opening(std::any_of(reports.begin(), reports.end(), [](const report& r) { return r.extended; }));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gantt/chart_model.h"
 #include "report_reader/report.h"
 
 namespace gantt {
@@ -54,7 +55,7 @@ inline constexpr double bar_top(std::size_t index)
 inline constexpr std::size_t figure_lines_held = 2;
 } // namespace svg_layout
 
-// Where the lanes of the chart of `reports` go: the top of each lane's
+// Where the lanes of the chart of `model` go: the top of each lane's
 // bar, in the order they are drawn, and the top of the axis under the
 // last. A lane is `lane_height` tall, taller by a line for each line of
 // its figures past what it holds (an extended report's name each
@@ -63,7 +64,7 @@ struct lane_places {
     std::vector<double> bar_tops;
     double axis_top = 0;
 };
-lane_places place_lanes(std::span<const report_reader::report> reports);
+lane_places place_lanes(const chart_model& model);
 
 // The number of colours the processes are told apart by: process `id` has
 // the colour of `id % process_colours`.
